@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/NodeChild.h"
+#include "core/NodeLoadable.h"
+#include "core/NodeRenderable.h"
+#include "core/NodeUpdatable.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <string>
+#include <vector>
+
+class ComponentShaderBase;
+class MeshInterface;
+
+// The scene-graph node: translation, scale and orientation with lazily cached
+// matrices, an owned list of children and at most one parent.
+class Transform : public virtual NodeChild,
+                  public virtual NodeLoadable,
+                  public virtual NodeRenderable,
+                  public virtual NodeUpdatable {
+public:
+    glm::vec3 translationVector{0.0f, 0.0f, 0.0f};
+    glm::vec3 scaleVector{1.0f, 1.0f, 1.0f};
+    glm::quat orientation{1.0f, 0.0f, 0.0f, 0.0f}; // w, x, y, z: the identity
+
+    bool isIdentity = true;
+    std::vector<NodeChild*> children;
+
+    // Engine-wide debug indicator, created by the first Transform and released at shut-down.
+    static ComponentShaderBase* indicatorShader;
+    static MeshInterface* indicatorMesh;
+
+    Transform();
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+    ~Transform() override;
+
+    virtual Transform* addChild(NodeChild* child, bool underNewTransform = true);
+    virtual Transform* insertChildAt(NodeChild* child, int index, bool underNewTransform = true);
+    virtual void removeChildAtIndex(unsigned index);
+    virtual unsigned removeChild(NodeChild* child);
+    virtual bool hasChild(NodeChild* node);
+    virtual bool hasDescendant(NodeChild* node);
+    virtual void buildDebugIds(const std::string& prefix);
+    virtual void buildLabelledDebugIds(const std::string& prefix);
+
+    void translate(float x, float y, float z, bool relative = true);
+    void translate(const glm::vec3& v, bool relative = true);
+    void scale(float x, float y, float z, bool relative = true);
+    void scale(const glm::vec3& v, bool relative = true);
+    void rotate(const glm::quat& q);
+    void rotate(float angleDegrees, float x, float y, float z);
+    void setOrientation(const glm::quat& q);
+    void reset();
+
+    const glm::mat4& getTranslationMatrix();
+    const glm::mat4& getOrientationScaleMatrix();
+    const glm::mat4& getModelMatrix();
+    const glm::mat4& getWorldMatrix();
+
+    void addParent(Transform* t) override;
+    void markWorldMatrixDirty() override;
+    void printHierarchy(unsigned depth, bool last, std::vector<unsigned>& openLevels) override;
+    void load() override;
+    void unload() override;
+    void render(MatrixStack* matrixStack, RenderOptions* renderOptions) override;
+    void update(Step* step) override;
+
+private:
+    struct CachedMatrix {
+        bool dirty = true;
+        glm::mat4 matrix{1.0f};
+    };
+    CachedMatrix translationCache;
+    CachedMatrix scaleCache;
+    CachedMatrix orientationCache;
+    CachedMatrix orientationScaleCache;
+    CachedMatrix modelCache;
+    glm::mat4 worldMatrix{1.0f};
+};

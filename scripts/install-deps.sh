@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the build, the game and the tests need.
+# Runs apt-get only when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+    build-essential cmake pkg-config
+    libglfw3-dev libglew-dev libgl-dev libopenal-dev libsndfile1-dev
+    libfreetype-dev libbullet-dev libjsoncpp-dev libstb-dev
+    libtinyobjloader-dev libglm-dev
+    googletest libgtest-dev libgmock-dev
+    xvfb xauth libgl1-mesa-dri libglx-mesa0
+    fonts-open-sans fonts-dejavu-core
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds and runs every test twice: a normal build, then an AddressSanitizer +
+# UndefinedBehaviorSanitizer build. Exits non-zero when anything fails.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+ROOT="$(pwd)"
+
+bash scripts/install-deps.sh || exit 1
+# shellcheck source=scripts/xvfb.sh
+source scripts/xvfb.sh
+
+export ALSOFT_DRIVERS=null
+export LIBGL_ALWAYS_SOFTWARE=1
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+JOBS="$(nproc)"
+
+status=0
+run_suite() {
+    local dir="$1"; shift
+    echo "=== Building $dir ($*)"
+    if ! cmake -S . -B "$dir" "$@" >"$dir.configure.log" 2>&1; then
+        cat "$dir.configure.log"; status=1; return
+    fi
+    if ! cmake --build "$dir" -j "$JOBS" >"$dir.build.log" 2>&1; then
+        cat "$dir.build.log"; status=1; return
+    fi
+    if grep -q "warning:" "$dir.build.log"; then
+        grep -A3 "warning:" "$dir.build.log"
+        echo "Build has compiler warnings"; status=1
+    fi
+    echo "=== Testing $dir"
+    ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --timeout 300 || status=1
+}
+
+mkdir -p build
+run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DTOWER_SANITIZE=ON
+exit $status
