@@ -29,6 +29,9 @@ public:
     GLenum scaleModeMinDefault = 0;
     std::map<std::string, float> gain;
 
+    // The step rate used when the file gives none, or none that can drive the loop.
+    static constexpr double defaultFps = 60.0;
+
     void load(const std::string& path);
     void save(const std::string& path) const;
 

@@ -15,10 +15,14 @@ NodeChild::NodeChild() {
     asNodeChild = this;
 }
 
-NodeChild::NodeChild(const NodeChild& other)
-    : Node(other), parents(other.parents), worldMatrixDirty(true), worldPosition(other.worldPosition) {
+NodeChild::NodeChild(const NodeChild& other) : Node(other), worldPosition(other.worldPosition) {
     nodeType |= NodeType::Child;
     asNodeChild = this;
+}
+
+NodeChild& NodeChild::operator=(const NodeChild& other) {
+    Node::operator=(other);
+    return *this;
 }
 
 bool NodeChild::hasAncestor(Transform* t) {
@@ -42,6 +46,7 @@ void NodeChild::removeParent(Transform* t) {
     auto found = std::find(parents.rbegin(), parents.rend(), t);
     if (found != parents.rend()) {
         parents.erase(std::next(found).base());
+        markWorldMatrixDirty();
     }
 }
 
@@ -94,7 +99,8 @@ void NodeChild::printHierarchy(unsigned depth, bool last, std::vector<unsigned>&
                                                      std::free);
     line += (status == 0 && demangled) ? demangled.get() : mangled;
     char address[32];
-    std::snprintf(address, sizeof(address), " %p\n", static_cast<const void*>(this));
+    // The address of the whole object, the same whichever part prints it.
+    std::snprintf(address, sizeof(address), " %p\n", dynamic_cast<const void*>(this));
     line += address;
     std::fputs(line.c_str(), stdout);
 }

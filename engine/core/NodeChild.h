@@ -15,13 +15,16 @@ public:
     glm::vec3 worldPosition{0.0f, 0.0f, 0.0f};
 
     NodeChild();
+    // A copy is not in anyone's children list, so it starts without parents;
+    // assignment likewise leaves the node's own place in the tree alone.
     NodeChild(const NodeChild& other);
-    NodeChild& operator=(const NodeChild& other) = default;
+    NodeChild& operator=(const NodeChild& other);
 
     // True when t is reached through any parent, not only the first.
     virtual bool hasAncestor(Transform* t);
     virtual void addParent(Transform* t);
-    // Removes the last entry equal to t.
+    // Removes the last entry equal to t; losing a parent moves the node, so the
+    // world matrix is marked dirty.
     virtual void removeParent(Transform* t);
     virtual Transform* firstParent();
     virtual void markWorldMatrixDirty();

@@ -11,6 +11,12 @@ NodeResource::NodeResource(const NodeResource& other)
     asNodeResource = this;
 }
 
+NodeResource& NodeResource::operator=(const NodeResource& other) {
+    NodeLoadable::operator=(other);
+    autoRelease = other.autoRelease;
+    return *this;
+}
+
 void NodeResource::incrementReferenceCount() {
     ++referenceCount;
 }

@@ -12,8 +12,10 @@ public:
     bool autoRelease;
 
     explicit NodeResource(bool autoRelease);
+    // The count belongs to this object's own holders: a copy starts uncounted
+    // and assignment keeps the count it had.
     NodeResource(const NodeResource& other);
-    NodeResource& operator=(const NodeResource& other) = default;
+    NodeResource& operator=(const NodeResource& other);
 
     void incrementReferenceCount();
     // May delete this object: the caller must not touch it afterwards.

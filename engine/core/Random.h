@@ -3,6 +3,7 @@
 namespace orva {
 
 // Knuth's lagged-Fibonacci generator (rng.c, 2002 revision).
+// ranArray fills aa[0..n) with fresh numbers; n must be at least 100.
 void ranArray(long aa[], int n);
 void ranStart(long seed);
 

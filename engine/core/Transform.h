@@ -38,8 +38,10 @@ public:
     ~Transform() override;
 
     virtual Transform* addChild(NodeChild* child, bool underNewTransform = true);
+    // A negative index counts from the end; the position is clamped to the list.
     virtual Transform* insertChildAt(NodeChild* child, int index, bool underNewTransform = true);
     virtual void removeChildAtIndex(unsigned index);
+    // The removed index, or unsigned(-1) when the child is not listed.
     virtual unsigned removeChild(NodeChild* child);
     virtual bool hasChild(NodeChild* node);
     virtual bool hasDescendant(NodeChild* node);
@@ -69,6 +71,15 @@ public:
     void update(Step* step) override;
 
 private:
+    // Set until the first Transform has been constructed.
+    static bool indicatorPending;
+    static void createIndicator();
+    static void drawIndicator(MatrixStack* matrixStack, RenderOptions* renderOptions);
+
+    // The shared body of addChild and insertChildAt, a negative index already counted from the end.
+    Transform* placeChild(NodeChild* child, int index, bool underNewTransform);
+    void insertAtClamped(NodeChild* child, int index);
+
     struct CachedMatrix {
         bool dirty = true;
         glm::mat4 matrix{1.0f};

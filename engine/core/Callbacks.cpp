@@ -1,0 +1,85 @@
+#include "core/Callbacks.h"
+
+#include "core/Engine.h"
+#include "core/Keyboard.h"
+#include "core/Mouse.h"
+
+#include <cstdio>
+
+namespace orva {
+
+void errorCallback(int, const char* description) {
+    std::fputs(description, stderr);
+}
+
+void setInputCallbacks(GLFWwindow* window, bool install) {
+    glfwSetKeyCallback(window, install ? keyCallback : nullptr);
+    glfwSetMouseButtonCallback(window, install ? mouseButtonCallback : nullptr);
+    glfwSetCursorPosCallback(window, install ? cursorPositionCallback : nullptr);
+    glfwSetScrollCallback(window, install ? scrollCallback : nullptr);
+}
+
+void focusCallback(GLFWwindow* window, int focused) {
+    if (!focused) {
+        hasFocus = false;
+        glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+        setInputCallbacks(window, false);
+        Mouse::getInstance().active = false;
+        Keyboard::getInstance().reset();
+        Mouse::getInstance().reset();
+    } else if (!hasFocus) {
+        // With the gate still open (focus gained without a loss before it)
+        // the input callbacks must stay, or the next click would be eaten.
+        glfwSetMouseButtonCallback(window, refocusClickCallback);
+    }
+}
+
+void refocusClickCallback(GLFWwindow* window, int, int, int) {
+    int w = 0;
+    int h = 0;
+    glfwGetWindowSize(window, &w, &h);
+    double x = 0.0;
+    double y = 0.0;
+    glfwGetCursorPos(window, &x, &y);
+    if (x < 0.0 || x > w || y < 0.0 || y > h) {
+        return;
+    }
+    hasFocus = true;
+    glfwSetInputMode(window, GLFW_CURSOR, cursorMode);
+    setInputCallbacks(window, true);
+    Mouse::getInstance().active = true;
+}
+
+void keyCallback(GLFWwindow*, int key, int, int action, int mods) {
+    Keyboard& keyboard = Keyboard::getInstance();
+    keyboard.shift = (mods & GLFW_MOD_SHIFT) != 0;
+    keyboard.control = (mods & GLFW_MOD_CONTROL) != 0;
+    keyboard.alt = (mods & GLFW_MOD_ALT) != 0;
+    keyboard.super = (mods & GLFW_MOD_SUPER) != 0;
+    if (action == GLFW_PRESS) {
+        keyboard.keyDownListener(key);
+    } else if (action == GLFW_RELEASE) {
+        keyboard.keyUpListener(key);
+    }
+}
+
+void mouseButtonCallback(GLFWwindow*, int button, int action, int) {
+    if (action == GLFW_PRESS) {
+        Mouse::getInstance().mouseDownListener(button);
+    } else if (action == GLFW_RELEASE) {
+        Mouse::getInstance().mouseUpListener(button);
+    }
+}
+
+void cursorPositionCallback(GLFWwindow* window, double x, double y) {
+    int w = 0;
+    int h = 0;
+    glfwGetWindowSize(window, &w, &h);
+    Mouse::getInstance().mousePositionListener(x, h - y);
+}
+
+void scrollCallback(GLFWwindow*, double, double yoffset) {
+    Mouse::getInstance().scrollDelta = yoffset;
+}
+
+} // namespace orva

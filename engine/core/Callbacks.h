@@ -1,0 +1,26 @@
+#pragma once
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+// The GLFW callbacks of the one window: errors, the focus gate, and the input
+// that feeds the Keyboard and Mouse singletons.
+namespace orva {
+
+void errorCallback(int error, const char* description);
+
+// Losing focus closes the gate; gaining it arms refocusClickCallback.
+void focusCallback(GLFWwindow* window, int focused);
+
+// While the gate is closed: a click inside the window opens it again.
+void refocusClickCallback(GLFWwindow* window, int button, int action, int modifiers);
+
+void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
+void mouseButtonCallback(GLFWwindow* window, int button, int action, int mods);
+void cursorPositionCallback(GLFWwindow* window, double x, double y);
+void scrollCallback(GLFWwindow* window, double xoffset, double yoffset);
+
+// Installs or removes (install false) the key, mouse-button, cursor and scroll callbacks.
+void setInputCallbacks(GLFWwindow* window, bool install);
+
+} // namespace orva

@@ -1,0 +1,53 @@
+#include "core/Display.h"
+
+#include <algorithm>
+
+namespace orva {
+
+Configuration::Resolution defaultResolution(const Configuration::Resolution& configured, const GLFWvidmode& mode) {
+    if (configured.x != 0 || configured.y != 0) {
+        return configured;
+    }
+    Configuration::Resolution scaled;
+    scaled.x = static_cast<int>(mode.width * 0.9);
+    scaled.y = static_cast<int>(mode.height * 0.9);
+    return scaled;
+}
+
+const GLFWvidmode* chooseFullscreenMode(const GLFWvidmode* modes, int count, int width, int height) {
+    const GLFWvidmode* chosen = nullptr;
+    int smallest = 0;
+    for (int i = 0; i < count; i++) {
+        const int difference = width + height - modes[i].width - modes[i].height;
+        if (chosen == nullptr || difference < smallest) {
+            chosen = &modes[i];
+            smallest = difference;
+        }
+    }
+    return chosen;
+}
+
+int clampMonitorIndex(int index, int count) {
+    return std::max(0, std::min(index, count - 1));
+}
+
+WindowPosition centredPosition(int monitorX, int monitorY, const GLFWvidmode& mode, int width, int height) {
+    return WindowPosition{monitorX + (mode.width - width) / 2, monitorY + (mode.height - height) / 2};
+}
+
+WindowPlan planWindow(const Configuration::Resolution& configured, bool fullscreen, const ovrSizei* headset,
+                      const GLFWvidmode* modes, int modeCount) {
+    if (headset != nullptr) {
+        return WindowPlan{headset->w, headset->h, false};
+    }
+    WindowPlan plan{configured.x, configured.y, fullscreen};
+    if (fullscreen) {
+        if (const GLFWvidmode* mode = chooseFullscreenMode(modes, modeCount, configured.x, configured.y)) {
+            plan.width = mode->width;
+            plan.height = mode->height;
+        }
+    }
+    return plan;
+}
+
+} // namespace orva

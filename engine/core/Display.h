@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/Configuration.h"
+#include "core/HeadsetRuntime.h"
+
+#include <GLFW/glfw3.h>
+
+// The monitor and video-mode rules of window creation, apart from GLFW so
+// they can be checked on any list of monitors and modes.
+namespace orva {
+
+struct WindowPosition {
+    int x;
+    int y;
+};
+
+struct WindowPlan {
+    int width;
+    int height;
+    bool fullscreen;
+};
+
+// An unset (0 x 0) resolution becomes 90 % of the video mode, each side
+// truncated; any other, even one with a single zero, is kept.
+Configuration::Resolution defaultResolution(const Configuration::Resolution& configured, const GLFWvidmode& mode);
+
+// The first mode with the smallest signed (width + height - mode width - mode
+// height), which is the largest mode rather than the nearest; null when the
+// list is empty.
+const GLFWvidmode* chooseFullscreenMode(const GLFWvidmode* modes, int count, int width, int height);
+
+// The configured index within the monitors present; count must be at least 1.
+int clampMonitorIndex(int index, int count);
+
+// Where a window of the given size sits centred on a monitor showing mode.
+WindowPosition centredPosition(int monitorX, int monitorY, const GLFWvidmode& mode, int width, int height);
+
+// A headset's resolution, in a window, when one is active (headset not null);
+// otherwise the configured size, or in full screen the chosen mode of the
+// monitor, keeping the configured size when the monitor lists no mode.
+WindowPlan planWindow(const Configuration::Resolution& configured, bool fullscreen, const ovrSizei* headset,
+                      const GLFWvidmode* modes, int modeCount);
+
+} // namespace orva

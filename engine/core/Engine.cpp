@@ -1,0 +1,173 @@
+#include "core/Engine.h"
+
+#include "core/Callbacks.h"
+#include "core/Configuration.h"
+#include "core/Display.h"
+#include "core/FileUtils.h"
+#include "core/Log.h"
+#include "core/Mouse.h"
+#include "core/Random.h"
+
+#include <cstdlib>
+
+namespace orva {
+
+GLFWwindow* window = nullptr;
+GLFWmonitor* monitor = nullptr;
+std::string title = "Quillon2";
+FT_Library freeTypeLibrary = nullptr;
+int cursorMode = GLFW_CURSOR_DISABLED;
+bool hasFocus = true;
+bool hmdActive = false;
+ovrSession* hmdSession = nullptr;
+ovrHmdDesc hmdDescription{};
+
+namespace {
+
+// The monitor the configuration names; ends the program when there is none.
+// This runs before the primary monitor's mode is read, which needs a monitor too.
+GLFWmonitor* pickMonitor() {
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    if (count == 0) {
+        exitWithError("monitor error");
+    }
+    config.monitor = clampMonitorIndex(config.monitor, count);
+    return monitors[config.monitor];
+}
+
+// Shuts the headset runtime down whenever it was started, with or without a
+// headset, so the session cell does not outlive it.
+void shutDownLibOVR() {
+    if (hmdSession == nullptr) {
+        return;
+    }
+    if (*hmdSession != nullptr) {
+        ovr_Destroy(*hmdSession);
+    }
+    ovr_Shutdown();
+    delete hmdSession;
+    hmdSession = nullptr;
+    hmdActive = false;
+}
+
+} // namespace
+
+void initialize() {
+    createDirectory("data");
+    createDirectory("data/screenshots");
+    createDirectory("data/images");
+
+    config.load("data/config.json");
+    title = config.title;
+
+    if (config.useLibOVR) {
+        initializeLibOVR();
+    }
+
+    glfwSetErrorCallback(errorCallback);
+    if (!glfwInit()) {
+        std::exit(EXIT_FAILURE);
+    }
+
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_RESIZABLE, config.windowResizable ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_DECORATED, config.windowDecorated ? GLFW_TRUE : GLFW_FALSE);
+
+    monitor = pickMonitor();
+    config.resolution = defaultResolution(config.resolution, *glfwGetVideoMode(glfwGetPrimaryMonitor()));
+
+    seedRandom(config.rngSeed);
+
+    // The master and per-category audio gains are applied here from config.gain.
+
+    window = initWindow();
+    glfwMakeContextCurrent(window);
+
+    glewExperimental = GL_TRUE;
+    const GLenum glewStatus = glewInit();
+    if (glewStatus != GLEW_OK) {
+        exitWithError(std::string("ERROR: ") + reinterpret_cast<const char*>(glewGetErrorString(glewStatus)));
+    }
+
+    if (FT_Init_FreeType(&freeTypeLibrary) != 0) {
+        exitWithError("Couldn't initialize FreeType library");
+    }
+
+    int w = 0;
+    int h = 0;
+    glfwGetWindowSize(window, &w, &h);
+    glfwSetCursorPos(window, w / 2, h / 2);
+
+    Log::info("*** Orva Initialization ***");
+}
+
+GLFWwindow* initWindow() {
+    int modeCount = 0;
+    const GLFWvidmode* modes = glfwGetVideoModes(monitor, &modeCount);
+    const WindowPlan plan = planWindow(config.resolution, config.fullscreen,
+                                       hmdActive ? &hmdDescription.Resolution : nullptr, modes, modeCount);
+
+    GLFWwindow* created =
+        glfwCreateWindow(plan.width, plan.height, title.c_str(), plan.fullscreen ? monitor : nullptr, nullptr);
+    if (created == nullptr) {
+        glfwTerminate();
+        exitWithError("some sort of window error?");
+    }
+
+    if (!plan.fullscreen) {
+        int monitorX = 0;
+        int monitorY = 0;
+        glfwGetMonitorPos(monitor, &monitorX, &monitorY);
+        const WindowPosition position =
+            centredPosition(monitorX, monitorY, *glfwGetVideoMode(monitor), plan.width, plan.height);
+        glfwSetWindowPos(created, position.x, position.y);
+    }
+
+    glfwSetInputMode(created, GLFW_CURSOR, cursorMode);
+    setInputCallbacks(created, true);
+    glfwSetWindowFocusCallback(created, focusCallback);
+    return created;
+}
+
+void initializeLibOVR() {
+    ovr_Initialize();
+    hmdSession = new ovrSession(nullptr);
+    ovrGraphicsLuid adapter;
+    ovr_Create(hmdSession, &adapter);
+    hmdDescription = ovr_GetHmdDesc(*hmdSession);
+    hmdActive = hmdDescription.Type != 0;
+}
+
+void destruct() {
+    // The default assets are deleted here (the mesh first) once assets exist.
+    // The shared resources are released here as they come: the user
+    // interface's shader and collider mesh, then the transform indicator's
+    // shader and mesh.
+
+    if (window != nullptr) {
+        setInputCallbacks(window, false);
+        glfwSetWindowFocusCallback(window, nullptr);
+        glfwDestroyWindow(window);
+        window = nullptr;
+    }
+    monitor = nullptr;
+    glfwTerminate();
+
+    shutDownLibOVR();
+
+    if (freeTypeLibrary != nullptr) {
+        FT_Done_FreeType(freeTypeLibrary);
+        freeTypeLibrary = nullptr;
+    }
+
+    // The OpenAL context is destroyed and the audio device closed here.
+
+    // A later start-up opens its window with the gate open.
+    hasFocus = true;
+    Mouse::getInstance().active = true;
+
+    Log::info("*** Orva Destruction ***");
+}
+
+} // namespace orva

@@ -1,0 +1,183 @@
+#include "core/Game.h"
+
+#include "core/Engine.h"
+#include "core/Keyboard.h"
+#include "core/Log.h"
+#include "core/Mouse.h"
+#include "core/Step.h"
+#include "rendering/MatrixStack.h"
+#include "rendering/RenderOptions.h"
+#include "rendering/Scene.h"
+#include "splash/Scene_Splash.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+Game::Game(const std::string& sceneKey, Scene* scene, bool isRunning)
+    : fpsTime(orva::currentTime()),
+      mouse(&Mouse::getInstance()),
+      keyboard(&Keyboard::getInstance()),
+      isRunning(isRunning),
+      currentScene(scene),
+      currentSceneKey(sceneKey) {
+    scenes[sceneKey] = scene;
+}
+
+Game::~Game() {
+    for (auto& entry : scenes) {
+        delete entry.second;
+    }
+}
+
+void Game::insertSplashScenes() {
+    // The engine's own splash scenes are inserted here once they exist.
+}
+
+void Game::init() {
+    insertSplashScenes();
+    if (splashCount != 0) {
+        auto last = scenes.find("SCENE_SPLASH" + std::to_string(splashCount));
+        if (last != scenes.end() && last->second != nullptr) {
+            static_cast<Scene_Splash*>(last->second)->nextScene = currentSceneKey;
+        }
+        currentSceneKey = "SCENE_SPLASH1";
+    }
+    auto current = scenes.find(currentSceneKey);
+    currentScene = current != scenes.end() ? current->second : nullptr;
+}
+
+void Game::insertSplashScene(Scene_Splash* splash) {
+    const int previous = splashCount;
+    splashCount = previous + 1;
+    const std::string key = "SCENE_SPLASH" + std::to_string(splashCount);
+    if (splashCount > 1) {
+        auto before = scenes.find("SCENE_SPLASH" + std::to_string(previous));
+        if (before != scenes.end() && before->second != nullptr) {
+            static_cast<Scene_Splash*>(before->second)->nextScene = key;
+        }
+    }
+    if (scenes.count(key) != 0) {
+        Log::error("Scene with name\"" + key + "\" already exists, splash scene could not be inserted.");
+        return;
+    }
+    scenes[key] = splash;
+}
+
+void Game::runLoopPass() {
+    const double now = orva::currentTime();
+    accumulator += now - lastTime;
+    lastTime = now;
+    // One step at most per pass: a backlog is worked off over the following passes.
+    if (accumulator < orva::step.targetFrameDuration) {
+        return;
+    }
+    accumulator -= orva::step.targetFrameDuration;
+
+    orva::updateStep();
+    glfwPollEvents();
+    update(&orva::step);
+
+    if (switchingScene) {
+        carryOutSwitch();
+        return;
+    }
+    draw(nullptr);
+    keyboard->update(&orva::step);
+    mouse->update(&orva::step);
+    isRunning = orva::window != nullptr && !glfwWindowShouldClose(orva::window);
+}
+
+void Game::carryOutSwitch() {
+    if (deleteOldScene) {
+        delete currentScene;
+        scenes.erase(currentSceneKey);
+    }
+    currentSceneKey = newSceneKey;
+    auto next = scenes.find(currentSceneKey);
+    currentScene = next != scenes.end() ? next->second : nullptr;
+    switchingScene = false;
+    newSceneKey = "";
+}
+
+void Game::update(Step* step) {
+    if (printFPS) {
+        countFrame();
+    }
+    if (orva::hasFocus && currentScene != nullptr) {
+        currentScene->update(step);
+    }
+}
+
+void Game::countFrame() {
+    ++frameCount;
+    if (orva::currentTime() - fpsTime >= 1.0) {
+        Log::info(std::to_string(frameCount) + "FPS");
+        frameCount = 0;
+        fpsTime += 1.0;
+    }
+}
+
+void Game::switchScene(const std::string& key, bool deleteOld) {
+    deleteOldScene = deleteOld;
+    // Deleting the current scene to switch to itself would leave no scene under its key.
+    if (deleteOld && key == currentSceneKey) {
+        switchingScene = false;
+        newSceneKey = "";
+        Log::warn("Scene \"" + key + "\" is the current scene and cannot replace itself; switch refused");
+        return;
+    }
+    if (scenes.count(key) != 0) {
+        switchingScene = true;
+        newSceneKey = key;
+        Log::info("newSceneKey: " + key);
+    } else {
+        switchingScene = false;
+        newSceneKey = "";
+        Log::warn("Scene \"" + key + "\" does not exist, newSceneKey is now null");
+    }
+}
+
+void Game::draw(Scene* scene) {
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(orva::window, &width, &height);
+    if (width <= 0 || height <= 0) {
+        Log::warn("Window size 0 -- Draw skipped");
+        return;
+    }
+    if (scene == nullptr) {
+        scene = currentScene;
+    }
+    MatrixStack matrixStack;
+    RenderOptions renderOptions;
+    glViewport(0, 0, width, height);
+    renderOptions.viewPortX = 0;
+    renderOptions.viewPortY = 0;
+    renderOptions.viewPortWidth = width;
+    renderOptions.viewPortHeight = height;
+    if (scene != nullptr) {
+        // The live shaders are bound and refreshed here once shader programs exist.
+        renderOptions.shader = nullptr;
+        scene->render(&matrixStack, &renderOptions);
+    }
+    glfwSwapBuffers(orva::window);
+}
+
+void Game::load() {
+    // The transform indicator and the resource manager join here once they exist.
+    for (auto& entry : scenes) {
+        if (entry.second != nullptr) {
+            entry.second->load();
+        }
+    }
+    NodeLoadable::load();
+}
+
+void Game::unload() {
+    for (auto& entry : scenes) {
+        if (entry.second != nullptr) {
+            entry.second->unload();
+        }
+    }
+    NodeLoadable::unload();
+}

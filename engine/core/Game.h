@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/NodeLoadable.h"
+#include "core/NodeUpdatable.h"
+
+#include <map>
+#include <string>
+
+class Keyboard;
+class Mouse;
+class Scene;
+class Scene_Splash;
+class ProgrammaticTexture;
+
+// The application object: owns the named scenes and runs the fixed-step loop,
+// one pass at a time.
+class Game : public virtual NodeUpdatable, public virtual NodeLoadable {
+public:
+    double accumulator = 0.0;
+    double lastTime = 0.0;
+    double fpsTime = 0.0;
+    int frameCount = 0;
+    int splashCount = 0;
+    Mouse* mouse;
+    Keyboard* keyboard;
+    bool isRunning;
+    bool printFPS = true;
+    Scene* currentScene;
+    std::string currentSceneKey;
+    std::map<std::string, Scene*> scenes;
+    bool switchingScene = false;
+    std::string newSceneKey;
+    bool deleteOldScene = false;
+
+    Game(const std::string& sceneKey, Scene* scene, bool isRunning);
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+    ~Game() override;
+
+    virtual void insertSplashScenes();
+    virtual void draw(Scene* scene = nullptr);
+
+    void init();
+    void runLoopPass();
+    void update(Step* step) override;
+    void switchScene(const std::string& key, bool deleteOldScene);
+    void insertSplashScene(Scene_Splash* splash);
+
+    void load() override;
+    void unload() override;
+
+private:
+    void countFrame();
+    void carryOutSwitch();
+};

@@ -1,0 +1,73 @@
+#include "core/Mouse.h"
+
+#include "core/Engine.h"
+
+namespace {
+
+double clamp(double v, double max) {
+    if (v < 0.0) {
+        return 0.0;
+    }
+    return v > max ? max : v;
+}
+
+} // namespace
+
+Mouse& Mouse::getInstance() {
+    static Mouse instance;
+    return instance;
+}
+
+void Mouse::mouseDownListener(int button) {
+    pressedButtons[button] = button;
+    heldButtons[button] = button;
+}
+
+void Mouse::mouseUpListener(int button) {
+    releasedButtons[button] = button;
+    heldButtons.erase(button);
+    pressedButtons.erase(button);
+}
+
+void Mouse::mousePositionListener(double x, double y) {
+    if (!active) {
+        return;
+    }
+    // Without a window (tests of the sets alone) everything clamps to 0 x 0.
+    int w = 0;
+    int h = 0;
+    if (orva::window != nullptr) {
+        glfwGetWindowSize(orva::window, &w, &h);
+    }
+    if (orva::cursorMode == GLFW_CURSOR_DISABLED) {
+        // A captured cursor reports unbounded positions: follow its movement.
+        mouseX = clamp(mouseX + x - rawX, w);
+        mouseY = clamp(mouseY + y - rawY, h);
+        rawX = x;
+        rawY = y;
+    } else {
+        mouseX = clamp(x, w);
+        mouseY = clamp(y, h);
+    }
+}
+
+bool Mouse::leftJustPressed() const {
+    return pressedButtons.count(GLFW_MOUSE_BUTTON_LEFT) != 0;
+}
+
+bool Mouse::leftJustReleased() const {
+    return releasedButtons.count(GLFW_MOUSE_BUTTON_LEFT) != 0;
+}
+
+void Mouse::update(Step*) {
+    pressedButtons.clear();
+    releasedButtons.clear();
+    scrollDelta = 0.0;
+}
+
+void Mouse::reset() {
+    heldButtons.clear();
+    pressedButtons.clear();
+    releasedButtons.clear();
+    scrollDelta = 0.0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/NodeUpdatable.h"
+
+#include <map>
+
+// The mouse as per-step state, fed by the GLFW mouse callbacks. One instance
+// per process, made on first use. Positions are window pixels with y growing
+// upwards from the bottom edge.
+class Mouse : public virtual NodeUpdatable {
+public:
+    // False while the window is out of focus: motion is ignored.
+    bool active = true;
+    // Sets keyed by GLFW button number (each entry maps a button to itself).
+    std::map<int, int> heldButtons;
+    std::map<int, int> pressedButtons;
+    std::map<int, int> releasedButtons;
+    // The cursor position as last reported.
+    double rawX = 0.0;
+    double rawY = 0.0;
+    double scrollDelta = 0.0;
+    // The position games use, always within the window.
+    double mouseX = 0.0;
+    double mouseY = 0.0;
+
+    static Mouse& getInstance();
+
+    Mouse(const Mouse&) = delete;
+    Mouse& operator=(const Mouse&) = delete;
+
+    void mouseDownListener(int button);
+    void mouseUpListener(int button);
+    void mousePositionListener(double x, double y);
+
+    bool leftJustPressed() const;
+    bool leftJustReleased() const;
+
+    // Ends the step: held buttons stay held.
+    void update(Step* step) override;
+
+    // Forgets every button and the scroll. Used when the window loses focus,
+    // since the releases of the buttons held then are never reported.
+    void reset();
+
+private:
+    Mouse() = default;
+};

@@ -1,0 +1,3 @@
+#include "rendering/RenderOptions.h"
+
+RenderOptions::RenderOptions() = default;

@@ -1,0 +1,3 @@
+#include "splash/Scene_Splash.h"
+
+Scene_Splash::Scene_Splash(Game* game) : Scene(game) {}

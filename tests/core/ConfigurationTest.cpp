@@ -1,0 +1,423 @@
+#include "core/Configuration.h"
+
+#include "LogCapture.h"
+#include "ScratchDir.h"
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <sstream>
+
+using orva::Configuration;
+
+namespace {
+
+const char* const kPath = "data/config.json";
+
+Json::Value parse(const std::string& text) {
+    Json::Reader reader;
+    Json::Value root;
+    EXPECT_TRUE(reader.parse(text, root, false)) << reader.getFormattedErrorMessages();
+    return root;
+}
+
+std::string toText(const Json::Value& root) {
+    Json::StreamWriterBuilder builder;
+    return Json::writeString(builder, root);
+}
+
+// A file where every key differs from its default.
+Json::Value customRoot() {
+    return parse(R"({
+        "fullscreen": true,
+        "resolution": {"x": 1280, "y": 720},
+        "fps": 30,
+        "rngSeed": 42,
+        "monitor": 2,
+        "useLibOVR": true,
+        "nodeCounting": true,
+        "generateMipmapsDefault": false,
+        "scaleModeMagDefault": "GL_NEAREST",
+        "scaleModeMinDefault": "GL_NEAREST_MIPMAP_NEAREST",
+        "windowDecorated": false,
+        "windowResizable": false,
+        "title": "Tower",
+        "gain": {"master": 0.5}
+    })");
+}
+
+const std::vector<std::string> kKeys = {
+    "fullscreen",          "resolution",          "fps",             "rngSeed",         "monitor",
+    "useLibOVR",           "nodeCounting",        "generateMipmapsDefault", "scaleModeMagDefault",
+    "scaleModeMinDefault", "windowDecorated",     "windowResizable", "title",           "gain",
+};
+
+// The setting a key fills, as comparable text.
+std::string field(const Configuration& c, const std::string& key) {
+    std::ostringstream s;
+    if (key == "fullscreen") s << c.fullscreen;
+    else if (key == "resolution") s << c.resolution.x << "x" << c.resolution.y;
+    else if (key == "fps") s << c.fps;
+    else if (key == "rngSeed") s << c.rngSeed;
+    else if (key == "monitor") s << c.monitor;
+    else if (key == "useLibOVR") s << c.useLibOVR;
+    else if (key == "nodeCounting") s << c.nodeCounting;
+    else if (key == "generateMipmapsDefault") s << c.generateMipmapsDefault;
+    else if (key == "scaleModeMagDefault") s << std::hex << c.scaleModeMagDefault;
+    else if (key == "scaleModeMinDefault") s << std::hex << c.scaleModeMinDefault;
+    else if (key == "windowDecorated") s << c.windowDecorated;
+    else if (key == "windowResizable") s << c.windowResizable;
+    else if (key == "title") s << c.title;
+    else if (key == "gain") for (const auto& g : c.gain) s << g.first << "=" << g.second << ";";
+    else ADD_FAILURE() << "unknown key " << key;
+    return s.str();
+}
+
+std::map<std::string, float> defaultGains() {
+    return {{"master", 1.0f}, {"music", 1.0f}, {"other", 1.0f}, {"sfx", 1.0f}, {"voice", 1.0f}};
+}
+
+class ConfigurationTest : public testing::Test {
+protected:
+    ScratchDir scratch;
+    LogCapture log;
+
+    void SetUp() override { std::filesystem::create_directory("data"); }
+
+    // Loads a fresh configuration from the given file text.
+    Configuration loadText(const std::string& text) {
+        scratch.write(kPath, text);
+        Configuration c;
+        c.load(kPath);
+        return c;
+    }
+
+    std::vector<std::string> errors() const { return log.texts(Log::Level::Error); }
+};
+
+TEST_F(ConfigurationTest, FirstStartWritesTheDefaultsAndLoadsThem) {
+    Configuration c;
+    c.load(kPath);
+
+    ASSERT_TRUE(scratch.exists(kPath));
+    const std::string text = scratch.read(kPath);
+    EXPECT_EQ(text.rfind("{\n\t\"", 0), 0u) << "tab indentation expected:\n" << text;
+    const Json::Value root = parse(text);
+    const std::vector<std::string> members = {"fps",        "fullscreen", "gain",    "monitor", "nodeCounting",
+                                              "resolution", "rngSeed",    "title",   "useLibOVR"};
+    EXPECT_EQ(root.getMemberNames(), members);
+    EXPECT_TRUE(root["fps"].isDouble());
+    EXPECT_EQ(root["fps"].asDouble(), 60.0);
+    EXPECT_TRUE(root["fullscreen"].isBool());
+    EXPECT_FALSE(root["fullscreen"].asBool());
+    EXPECT_TRUE(root["gain"].isNull());
+    EXPECT_TRUE(root["monitor"].isInt());
+    EXPECT_EQ(root["monitor"].asInt(), 0);
+    EXPECT_TRUE(root["nodeCounting"].isBool());
+    EXPECT_FALSE(root["nodeCounting"].asBool());
+    EXPECT_EQ(root["resolution"].getMemberNames(), (std::vector<std::string>{"x", "y"}));
+    EXPECT_TRUE(root["resolution"]["x"].isInt());
+    EXPECT_EQ(root["resolution"]["x"].asInt(), 0);
+    EXPECT_EQ(root["resolution"]["y"].asInt(), 0);
+    EXPECT_TRUE(root["rngSeed"].isInt());
+    EXPECT_EQ(root["rngSeed"].asInt(), 0);
+    EXPECT_EQ(root["title"], Json::Value("Untitled"));
+    EXPECT_TRUE(root["useLibOVR"].isBool());
+    EXPECT_FALSE(root["useLibOVR"].asBool());
+
+    EXPECT_EQ(c.fps, 60.0);
+    EXPECT_EQ(c.scaleModeMagDefault, 0x2601u);
+    EXPECT_EQ(c.scaleModeMinDefault, 0x2703u);
+    EXPECT_TRUE(c.generateMipmapsDefault);
+    EXPECT_EQ(c.gain, defaultGains());
+    EXPECT_EQ(c.rngSeed, 0);
+    EXPECT_EQ(c.resolution.x, 0);
+    EXPECT_EQ(c.resolution.y, 0);
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(ConfigurationTest, EmptyObjectGivesEveryDefault) {
+    const Configuration c = loadText("{}");
+    EXPECT_FALSE(c.fullscreen);
+    EXPECT_EQ(c.resolution.x, 0);
+    EXPECT_EQ(c.resolution.y, 0);
+    EXPECT_EQ(c.fps, 60.0);
+    EXPECT_EQ(c.rngSeed, 0);
+    EXPECT_EQ(c.monitor, 0);
+    EXPECT_FALSE(c.useLibOVR);
+    EXPECT_FALSE(c.nodeCounting);
+    EXPECT_TRUE(c.generateMipmapsDefault);
+    EXPECT_EQ(c.scaleModeMagDefault, static_cast<GLenum>(GL_LINEAR));
+    EXPECT_EQ(c.scaleModeMinDefault, static_cast<GLenum>(GL_LINEAR_MIPMAP_LINEAR));
+    EXPECT_TRUE(c.windowDecorated);
+    EXPECT_TRUE(c.windowResizable);
+    EXPECT_EQ(c.title, "Untitled");
+    EXPECT_EQ(c.gain, defaultGains());
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(scratch.read(kPath), "{}");
+}
+
+TEST_F(ConfigurationTest, EveryKeyIsReadAndAnAbsentOneTakesItsDefault) {
+    const Configuration custom = loadText(toText(customRoot()));
+    const Configuration defaults = loadText("{}");
+    EXPECT_EQ(field(custom, "resolution"), "1280x720");
+    EXPECT_EQ(field(custom, "fps"), "30");
+    EXPECT_EQ(field(custom, "scaleModeMinDefault"), "2700");
+    EXPECT_EQ(field(custom, "gain"), "master=0.5;music=1;other=1;sfx=1;voice=1;");
+    for (const std::string& key : kKeys) {
+        SCOPED_TRACE(key);
+        EXPECT_NE(field(custom, key), field(defaults, key)) << "the custom file must change every key";
+
+        Json::Value root = customRoot();
+        root.removeMember(key);
+        const std::string text = toText(root);
+        const Configuration c = loadText(text);
+        for (const std::string& other : kKeys) {
+            EXPECT_EQ(field(c, other), field(other == key ? defaults : custom, other)) << other;
+        }
+        EXPECT_EQ(scratch.read(kPath), text);
+    }
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(ConfigurationTest, AKeyOfTheWrongKindIsReportedAndTakesItsDefault) {
+    struct Case {
+        std::string key;
+        std::string value;        // JSON text replacing the custom value
+        std::string reportedKey;  // the key the error names
+        std::string expected;     // the setting afterwards, as field() shows it
+    };
+    const std::vector<Case> cases = {
+        {"fullscreen", "\"yes\"", "fullscreen", "0"},
+        {"fullscreen", "null", "fullscreen", "0"},
+        {"resolution", "5", "resolution", "0x0"},
+        {"resolution", "[1280, 720]", "resolution", "0x0"},
+        {"resolution", R"({"x": "wide", "y": 720})", "resolution.x", "0x720"},
+        {"resolution", R"({"x": 1280, "y": true})", "resolution.y", "1280x0"},
+        {"fps", "\"fast\"", "fps", "60"},
+        {"fps", "[30]", "fps", "60"},
+        {"rngSeed", "\"seed\"", "rngSeed", "0"},
+        {"rngSeed", "3000000000", "rngSeed", "0"},
+        {"monitor", "[1]", "monitor", "0"},
+        {"useLibOVR", "\"true\"", "useLibOVR", "0"},
+        {"nodeCounting", "{}", "nodeCounting", "0"},
+        {"generateMipmapsDefault", "\"no\"", "generateMipmapsDefault", "1"},
+        {"scaleModeMagDefault", "9728", "scaleModeMagDefault", "2601"},
+        {"scaleModeMinDefault", "true", "scaleModeMinDefault", "2703"},
+        {"windowDecorated", "\"false\"", "windowDecorated", "1"},
+        {"windowResizable", "null", "windowResizable", "1"},
+        {"title", "3", "title", "Untitled"},
+        {"title", "[\"Tower\"]", "title", "Untitled"},
+        {"gain", "5", "gain", "master=1;music=1;other=1;sfx=1;voice=1;"},
+        {"gain", "[0.5]", "gain", "master=1;music=1;other=1;sfx=1;voice=1;"},
+        {"gain", R"({"music": "loud", "sfx": 0.25})", "gain.music",
+         "master=1;music=1;other=1;sfx=0.25;voice=1;"},
+        {"gain", R"({"ambient": null})", "gain.ambient", "ambient=1;master=1;music=1;other=1;sfx=1;voice=1;"},
+    };
+    const Configuration custom = loadText(toText(customRoot()));
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.key + ": " + tc.value);
+        log.clear();
+        Json::Value root = customRoot();
+        root[tc.key] = parse("[" + tc.value + "]")[0];
+        const Configuration c = loadText(toText(root));
+
+        EXPECT_EQ(field(c, tc.key), tc.expected);
+        EXPECT_EQ(errors(), std::vector<std::string>{"Configuration key \"" + tc.reportedKey +
+                                                     "\" has the wrong type"});
+        for (const std::string& other : kKeys) {
+            if (other != tc.key) {
+                EXPECT_EQ(field(c, other), field(custom, other)) << other;
+            }
+        }
+    }
+}
+
+TEST_F(ConfigurationTest, ConvertibleKindsAreAccepted) {
+    struct Case {
+        std::string text;
+        std::string key;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {R"({"fps": 30})", "fps", "30"},
+        {R"({"fps": 59.5})", "fps", "59.5"},
+        {R"({"fullscreen": 1})", "fullscreen", "1"},
+        {R"({"windowDecorated": 0})", "windowDecorated", "0"},
+        {R"({"monitor": 1.0})", "monitor", "1"},
+        {R"({"rngSeed": 2147483647})", "rngSeed", "2147483647"},
+        {R"({"gain": {"music": 1}})", "gain", "master=1;music=1;other=1;sfx=1;voice=1;"},
+        {R"({"gain": {"voice": 0}})", "gain", "master=1;music=1;other=1;sfx=1;voice=0;"},
+        {"// settings\n{ \"title\": \"Tower\" /* the game */ }", "title", "Tower"},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.text);
+        const Configuration c = loadText(tc.text);
+        EXPECT_EQ(field(c, tc.key), tc.expected);
+    }
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(ConfigurationTest, SpecialValues) {
+    struct Case {
+        std::string text;
+        std::function<void(const Configuration&)> check;
+    };
+    const std::vector<Case> cases = {
+        {R"({"resolution": {"x": 1280}})",
+         [](const Configuration& c) {
+             EXPECT_EQ(c.resolution.x, 1280);
+             EXPECT_EQ(c.resolution.y, 0);
+         }},
+        {R"({"resolution": {}})",
+         [](const Configuration& c) {
+             EXPECT_EQ(c.resolution.x, 0);
+             EXPECT_EQ(c.resolution.y, 0);
+         }},
+        {R"({"gain": {"music": 0.5, "ambient": 0.2}})",
+         [](const Configuration& c) {
+             const std::map<std::string, float> expected = {{"ambient", 0.2f}, {"master", 1.0f}, {"music", 0.5f},
+                                                            {"other", 1.0f},   {"sfx", 1.0f},    {"voice", 1.0f}};
+             EXPECT_EQ(c.gain, expected);
+         }},
+        {R"({"gain": null})", [](const Configuration& c) { EXPECT_EQ(c.gain, defaultGains()); }},
+        {R"({"gain": {}})", [](const Configuration& c) { EXPECT_EQ(c.gain, defaultGains()); }},
+        // A rate of zero or less could never advance the fixed-step loop.
+        {R"({"fps": 0})", [](const Configuration& c) { EXPECT_EQ(c.fps, 60.0); }},
+        {R"({"fps": -30})", [](const Configuration& c) { EXPECT_EQ(c.fps, 60.0); }},
+        {R"({"rngSeed": 0})", [](const Configuration& c) { EXPECT_EQ(c.rngSeed, 0); }},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.text);
+        tc.check(loadText(tc.text));
+        EXPECT_EQ(scratch.read(kPath), tc.text);
+    }
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(ConfigurationTest, NegativeSeedIsReplacedByTheClock) {
+    for (const char* text : {R"({"rngSeed": -1})", R"({"rngSeed": -2147483648})"}) {
+        SCOPED_TRACE(text);
+        const auto before = std::time(nullptr);
+        const Configuration c = loadText(text);
+        const auto after = std::time(nullptr);
+        EXPECT_GE(c.rngSeed, before);
+        EXPECT_LE(c.rngSeed, after);
+    }
+}
+
+TEST_F(ConfigurationTest, ABrokenFileIsReportedAndLeftAlone) {
+    const std::vector<std::string> texts = {
+        "{ \"fps\": 30, ",
+        "",
+        "{ \"title\": \"unterminated }",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        log.clear();
+        scratch.write(kPath, text);
+        Configuration c;
+        c.fps = 12.0;
+        c.title = "Before";
+        c.gain["music"] = 0.3f;
+        c.load(kPath);
+
+        Json::Reader reader;
+        Json::Value ignored;
+        ASSERT_FALSE(reader.parse(text, ignored, true));
+        EXPECT_EQ(errors(), std::vector<std::string>{"JSON parse failed: " + reader.getFormattedErrorMessages()});
+        EXPECT_EQ(c.fps, 12.0);
+        EXPECT_EQ(c.title, "Before");
+        EXPECT_EQ(c.scaleModeMagDefault, 0u);
+        EXPECT_EQ(c.gain, (std::map<std::string, float>{{"music", 0.3f}}));
+        EXPECT_EQ(scratch.read(kPath), text);
+    }
+}
+
+TEST_F(ConfigurationTest, AFileThatIsNotAnObjectIsReportedAndLeftAlone) {
+    for (const std::string text : {"[1, 2]", "60", "null", "\"fps\""}) {
+        SCOPED_TRACE(text);
+        log.clear();
+        scratch.write(kPath, text);
+        Configuration c;
+        c.load(kPath);
+        EXPECT_EQ(errors(), std::vector<std::string>{"Configuration file \"data/config.json\" does not hold a JSON object"});
+        EXPECT_EQ(c.fps, 0.0);
+        EXPECT_TRUE(c.gain.empty());
+        EXPECT_EQ(scratch.read(kPath), text);
+    }
+}
+
+TEST_F(ConfigurationTest, AFileThatCannotBeCreatedIsReported) {
+    Configuration c;
+    c.load("missing/config.json");
+    const auto errs = errors();
+    ASSERT_FALSE(errs.empty());
+    EXPECT_EQ(errs[0], "File \"missing/config.json\" could not be created.");
+    EXPECT_FALSE(scratch.exists("missing"));
+}
+
+TEST_F(ConfigurationTest, UnknownFilterNameEndsTheProgram) {
+    const std::vector<std::string> texts = {
+        R"({"scaleModeMagDefault": "gl_linear"})",
+        R"({"scaleModeMinDefault": "GL_LINEAR_MIPMAP"})",
+        R"({"scaleModeMagDefault": ""})",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        scratch.write(kPath, text);
+        EXPECT_EXIT(
+            {
+                Configuration c;
+                c.load(kPath);
+            },
+            testing::ExitedWithCode(1), "invalid scale mode");
+    }
+}
+
+TEST(ConfigurationScaleMode, NamesMapToTheirEnums) {
+    const std::vector<std::pair<std::string, GLenum>> names = {
+        {"GL_NEAREST", 0x2600},
+        {"GL_LINEAR", 0x2601},
+        {"GL_NEAREST_MIPMAP_NEAREST", 0x2700},
+        {"GL_LINEAR_MIPMAP_NEAREST", 0x2701},
+        {"GL_NEAREST_MIPMAP_LINEAR", 0x2702},
+        {"GL_LINEAR_MIPMAP_LINEAR", 0x2703},
+    };
+    for (const auto& entry : names) {
+        SCOPED_TRACE(entry.first);
+        EXPECT_EQ(Configuration::scaleModeFromString(entry.first), entry.second);
+    }
+}
+
+TEST_F(ConfigurationTest, SaveWritesTheGainMapAndReplacesTheFile) {
+    Configuration c = loadText(R"({"gain": {"music": 0.5, "ambient": 0.25}, "title": "Tower", "fps": 30})");
+    scratch.write("data/out.json", std::string(4096, 'x'));
+    c.save("data/out.json");
+
+    const Json::Value root = parse(scratch.read("data/out.json"));
+    EXPECT_EQ(root["title"].asString(), "Tower");
+    EXPECT_EQ(root["fps"].asDouble(), 30.0);
+    const Json::Value& gain = root["gain"];
+    ASSERT_TRUE(gain.isObject());
+    EXPECT_EQ(gain.getMemberNames(),
+              (std::vector<std::string>{"ambient", "master", "music", "other", "sfx", "voice"}));
+    EXPECT_FLOAT_EQ(gain["ambient"].asFloat(), 0.25f);
+    EXPECT_FLOAT_EQ(gain["music"].asFloat(), 0.5f);
+    EXPECT_FLOAT_EQ(gain["master"].asFloat(), 1.0f);
+    EXPECT_FALSE(root.isMember("scaleModeMagDefault"));
+    EXPECT_FALSE(root.isMember("windowDecorated"));
+}
+
+TEST(ConfigurationGlobal, StartsWithTheConstructorValues) {
+    EXPECT_EQ(orva::config.fps, 0.0);
+    EXPECT_EQ(orva::config.title, "Untitled");
+    EXPECT_EQ(orva::config.scaleModeMagDefault, 0u);
+    EXPECT_FALSE(orva::config.generateMipmapsDefault);
+    EXPECT_TRUE(orva::config.windowDecorated);
+    EXPECT_TRUE(orva::config.gain.empty());
+}
+
+} // namespace

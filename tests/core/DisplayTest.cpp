@@ -1,0 +1,143 @@
+#include "core/Display.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using orva::WindowPlan;
+using orva::WindowPosition;
+using Resolution = orva::Configuration::Resolution;
+
+namespace {
+
+GLFWvidmode mode(int width, int height) {
+    GLFWvidmode m{};
+    m.width = width;
+    m.height = height;
+    m.redBits = m.greenBits = m.blueBits = 8;
+    m.refreshRate = 60;
+    return m;
+}
+
+Resolution resolution(int x, int y) {
+    Resolution r;
+    r.x = x;
+    r.y = y;
+    return r;
+}
+
+} // namespace
+
+TEST(DisplayTest, OnlyAnUnsetResolutionBecomesNinetyPercentOfTheMode) {
+    struct Case {
+        Resolution configured;
+        GLFWvidmode mode;
+        Resolution expected;
+    };
+    const std::vector<Case> cases = {
+        {resolution(0, 0), mode(1920, 1080), resolution(1728, 972)},
+        {resolution(0, 0), mode(1366, 768), resolution(1229, 691)}, // 1229.4 x 691.2, truncated
+        {resolution(0, 0), mode(1, 1), resolution(0, 0)},
+        {resolution(0, 600), mode(1920, 1080), resolution(0, 600)},
+        {resolution(1280, 0), mode(1920, 1080), resolution(1280, 0)},
+        {resolution(800, 600), mode(1920, 1080), resolution(800, 600)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.configured.x) + "x" + std::to_string(c.configured.y) + " on " +
+                     std::to_string(c.mode.width) + "x" + std::to_string(c.mode.height));
+        const Resolution r = orva::defaultResolution(c.configured, c.mode);
+        EXPECT_EQ(r.x, c.expected.x);
+        EXPECT_EQ(r.y, c.expected.y);
+    }
+}
+
+TEST(DisplayTest, FullScreenTakesTheFirstLargestMode) {
+    struct Case {
+        const char* name;
+        std::vector<GLFWvidmode> modes;
+        int width, height;
+        int expectedIndex; // -1: no mode
+    };
+    const std::vector<Case> cases = {
+        {"largest, not nearest", {mode(800, 600), mode(1024, 768), mode(1920, 1080)}, 1024, 768, 2},
+        {"largest listed first", {mode(1920, 1080), mode(800, 600)}, 800, 600, 0},
+        {"configured above every mode", {mode(800, 600), mode(1920, 1080)}, 3840, 2160, 1},
+        {"equal sums: first wins", {mode(640, 480), mode(1280, 720), mode(1000, 1000)}, 800, 600, 1},
+        {"single mode", {mode(1024, 768)}, 0, 0, 0},
+        {"no modes", {}, 1024, 768, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GLFWvidmode* chosen =
+            orva::chooseFullscreenMode(c.modes.data(), static_cast<int>(c.modes.size()), c.width, c.height);
+        if (c.expectedIndex < 0) {
+            EXPECT_EQ(chosen, nullptr);
+        } else {
+            EXPECT_EQ(chosen, c.modes.data() + c.expectedIndex);
+        }
+    }
+}
+
+TEST(DisplayTest, MonitorIndexStaysWithinTheMonitorsPresent) {
+    struct Case {
+        int index, count, expected;
+    };
+    const std::vector<Case> cases = {
+        {5, 2, 1}, {1, 2, 1}, {0, 2, 0}, {2, 3, 2}, {0, 1, 0}, {3, 1, 0}, {-3, 2, 0}, {-1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("monitor " + std::to_string(c.index) + " of " + std::to_string(c.count));
+        EXPECT_EQ(orva::clampMonitorIndex(c.index, c.count), c.expected);
+    }
+}
+
+TEST(DisplayTest, CentringHalvesTheSpareRoomTowardZero) {
+    struct Case {
+        int monitorX, monitorY;
+        GLFWvidmode mode;
+        int width, height;
+        WindowPosition expected;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, mode(1920, 1080), 1728, 972, {96, 54}},
+        {0, 0, mode(1920, 1080), 1229, 691, {345, 194}},   // odd spare room
+        {1920, 0, mode(1366, 768), 800, 600, {2203, 84}},  // second monitor to the right
+        {0, -1080, mode(1920, 1080), 1920, 1080, {0, -1080}},
+        {0, 0, mode(800, 600), 1001, 601, {-100, 0}},       // larger than the mode
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+                     std::to_string(c.monitorX) + "," + std::to_string(c.monitorY));
+        const WindowPosition p = orva::centredPosition(c.monitorX, c.monitorY, c.mode, c.width, c.height);
+        EXPECT_EQ(p.x, c.expected.x);
+        EXPECT_EQ(p.y, c.expected.y);
+    }
+}
+
+TEST(DisplayTest, WindowPlanFollowsHeadsetThenFullScreenThenConfiguration) {
+    const std::vector<GLFWvidmode> modes = {mode(800, 600), mode(1024, 768), mode(1920, 1080)};
+    const ovrSizei headset{2160, 1200};
+    struct Case {
+        const char* name;
+        bool fullscreen;
+        const ovrSizei* headset;
+        int modeCount;
+        WindowPlan expected;
+    };
+    const std::vector<Case> cases = {
+        {"windowed", false, nullptr, 3, {1024, 768, false}},
+        {"full screen", true, nullptr, 3, {1920, 1080, true}},
+        {"full screen without modes keeps the configured size", true, nullptr, 0, {1024, 768, true}},
+        {"headset, windowed", false, &headset, 3, {2160, 1200, false}},
+        {"headset wins over full screen", true, &headset, 3, {2160, 1200, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowPlan plan = orva::planWindow(resolution(1024, 768), c.fullscreen, c.headset, modes.data(),
+                                                 c.modeCount);
+        EXPECT_EQ(plan.width, c.expected.width);
+        EXPECT_EQ(plan.height, c.expected.height);
+        EXPECT_EQ(plan.fullscreen, c.expected.fullscreen);
+    }
+}

@@ -1,0 +1,238 @@
+#include "core/Callbacks.h"
+#include "core/Engine.h"
+#include "core/Keyboard.h"
+#include "core/Mouse.h"
+#include "core/Step.h"
+
+#include "GLContext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the game can ask about one key or button after a step's events.
+struct Seen {
+    bool down;
+    bool justPressed;
+    bool justReleased;
+};
+
+struct InputEvent {
+    int code;
+    int action;
+};
+
+// One loop step: the events of its poll, then what the update sees.
+struct StepCase {
+    std::vector<InputEvent> events;
+    Seen seen;
+};
+
+struct SequenceCase {
+    const char* name;
+    std::vector<StepCase> steps;
+};
+
+std::vector<SequenceCase> sequences(int code) {
+    return {
+        {"press, hold with repeats, release",
+         {{{{code, GLFW_PRESS}}, {true, true, false}},
+          {{}, {true, false, false}},
+          {{{code, GLFW_REPEAT}, {code, GLFW_REPEAT}}, {true, false, false}},
+          {{{code, GLFW_RELEASE}}, {false, false, true}},
+          {{}, {false, false, false}}}},
+        {"press and release in one step",
+         {{{{code, GLFW_PRESS}, {code, GLFW_RELEASE}}, {false, false, true}}, {{}, {false, false, false}}}},
+        {"released and pressed again in one step",
+         {{{{code, GLFW_PRESS}}, {true, true, false}},
+          {{{code, GLFW_RELEASE}, {code, GLFW_PRESS}}, {true, true, true}},
+          {{}, {true, false, false}},
+          {{{code, GLFW_RELEASE}}, {false, false, true}}}},
+        {"a repeat alone changes nothing", {{{{code, GLFW_REPEAT}}, {false, false, false}}}},
+    };
+}
+
+void expectSeen(const Seen& actual, const Seen& expected) {
+    EXPECT_EQ(actual.down, expected.down);
+    EXPECT_EQ(actual.justPressed, expected.justPressed);
+    EXPECT_EQ(actual.justReleased, expected.justReleased);
+}
+
+} // namespace
+
+TEST(KeyboardTest, KeyStatesFollowTheStepsOfThePoll) {
+    Keyboard& keyboard = Keyboard::getInstance();
+    Step step;
+    const int other = GLFW_KEY_B;
+    keyboard.keyDownListener(other); // a key held throughout must be untouched by the others
+    for (const SequenceCase& c : sequences(GLFW_KEY_A)) {
+        SCOPED_TRACE(c.name);
+        for (size_t i = 0; i < c.steps.size(); i++) {
+            SCOPED_TRACE("step " + std::to_string(i + 1));
+            for (const InputEvent& e : c.steps[i].events) {
+                orva::keyCallback(nullptr, e.code, 0, e.action, 0);
+            }
+            expectSeen({keyboard.keyDown(GLFW_KEY_A), keyboard.keyJustPressed(GLFW_KEY_A),
+                        keyboard.keyJustReleased(GLFW_KEY_A)},
+                       c.steps[i].seen);
+            EXPECT_TRUE(keyboard.keyDown(other));
+            keyboard.update(&step);
+            EXPECT_TRUE(keyboard.pressedKeys.empty());
+            EXPECT_TRUE(keyboard.releasedKeys.empty());
+        }
+    }
+    EXPECT_EQ(keyboard.heldKeys.size(), 1u);
+}
+
+TEST(KeyboardTest, ModifierFlagsComeFromTheLatestKeyEventOfAnyKind) {
+    Keyboard& keyboard = Keyboard::getInstance();
+    struct Case {
+        int action;
+        int mods;
+        bool shift, control, alt, super;
+    };
+    const std::vector<Case> cases = {
+        {GLFW_PRESS, GLFW_MOD_SHIFT | GLFW_MOD_CONTROL, true, true, false, false},
+        {GLFW_REPEAT, GLFW_MOD_ALT, false, false, true, false},
+        {GLFW_REPEAT, GLFW_MOD_SUPER | GLFW_MOD_SHIFT, true, false, false, true},
+        {GLFW_REPEAT, GLFW_MOD_CAPS_LOCK, false, false, false, false},
+        {GLFW_RELEASE, GLFW_MOD_SHIFT | GLFW_MOD_CONTROL | GLFW_MOD_ALT | GLFW_MOD_SUPER, true, true, true, true},
+        {GLFW_PRESS, 0, false, false, false, false},
+    };
+    for (size_t i = 0; i < cases.size(); i++) {
+        SCOPED_TRACE("event " + std::to_string(i + 1));
+        const Case& c = cases[i];
+        orva::keyCallback(nullptr, GLFW_KEY_X, 0, c.action, c.mods);
+        EXPECT_EQ(keyboard.shift, c.shift);
+        EXPECT_EQ(keyboard.control, c.control);
+        EXPECT_EQ(keyboard.alt, c.alt);
+        EXPECT_EQ(keyboard.super, c.super);
+    }
+    EXPECT_TRUE(keyboard.keyDown(GLFW_KEY_X));
+}
+
+TEST(MouseTest, ButtonStatesFollowTheStepsOfThePoll) {
+    Mouse& mouse = Mouse::getInstance();
+    Step step;
+    for (int button : {GLFW_MOUSE_BUTTON_LEFT, GLFW_MOUSE_BUTTON_RIGHT}) {
+        for (const SequenceCase& c : sequences(button)) {
+            SCOPED_TRACE(std::string(c.name) + ", button " + std::to_string(button));
+            for (size_t i = 0; i < c.steps.size(); i++) {
+                SCOPED_TRACE("step " + std::to_string(i + 1));
+                for (const InputEvent& e : c.steps[i].events) {
+                    orva::mouseButtonCallback(nullptr, e.code, e.action, 0);
+                }
+                const Seen& expected = c.steps[i].seen;
+                expectSeen({mouse.heldButtons.count(button) != 0, mouse.pressedButtons.count(button) != 0,
+                            mouse.releasedButtons.count(button) != 0},
+                           expected);
+                const bool left = button == GLFW_MOUSE_BUTTON_LEFT;
+                EXPECT_EQ(mouse.leftJustPressed(), left && expected.justPressed);
+                EXPECT_EQ(mouse.leftJustReleased(), left && expected.justReleased);
+                mouse.update(&step);
+                EXPECT_TRUE(mouse.pressedButtons.empty());
+                EXPECT_TRUE(mouse.releasedButtons.empty());
+            }
+        }
+    }
+}
+
+TEST(MouseTest, TheLastScrollOfAStepWinsUntilTheUpdate) {
+    Mouse& mouse = Mouse::getInstance();
+    Step step;
+    orva::scrollCallback(nullptr, 0.0, 2.0);
+    orva::scrollCallback(nullptr, 7.0, -1.0);
+    EXPECT_EQ(mouse.scrollDelta, -1.0);
+    mouse.update(&step);
+    EXPECT_EQ(mouse.scrollDelta, 0.0);
+    orva::scrollCallback(nullptr, 3.0, 0.0); // horizontal only
+    EXPECT_EQ(mouse.scrollDelta, 0.0);
+}
+
+TEST(MouseTest, WithoutAWindowPositionsClampToTheOrigin) {
+    Mouse& mouse = Mouse::getInstance();
+    ASSERT_EQ(orva::window, nullptr);
+    mouse.mousePositionListener(30.0, 40.0);
+    EXPECT_EQ(mouse.mouseX, 0.0);
+    EXPECT_EQ(mouse.mouseY, 0.0);
+    EXPECT_EQ(mouse.rawX, 30.0);
+    EXPECT_EQ(mouse.rawY, 40.0);
+}
+
+// The position rules read the size of orva::window: a real 64 x 64 window.
+class MousePositionTest : public GLContextTest {
+protected:
+    void SetUp() override {
+        GLContextTest::SetUp();
+        orva::window = window;
+    }
+    void TearDown() override {
+        orva::window = nullptr;
+        GLContextTest::TearDown();
+    }
+
+    struct Move {
+        double x, yFromTop;
+        double mouseX, mouseY;
+    };
+
+    void expectMoves(const std::vector<Move>& moves) {
+        Mouse& mouse = Mouse::getInstance();
+        for (size_t i = 0; i < moves.size(); i++) {
+            const Move& m = moves[i];
+            SCOPED_TRACE("move " + std::to_string(i + 1) + " to " + std::to_string(m.x) + ", " +
+                         std::to_string(m.yFromTop));
+            orva::cursorPositionCallback(window, m.x, m.yFromTop);
+            EXPECT_EQ(mouse.mouseX, m.mouseX);
+            EXPECT_EQ(mouse.mouseY, m.mouseY);
+        }
+    }
+};
+
+TEST_F(MousePositionTest, CapturedCursorMovesByTheRawDeltasWithinTheWindow) {
+    orva::cursorMode = GLFW_CURSOR_DISABLED;
+    const double h = height;
+    expectMoves({
+        {10, h - 10, 10, 10},
+        {60, h - 20, 60, 20},
+        {110, h - 20, 64, 20},   // 50 right from 60: held at the right edge
+        {100, h - 20, 54, 20},   // 10 back from wherever the raw cursor went
+        {-100, h + 136, 0, 0},   // far past the bottom left corner
+        {-90, h + 126, 10, 10},
+    });
+    EXPECT_EQ(Mouse::getInstance().rawX, -90.0);
+    EXPECT_EQ(Mouse::getInstance().rawY, -126.0);
+}
+
+TEST_F(MousePositionTest, FreeCursorIsClampedIntoTheWindowWithYUpwards) {
+    orva::cursorMode = GLFW_CURSOR_HIDDEN;
+    const double h = height;
+    expectMoves({
+        {30, 24, 30, h - 24},
+        {-5, h + 6, 0, 0},
+        {100, -10, 64, 64},
+        {64, 0, 64, 64},
+        {0, h, 0, 0},
+        {12.5, h - 7.25, 12.5, 7.25},
+    });
+}
+
+TEST_F(MousePositionTest, AnInactiveMouseIgnoresMotion) {
+    Mouse& mouse = Mouse::getInstance();
+    for (int mode : {GLFW_CURSOR_DISABLED, GLFW_CURSOR_NORMAL}) {
+        SCOPED_TRACE("cursor mode " + std::to_string(mode));
+        orva::cursorMode = mode;
+        mouse.active = true;
+        orva::cursorPositionCallback(window, 20, 30);
+        const double x = mouse.mouseX, y = mouse.mouseY, rawX = mouse.rawX, rawY = mouse.rawY;
+        mouse.active = false;
+        orva::cursorPositionCallback(window, 40, 10);
+        EXPECT_EQ(mouse.mouseX, x);
+        EXPECT_EQ(mouse.mouseY, y);
+        EXPECT_EQ(mouse.rawX, rawX);
+        EXPECT_EQ(mouse.rawY, rawY);
+    }
+}

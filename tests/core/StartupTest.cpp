@@ -1,0 +1,387 @@
+#include "core/Callbacks.h"
+#include "core/Configuration.h"
+#include "core/Engine.h"
+#include "core/Keyboard.h"
+#include "core/Log.h"
+#include "core/Mouse.h"
+
+#include "LogCapture.h"
+#include "ScratchDir.h"
+#include "XServerTurn.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+
+// From GLFW's native access (its header also wants the XRandR headers).
+extern "C" Display* glfwGetX11Display(void);
+extern "C" Window glfwGetX11Window(GLFWwindow* window);
+
+namespace {
+
+// The window's title as the X server holds it.
+std::string windowTitle(GLFWwindow* window) {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(glfwGetX11Display(), glfwGetX11Window(window), &name) != 0 && name != nullptr) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+// The callbacks installed on the window: GLFW answers a setter with the one
+// it replaces, which is put straight back.
+struct Installed {
+    GLFWkeyfun key;
+    GLFWmousebuttonfun mouseButton;
+    GLFWcursorposfun cursorPosition;
+    GLFWscrollfun scroll;
+    GLFWwindowfocusfun focus;
+};
+
+Installed installedCallbacks(GLFWwindow* window) {
+    Installed installed{};
+    installed.key = glfwSetKeyCallback(window, nullptr);
+    glfwSetKeyCallback(window, installed.key);
+    installed.mouseButton = glfwSetMouseButtonCallback(window, nullptr);
+    glfwSetMouseButtonCallback(window, installed.mouseButton);
+    installed.cursorPosition = glfwSetCursorPosCallback(window, nullptr);
+    glfwSetCursorPosCallback(window, installed.cursorPosition);
+    installed.scroll = glfwSetScrollCallback(window, nullptr);
+    glfwSetScrollCallback(window, installed.scroll);
+    installed.focus = glfwSetWindowFocusCallback(window, nullptr);
+    glfwSetWindowFocusCallback(window, installed.focus);
+    return installed;
+}
+
+void expectInputCallbacks(GLFWwindow* window) {
+    const Installed installed = installedCallbacks(window);
+    EXPECT_EQ(installed.key, orva::keyCallback);
+    EXPECT_EQ(installed.mouseButton, orva::mouseButtonCallback);
+    EXPECT_EQ(installed.cursorPosition, orva::cursorPositionCallback);
+    EXPECT_EQ(installed.scroll, orva::scrollCallback);
+    EXPECT_EQ(installed.focus, orva::focusCallback);
+}
+
+struct Size {
+    int width;
+    int height;
+};
+
+Size windowSize() {
+    Size s{};
+    glfwGetWindowSize(orva::window, &s.width, &s.height);
+    return s;
+}
+
+} // namespace
+
+TEST(StartupTest, FirstStartInAnEmptyFolderOpensACentredNinetyPercentWindow) {
+    XServerTurn turn;
+    ScratchDir dir;
+    LogCapture log;
+    orva::initialize();
+
+    for (const char* folder : {"data", "data/screenshots", "data/images"}) {
+        EXPECT_TRUE(dir.exists(folder)) << folder;
+    }
+    Json::Value written;
+    ASSERT_TRUE(Json::Reader().parse(dir.read("data/config.json"), written));
+    EXPECT_EQ(written["title"].asString(), "Untitled");
+    // The computed size stays out of the file.
+    EXPECT_EQ(written["resolution"]["x"].asInt(), 0);
+    EXPECT_EQ(written["resolution"]["y"].asInt(), 0);
+    EXPECT_EQ(orva::config.resolution.x, 1728);
+    EXPECT_EQ(orva::config.resolution.y, 972);
+
+    ASSERT_NE(orva::window, nullptr);
+    EXPECT_EQ(glfwGetCurrentContext(), orva::window);
+    EXPECT_EQ(orva::monitor, glfwGetPrimaryMonitor());
+    EXPECT_EQ(glfwGetWindowMonitor(orva::window), nullptr);
+    const Size size = windowSize();
+    EXPECT_EQ(size.width, 1728);
+    EXPECT_EQ(size.height, 972);
+    int x = 0, y = 0;
+    glfwGetWindowPos(orva::window, &x, &y);
+    EXPECT_EQ(x, 96);
+    EXPECT_EQ(y, 54);
+    EXPECT_EQ(orva::title, "Untitled");
+    EXPECT_EQ(windowTitle(orva::window), "Untitled");
+    EXPECT_GE(glfwGetWindowAttrib(orva::window, GLFW_CONTEXT_VERSION_MAJOR), 3);
+    EXPECT_EQ(glfwGetWindowAttrib(orva::window, GLFW_DECORATED), GLFW_TRUE);
+    EXPECT_EQ(glfwGetWindowAttrib(orva::window, GLFW_RESIZABLE), GLFW_TRUE);
+
+    EXPECT_EQ(glfwGetInputMode(orva::window, GLFW_CURSOR), GLFW_CURSOR_DISABLED);
+    double cursorX = 0.0, cursorY = 0.0;
+    glfwGetCursorPos(orva::window, &cursorX, &cursorY);
+    EXPECT_EQ(cursorX, 864.0);
+    EXPECT_EQ(cursorY, 486.0);
+    expectInputCallbacks(orva::window);
+
+    EXPECT_NE(orva::freeTypeLibrary, nullptr);
+    EXPECT_NE(glGetString(GL_VERSION), nullptr); // GLEW loaded the entry points
+    EXPECT_TRUE(orva::hasFocus);
+    EXPECT_FALSE(orva::hmdActive);
+    EXPECT_EQ(orva::hmdSession, nullptr);
+
+    const std::vector<std::string> info = log.texts(Log::Level::Info);
+    ASSERT_FALSE(info.empty());
+    EXPECT_TRUE(log.contains(Log::Level::Info, "Seeded RNG with: 0"));
+    EXPECT_EQ(info.back(), "*** Orva Initialization ***");
+    EXPECT_TRUE(log.texts(Log::Level::Error).empty());
+
+    orva::destruct();
+}
+
+TEST(StartupTest, DestructTakesEverythingDownBeforeItsLastMessage) {
+    XServerTurn turn;
+    ScratchDir dir;
+    LogCapture log;
+    orva::initialize();
+
+    struct AtLastMessage {
+        bool seen = false;
+        bool windowGone = false;
+        bool monitorGone = false;
+        bool glfwTerminated = false;
+        bool freeTypeReleased = false;
+    } state;
+    std::vector<std::string> texts;
+    glfwSetErrorCallback(nullptr); // the probe below asks an uninitialised GLFW
+    Log::setSink([&](Log::Level, const std::string& text) {
+        texts.push_back(text);
+        if (text == "*** Orva Destruction ***") {
+            state.seen = true;
+            state.windowGone = orva::window == nullptr;
+            state.monitorGone = orva::monitor == nullptr;
+            state.glfwTerminated =
+                glfwGetPrimaryMonitor() == nullptr && glfwGetError(nullptr) == GLFW_NOT_INITIALIZED;
+            state.freeTypeReleased = orva::freeTypeLibrary == nullptr;
+        }
+    });
+    orva::destruct();
+
+    ASSERT_TRUE(state.seen);
+    EXPECT_TRUE(state.windowGone);
+    EXPECT_TRUE(state.monitorGone);
+    EXPECT_TRUE(state.glfwTerminated);
+    EXPECT_TRUE(state.freeTypeReleased);
+    EXPECT_EQ(texts.back(), "*** Orva Destruction ***");
+}
+
+TEST(StartupTest, ConfiguredStartsOpenTheWindowTheyDescribe) {
+    XServerTurn turn;
+    struct Case {
+        const char* name;
+        const char* config;
+        Size size;
+        bool fullscreen;
+        int x, y; // windowed only
+        const char* title;
+        bool decorated, resizable;
+        int monitorAfter;
+    };
+    const std::vector<Case> cases = {
+        {"size and title", R"({"resolution": {"x": 800, "y": 600}, "title": "Tower"})", {800, 600}, false, 560,
+         240, "Tower", true, true, 0},
+        {"monitor past the last", R"({"monitor": 5})", {1728, 972}, false, 96, 54, "Untitled", true, true, 0},
+        {"negative monitor", R"({"monitor": -3})", {1728, 972}, false, 96, 54, "Untitled", true, true, 0},
+        {"bare, fixed, odd size",
+         R"({"resolution": {"x": 641, "y": 481}, "windowDecorated": false, "windowResizable": false})",
+         {641, 481}, false, 639, 299, "Untitled", false, false, 0},
+        {"full screen takes the largest mode", R"({"fullscreen": true, "resolution": {"x": 1024, "y": 768}})",
+         {1920, 1080}, true, 0, 0, "Untitled", true, true, 0},
+        {"headset runtime finds no headset", R"({"useLibOVR": true, "resolution": {"x": 640, "y": 480}})",
+         {640, 480}, false, 640, 300, "Untitled", true, true, 0},
+    };
+    // The cursor is then placed by start-up rather than centred by GLFW's capture.
+    orva::cursorMode = GLFW_CURSOR_HIDDEN;
+    // Every case starts the engine again in the same process.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        LogCapture log;
+        dir.write("data/config.json", c.config);
+        orva::initialize();
+        ASSERT_NE(orva::window, nullptr);
+
+        int count = 0;
+        GLFWmonitor** monitors = glfwGetMonitors(&count);
+        EXPECT_EQ(orva::config.monitor, c.monitorAfter);
+        EXPECT_EQ(orva::monitor, monitors[c.monitorAfter]);
+        EXPECT_EQ(glfwGetWindowMonitor(orva::window), c.fullscreen ? orva::monitor : nullptr);
+        const Size size = windowSize();
+        EXPECT_EQ(size.width, c.size.width);
+        EXPECT_EQ(size.height, c.size.height);
+        if (!c.fullscreen) {
+            int x = 0, y = 0;
+            glfwGetWindowPos(orva::window, &x, &y);
+            EXPECT_EQ(x, c.x);
+            EXPECT_EQ(y, c.y);
+        }
+        EXPECT_EQ(orva::title, c.title);
+        EXPECT_EQ(windowTitle(orva::window), c.title);
+        EXPECT_EQ(glfwGetWindowAttrib(orva::window, GLFW_DECORATED), c.decorated ? GLFW_TRUE : GLFW_FALSE);
+        EXPECT_EQ(glfwGetWindowAttrib(orva::window, GLFW_RESIZABLE), c.resizable ? GLFW_TRUE : GLFW_FALSE);
+        double cursorX = 0.0, cursorY = 0.0;
+        glfwGetCursorPos(orva::window, &cursorX, &cursorY);
+        EXPECT_EQ(cursorX, size.width / 2);
+        EXPECT_EQ(cursorY, size.height / 2);
+        EXPECT_FALSE(orva::hmdActive);
+        if (orva::config.useLibOVR) {
+            ASSERT_NE(orva::hmdSession, nullptr);
+            EXPECT_EQ(*orva::hmdSession, nullptr);
+            EXPECT_EQ(orva::hmdDescription.Type, 0);
+        }
+
+        orva::destruct();
+        EXPECT_EQ(orva::window, nullptr);
+        EXPECT_EQ(orva::monitor, nullptr);
+        EXPECT_EQ(orva::freeTypeLibrary, nullptr);
+        EXPECT_EQ(orva::hmdSession, nullptr);
+        EXPECT_FALSE(orva::hmdActive);
+    }
+}
+
+TEST(StartupTest, AWindowWithAZeroSideEndsTheProgram) {
+    // No turn is taken in the death tests: the child runs this body again while
+    // the parent waits, and neither opens a window.
+    // GLFW refuses the size; its description comes first, unchanged and unterminated.
+    for (const char* config : {R"({"resolution": {"x": 0, "y": 600}})", R"({"resolution": {"x": 1280, "y": 0}})"}) {
+        SCOPED_TRACE(config);
+        ScratchDir dir;
+        dir.write("data/config.json", config);
+        EXPECT_EXIT(orva::initialize(), testing::ExitedWithCode(1),
+                    "Invalid window size [0-9]+x[0-9]+some sort of window error\\?\n");
+    }
+}
+
+TEST(StartupTest, GlfwThatCannotStartEndsWithStatusOne) {
+    ScratchDir dir;
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            orva::initialize();
+        },
+        testing::ExitedWithCode(1), "DISPLAY environment variable is missing");
+}
+
+// The focus gate on the real window.
+class FocusGateTest : public testing::Test {
+protected:
+    XServerTurn turn;
+    ScratchDir dir;
+    LogCapture log;
+
+    void SetUp() override {
+        orva::initialize();
+        ASSERT_NE(orva::window, nullptr);
+    }
+    void TearDown() override { orva::destruct(); }
+
+    void loseFocus() { orva::focusCallback(orva::window, GLFW_FALSE); }
+    void gainFocus() { orva::focusCallback(orva::window, GLFW_TRUE); }
+
+    void expectClosed() {
+        EXPECT_FALSE(orva::hasFocus);
+        EXPECT_FALSE(Mouse::getInstance().active);
+        EXPECT_EQ(glfwGetInputMode(orva::window, GLFW_CURSOR), GLFW_CURSOR_NORMAL);
+        const Installed installed = installedCallbacks(orva::window);
+        EXPECT_EQ(installed.key, nullptr);
+        EXPECT_EQ(installed.cursorPosition, nullptr);
+        EXPECT_EQ(installed.scroll, nullptr);
+        EXPECT_EQ(installed.focus, orva::focusCallback);
+    }
+};
+
+TEST_F(FocusGateTest, LosingFocusStopsInputAndForgetsWhatWasHeld) {
+    orva::keyCallback(orva::window, GLFW_KEY_A, 0, GLFW_PRESS, GLFW_MOD_SHIFT);
+    orva::keyCallback(orva::window, GLFW_KEY_D, 0, GLFW_PRESS, GLFW_MOD_SHIFT);
+    orva::mouseButtonCallback(orva::window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    orva::scrollCallback(orva::window, 0.0, 1.0);
+
+    loseFocus();
+
+    expectClosed();
+    EXPECT_EQ(installedCallbacks(orva::window).mouseButton, nullptr);
+    const Keyboard& keyboard = Keyboard::getInstance();
+    EXPECT_FALSE(keyboard.keyDown(GLFW_KEY_A));
+    EXPECT_FALSE(keyboard.keyDown(GLFW_KEY_D));
+    EXPECT_TRUE(keyboard.pressedKeys.empty());
+    EXPECT_FALSE(keyboard.shift);
+    const Mouse& mouse = Mouse::getInstance();
+    EXPECT_TRUE(mouse.heldButtons.empty());
+    EXPECT_TRUE(mouse.pressedButtons.empty());
+    EXPECT_EQ(mouse.scrollDelta, 0.0);
+
+    // Focus coming back by the keyboard alone leaves the gate closed.
+    gainFocus();
+    expectClosed();
+    EXPECT_EQ(installedCallbacks(orva::window).mouseButton, orva::refocusClickCallback);
+}
+
+TEST_F(FocusGateTest, OnlyAClickInsideTheWindowReopensTheGate) {
+    const Size size = windowSize();
+    const double w = size.width;
+    const double h = size.height;
+    struct Case {
+        double x, y; // from the top left, as GLFW reports the cursor
+        int button;
+        int action;
+        bool reopens;
+    };
+    const std::vector<Case> cases = {
+        {-1, 10, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, false},
+        {10, -1, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, false},
+        {w + 1, 10, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, false},
+        {10, h + 1, GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS, false},
+        {0, 0, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, true},
+        {w, h, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, true},
+        {w, 0, GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE, true},
+        {w / 2, h / 2, GLFW_MOUSE_BUTTON_MIDDLE, GLFW_PRESS, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("click at " + std::to_string(c.x) + ", " + std::to_string(c.y));
+        loseFocus();
+        gainFocus();
+        glfwSetCursorPos(orva::window, c.x, c.y);
+        double x = 0.0, y = 0.0;
+        glfwGetCursorPos(orva::window, &x, &y);
+        ASSERT_EQ(x, c.x);
+        ASSERT_EQ(y, c.y);
+
+        // Called as GLFW would, through what is installed.
+        const GLFWmousebuttonfun installed = installedCallbacks(orva::window).mouseButton;
+        ASSERT_EQ(installed, orva::refocusClickCallback);
+        installed(orva::window, c.button, c.action, 0);
+
+        const Mouse& mouse = Mouse::getInstance();
+        EXPECT_TRUE(mouse.heldButtons.empty()); // the opening click is not input
+        EXPECT_TRUE(mouse.pressedButtons.empty());
+        EXPECT_TRUE(mouse.releasedButtons.empty());
+        if (c.reopens) {
+            EXPECT_TRUE(orva::hasFocus);
+            EXPECT_TRUE(mouse.active);
+            EXPECT_EQ(glfwGetInputMode(orva::window, GLFW_CURSOR), orva::cursorMode);
+            expectInputCallbacks(orva::window);
+        } else {
+            expectClosed();
+            EXPECT_EQ(installedCallbacks(orva::window).mouseButton, orva::refocusClickCallback);
+        }
+    }
+}
+
+TEST_F(FocusGateTest, FocusGainedWhileOpenKeepsTheInputCallbacks) {
+    gainFocus();
+    EXPECT_TRUE(orva::hasFocus);
+    expectInputCallbacks(orva::window);
+    orva::mouseButtonCallback(orva::window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    EXPECT_TRUE(Mouse::getInstance().leftJustPressed());
+}

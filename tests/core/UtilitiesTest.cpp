@@ -1,0 +1,171 @@
+#include "core/FileUtils.h"
+#include "core/Log.h"
+#include "core/StringUtils.h"
+
+#include "LogCapture.h"
+#include "ScratchDir.h"
+
+#include <ctime>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <regex>
+
+namespace {
+
+TEST(Log, PassesEachTextAtItsLevelAndGoesOn) {
+    LogCapture log;
+    Log::info("one");
+    Log::warn("two");
+    Log::error("three");
+    ASSERT_EQ(log.entries().size(), 3u);
+    EXPECT_EQ(log.entries()[0].level, Log::Level::Info);
+    EXPECT_EQ(log.entries()[0].text, "one");
+    EXPECT_EQ(log.entries()[1].level, Log::Level::Warning);
+    EXPECT_EQ(log.entries()[1].text, "two");
+    EXPECT_EQ(log.entries()[2].level, Log::Level::Error);
+    EXPECT_EQ(log.entries()[2].text, "three");
+}
+
+TEST(Log, EachSwitchEndsOnlyItsOwnLevel) {
+    LogCapture log;
+    Log::throwOnError = true;
+    Log::info("info goes on");
+    Log::warn("warning goes on");
+    Log::throwOnError = false;
+    Log::throwOnWarning = true;
+    Log::info("info goes on");
+    Log::error("error goes on");
+    EXPECT_EQ(log.entries().size(), 4u);
+}
+
+TEST(Log, SwitchesEndTheProgramWithTheText) {
+    EXPECT_EXIT(
+        {
+            Log::throwOnError = true;
+            Log::error("File \"x\" could not be opened for reading.");
+        },
+        testing::ExitedWithCode(1), "File \"x\" could not be opened for reading\\.");
+    EXPECT_EXIT(
+        {
+            Log::throwOnWarning = true;
+            Log::warn("a warning that stops");
+        },
+        testing::ExitedWithCode(1), "a warning that stops");
+    EXPECT_EXIT(orva::exitWithError("invalid scale mode"), testing::ExitedWithCode(1), "invalid scale mode");
+}
+
+class FileUtilsTest : public testing::Test {
+protected:
+    ScratchDir scratch;
+    LogCapture log;
+};
+
+TEST_F(FileUtilsTest, ReadFileReturnsTheWholeContent) {
+    const std::string content = std::string("line\r\nwith\0nul\n", 15) + std::string(70000, 'z');
+    scratch.write("data.bin", content);
+    EXPECT_EQ(orva::readFile("data.bin"), content);
+    EXPECT_EQ(log.texts(Log::Level::Info), (std::vector<std::string>{"File \"data.bin\" opened for reading.",
+                                                                     "File \"data.bin\" read."}));
+    EXPECT_TRUE(log.texts(Log::Level::Error).empty());
+
+    scratch.write("empty.txt", "");
+    log.clear();
+    EXPECT_EQ(orva::readFile("empty.txt"), "");
+    EXPECT_TRUE(log.texts(Log::Level::Error).empty());
+}
+
+TEST_F(FileUtilsTest, ReadingAMissingFileIsAnError) {
+    EXPECT_EQ(orva::readFile("missing.txt"), "");
+    EXPECT_EQ(log.texts(Log::Level::Error),
+              std::vector<std::string>{"File \"missing.txt\" could not be opened for reading."});
+    EXPECT_TRUE(log.texts(Log::Level::Info).empty());
+
+    EXPECT_EXIT(
+        {
+            Log::throwOnError = true;
+            orva::readFile("missing.txt");
+        },
+        testing::ExitedWithCode(1), "File \"missing.txt\" could not be opened for reading\\.");
+}
+
+TEST_F(FileUtilsTest, FileExists) {
+    scratch.write("there.txt", "x");
+    EXPECT_TRUE(orva::fileExists("there.txt"));
+    EXPECT_FALSE(orva::fileExists("missing.txt"));
+    EXPECT_FALSE(orva::fileExists("nodir/missing.txt"));
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(FileUtilsTest, CreateFile) {
+    scratch.write("there.txt", "keep me");
+    EXPECT_TRUE(orva::createFile("there.txt"));
+    EXPECT_EQ(scratch.read("there.txt"), "keep me");
+
+    EXPECT_TRUE(orva::createFile("new.txt"));
+    EXPECT_TRUE(scratch.exists("new.txt"));
+    EXPECT_EQ(scratch.read("new.txt"), "");
+    EXPECT_TRUE(log.entries().empty());
+
+    EXPECT_FALSE(orva::createFile("nodir/new.txt"));
+    EXPECT_EQ(log.texts(Log::Level::Error), std::vector<std::string>{"File \"nodir/new.txt\" could not be created."});
+}
+
+TEST_F(FileUtilsTest, CreateDirectory) {
+    EXPECT_TRUE(orva::createDirectory("data"));
+    EXPECT_TRUE(std::filesystem::is_directory("data"));
+    scratch.write("data/keep.txt", "x");
+    EXPECT_TRUE(orva::createDirectory("data"));
+    EXPECT_TRUE(scratch.exists("data/keep.txt"));
+    EXPECT_FALSE(orva::createDirectory("nodir/data"));
+}
+
+template <typename String>
+struct SplitCase {
+    String text;
+    std::vector<String> pieces;
+};
+
+TEST(StringUtils, Split) {
+    const std::vector<SplitCase<std::string>> cases = {
+        {"a,,b", {"a", "", "b"}}, {",a", {"", "a"}}, {"a,", {"a"}},        {"", {}},
+        {",", {""}},              {"a,,", {"a", ""}}, {"abc", {"abc"}}, {"a,b c,d", {"a", "b c", "d"}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.text);
+        EXPECT_EQ(orva::split(tc.text, ','), tc.pieces);
+    }
+    EXPECT_EQ(orva::split("1.5.2", '.'), (std::vector<std::string>{"1", "5", "2"}));
+}
+
+TEST(StringUtils, SplitWide) {
+    const std::vector<SplitCase<std::wstring>> cases = {
+        {L"a,,b", {L"a", L"", L"b"}}, {L",a", {L"", L"a"}}, {L"a,", {L"a"}}, {L"", {}},
+        {L"\u00e9\u4e2d,\u00fc", {L"\u00e9\u4e2d", L"\u00fc"}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(testing::PrintToString(tc.text));
+        EXPECT_EQ(orva::splitWide(tc.text, L','), tc.pieces);
+    }
+    EXPECT_EQ(orva::splitWide(L"x\u4e2dy", L'\u4e2d'), (std::vector<std::wstring>{L"x", L"y"}));
+}
+
+TEST(StringUtils, DateTimeString) {
+    const std::time_t before = std::time(nullptr);
+    const std::string text = orva::dateTimeString();
+    const std::time_t after = std::time(nullptr);
+
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(text, m, std::regex("([1-9][0-9]*)-([1-9][0-9]?)-([1-9][0-9]?)_([1-9][0-9]*)")))
+        << text;
+    const std::time_t t = std::stoll(m[4].str());
+    EXPECT_GE(t, before);
+    EXPECT_LE(t, after);
+
+    std::tm local{};
+    localtime_r(&t, &local);
+    EXPECT_EQ(std::stoi(m[1].str()), local.tm_year + 1900);
+    EXPECT_EQ(std::stoi(m[2].str()), local.tm_mon + 1);
+    EXPECT_EQ(std::stoi(m[3].str()), local.tm_mday);
+}
+
+} // namespace
