@@ -1,3 +1,6 @@
+#include "Expectations.h"
+#include "ProbeNode.h"
+
 #include "core/Entity.h"
 #include "core/Transform.h"
 #include "rendering/MatrixStack.h"
@@ -9,61 +12,15 @@
 #include <type_traits>
 #include <vector>
 
-// Named (not anonymous) so the printed class names are predictable.
-namespace entity_test {
-
-// Writes what reaches it into a shared journal.
-class Probe : public virtual NodeRenderable,
-              public virtual NodeUpdatable,
-              public virtual NodeLoadable,
-              public virtual NodeChild {
-public:
-    std::vector<std::string>* journal;
-    explicit Probe(std::vector<std::string>* journal) : journal(journal) {}
-    ~Probe() override { journal->push_back("delete"); }
-
-    void update(Step*) override { journal->push_back("update"); }
-    void render(MatrixStack* stack, RenderOptions*) override {
-        journal->push_back("render at depth " + std::to_string(stack->modelMatrixStack.size()));
-    }
-    void load() override {
-        journal->push_back("load");
-        NodeLoadable::load();
-    }
-    void unload() override {
-        journal->push_back("unload");
-        NodeLoadable::unload();
-    }
-};
-
-} // namespace entity_test
-
-using namespace entity_test;
 
 namespace {
-
-void expectVec3(const glm::vec3& actual, const glm::vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
-}
-
-glm::vec3 worldOrigin(Transform& t) {
-    return glm::vec3(t.getWorldMatrix() * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
-}
-
-std::string addressOf(const void* p) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%p", p);
-    return text;
-}
 
 // An entity with a probe under its own transform.
 class EntityTest : public ::testing::Test {
 protected:
     std::vector<std::string> journal;
     Entity entity;
-    Probe* probe = new Probe(&journal);
+    ProbeNode* probe = new ProbeNode(&journal);
 
     void SetUp() override { entity.childTransform->addChild(probe, false); }
 };
@@ -94,14 +51,14 @@ TEST_F(EntityTest, RenderPassesOnOnlyWhileVisible) {
     entity.render(&stack, &options);
     entity.setVisible(false);
     entity.render(&stack, &options);
-    EXPECT_EQ(journal, std::vector<std::string>{"render at depth 1"}) << "drawn once, inside the transform's push";
+    EXPECT_EQ(probe->seenDepths, std::vector<std::size_t>{1}) << "drawn once, inside the transform's push";
     EXPECT_TRUE(stack.modelMatrixStack.empty());
 
     // The transform's own visibility still counts on its own.
     entity.setVisible(true);
     entity.childTransform->setVisible(false);
     entity.render(&stack, &options);
-    EXPECT_EQ(journal.size(), 1u);
+    EXPECT_EQ(probe->seenDepths.size(), 1u);
 }
 
 TEST_F(EntityTest, LoadAndUnloadPassOnAndSetTheFlag) {
@@ -169,7 +126,7 @@ TEST_F(EntityTest, PrintHierarchyShowsTheEntityThenItsTransform) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\xC3\xC4" "Entity " + addressOf(&entity) + "\n" +                  //
                   "\xC0\xC4" "Transform " + addressOf(entity.childTransform) + "\n" + //
-                  "  \xC0\xC4" "entity_test::Probe " + addressOf(probe) + "\n");
+                  "  \xC0\xC4" "ProbeNode " + addressOf(probe) + "\n");
     EXPECT_TRUE(open.empty());
 }
 
@@ -178,7 +135,7 @@ TEST(EntityDestructionTest, DeletesItsTransformOnlyWhenItOwnsIt) {
         SCOPED_TRACE(owns ? "owns" : "does not own");
         std::vector<std::string> journal;
         auto* entity = new Entity();
-        entity->childTransform->addChild(new Probe(&journal));
+        entity->childTransform->addChild(new ProbeNode(&journal));
         Transform* transform = entity->childTransform;
         entity->ownsTransform = owns;
         delete entity;

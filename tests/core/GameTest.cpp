@@ -194,10 +194,11 @@ TEST_F(GameLoopTest, RunningEndsWhenTheWindowIsAskedToClose) {
     EXPECT_FALSE(game->isRunning);
 }
 
+// Builds its first scene the way a real game does, and inserts plain splash scenes.
 class SplashGame : public Game {
 public:
     int splashes;
-    SplashGame(int splashes) : Game("game", nullptr, true), splashes(splashes) {}
+    explicit SplashGame(int splashes) : Game("game", new Scene(this), true), splashes(splashes) {}
     void insertSplashScenes() override {
         for (int i = 0; i < splashes; ++i) {
             insertSplashScene(new Scene_Splash(this));
@@ -207,9 +208,6 @@ public:
 
 TEST(SplashChain, ChainsSplashesInFrontOfTheFirstScene) {
     SplashGame game(2);
-    auto* scene = new Scene(&game);
-    game.scenes["game"] = scene;
-    game.currentScene = scene;
     game.init();
     EXPECT_EQ(game.currentSceneKey, "SCENE_SPLASH1");
     auto* one = static_cast<Scene_Splash*>(game.scenes.at("SCENE_SPLASH1"));
@@ -221,12 +219,10 @@ TEST(SplashChain, ChainsSplashesInFrontOfTheFirstScene) {
 
 TEST(SplashChain, NoSplashesLeavesTheFirstSceneCurrent) {
     SplashGame game(0);
-    auto* scene = new Scene(&game);
-    game.scenes["game"] = scene;
-    game.currentScene = scene;
+    Scene* first = game.currentScene;
     game.init();
     EXPECT_EQ(game.currentSceneKey, "game");
-    EXPECT_EQ(game.currentScene, scene);
+    EXPECT_EQ(game.currentScene, first);
 }
 
 TEST(SplashChain, ATakenKeyIsAnErrorAndTheSplashIsNotInserted) {

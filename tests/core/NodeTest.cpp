@@ -1,3 +1,4 @@
+#include "Expectations.h"
 #include "LogCapture.h"
 
 #include "core/Entity.h"
@@ -51,18 +52,6 @@ public:
 using namespace node_test;
 
 namespace {
-
-std::string addressOf(const void* p) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%p", p);
-    return text;
-}
-
-void expectVec3(const glm::vec3& actual, const glm::vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
-}
 
 // The facet pointers an object should have: each is either null or the object's own part.
 struct Facets {

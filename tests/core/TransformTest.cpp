@@ -1,4 +1,6 @@
+#include "Expectations.h"
 #include "LogCapture.h"
+#include "ProbeNode.h"
 
 #include "core/Entity.h"
 #include "core/NodeResource.h"
@@ -17,38 +19,6 @@
 // Named (not anonymous) so the printed class names are predictable.
 namespace transform_test {
 
-// Writes what happens to it into a shared journal.
-class Probe : public virtual NodeRenderable,
-              public virtual NodeUpdatable,
-              public virtual NodeLoadable,
-              public virtual NodeChild {
-public:
-    std::vector<std::string>* journal;
-    std::string label;
-    // What the matrix stack looked like when this was drawn.
-    std::vector<glm::mat4> seenModels;
-    std::vector<bool> seenMvpDirty;
-    std::vector<std::size_t> seenDepths;
-
-    Probe(std::vector<std::string>* journal, std::string label) : journal(journal), label(std::move(label)) {}
-    ~Probe() override { journal->push_back("delete " + label); }
-
-    void update(Step*) override { journal->push_back("update " + label); }
-    void render(MatrixStack* stack, RenderOptions*) override {
-        seenModels.push_back(stack->currentModelMatrix);
-        seenMvpDirty.push_back(stack->mvpDirty);
-        seenDepths.push_back(stack->modelMatrixStack.size());
-    }
-    void load() override {
-        journal->push_back("load " + label);
-        NodeLoadable::load();
-    }
-    void unload() override {
-        journal->push_back("unload " + label);
-        NodeLoadable::unload();
-    }
-};
-
 // A child that is neither updatable, renderable nor loadable.
 class Bare : public virtual NodeChild {};
 
@@ -61,7 +31,7 @@ public:
         journal->push_back("update spawner");
         if (!spawned) {
             spawned = true;
-            parents.front()->addChild(new Probe(journal, "spawned"), false);
+            parents.front()->addChild(new ProbeNode(journal, "spawned"), false);
         }
     }
 
@@ -86,32 +56,8 @@ namespace {
 
 constexpr float tolerance = 1e-5f;
 
-void expectVec3(const glm::vec3& actual, const glm::vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-void expectMat4(const glm::mat4& actual, const glm::mat4& expected) {
-    for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) {
-            EXPECT_NEAR(actual[c][r], expected[c][r], tolerance) << "column " << c << " row " << r;
-        }
-    }
-}
-
 glm::vec3 apply(const glm::mat4& m, const glm::vec3& p) {
     return glm::vec3(m * glm::vec4(p, 1.0f));
-}
-
-glm::vec3 worldOrigin(Transform& t) {
-    return apply(t.getWorldMatrix(), glm::vec3(0.0f));
-}
-
-std::string addressOf(const void* p) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%p", p);
-    return text;
 }
 
 const glm::mat4 identity(1.0f);
@@ -326,16 +272,16 @@ TEST(TransformTest, InsertChildAtCountsNegativeIndicesFromTheEnd) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> journal;
         Transform root;
-        std::vector<Probe*> probes = {new Probe(&journal, "a"), new Probe(&journal, "b"), new Probe(&journal, "c")};
-        for (Probe* p : probes) {
+        std::vector<ProbeNode*> probes = {new ProbeNode(&journal, "a"), new ProbeNode(&journal, "b"), new ProbeNode(&journal, "c")};
+        for (ProbeNode* p : probes) {
             root.addChild(p, false);
         }
-        Probe* inserted = c.existing < 0 ? new Probe(&journal, "n") : probes[c.existing];
+        ProbeNode* inserted = c.existing < 0 ? new ProbeNode(&journal, "n") : probes[c.existing];
         EXPECT_EQ(root.insertChildAt(inserted, c.index, false), nullptr);
 
         std::vector<std::string> order;
         for (NodeChild* child : root.children) {
-            order.push_back(dynamic_cast<Probe*>(child)->label);
+            order.push_back(dynamic_cast<ProbeNode*>(child)->label);
         }
         EXPECT_EQ(order, c.order);
         EXPECT_EQ(inserted->parents, (std::vector<Transform*>{&root}));
@@ -476,7 +422,7 @@ TEST(TransformTest, ParentingErrorsEndTheProgramWhenErrorsAreFatal) {
 TEST(TransformTest, UpdateReachesChildrenAppendedDuringThePass) {
     std::vector<std::string> journal;
     Transform root;
-    root.addChild(new Probe(&journal, "first"), false);
+    root.addChild(new ProbeNode(&journal, "first"), false);
     root.addChild(new Bare(), false);
     root.addChild(new Spawner(&journal), false);
 
@@ -490,7 +436,7 @@ TEST(TransformTest, DestructionReleasesResourcesAndDeletesTheRest) {
     SharedMesh* manual = nullptr;
     {
         Transform root;
-        root.addChild(new Probe(&journal, "probe"), false);
+        root.addChild(new ProbeNode(&journal, "probe"), false);
 
         auto* counted = new SharedMesh(&journal, "counted once", true);
         counted->incrementReferenceCount();
@@ -504,7 +450,7 @@ TEST(TransformTest, DestructionReleasesResourcesAndDeletesTheRest) {
         root.addChild(manual, false);
 
         auto* entity = new Entity();
-        entity->childTransform->addChild(new Probe(&journal, "inside entity"), false);
+        entity->childTransform->addChild(new ProbeNode(&journal, "inside entity"), false);
         root.addChild(entity);
     }
     // From the back: the wrapped entity, then the resources, then the probe.
@@ -518,10 +464,10 @@ TEST(TransformTest, DestructionReleasesResourcesAndDeletesTheRest) {
 TEST(TransformTest, LoadAndUnloadPassToLoadableChildren) {
     std::vector<std::string> journal;
     Transform root;
-    auto* a = new Probe(&journal, "a");
+    auto* a = new ProbeNode(&journal, "a");
     root.addChild(a);
     root.addChild(new Bare(), false);
-    auto* b = new Probe(&journal, "b");
+    auto* b = new ProbeNode(&journal, "b");
     root.addChild(b, false);
 
     root.load();
@@ -543,11 +489,11 @@ TEST(TransformTest, RenderAppliesModelMatricesOnTheStackAndRestoresIt) {
 
     Transform root;
     root.translate(1.0f, 2.0f, 3.0f);
-    auto* shallow = new Probe(&journal, "shallow");
+    auto* shallow = new ProbeNode(&journal, "shallow");
     root.addChild(shallow, false);
     Transform* wrapper = root.addChild(new Bare());
     wrapper->rotate(90.0f, 0.0f, 1.0f, 0.0f);
-    auto* deep = new Probe(&journal, "deep");
+    auto* deep = new ProbeNode(&journal, "deep");
     wrapper->addChild(deep, false);
 
     root.render(&stack, &options);
@@ -589,7 +535,7 @@ TEST(TransformTest, RenderSkipsTheProductForIdentityAndEverythingWhenInvisible) 
         MatrixStack stack;
         RenderOptions options;
         Transform t;
-        auto* probe = new Probe(&journal, "probe");
+        auto* probe = new ProbeNode(&journal, "probe");
         t.addChild(probe, false);
         c.prepare(t);
 
@@ -611,8 +557,8 @@ TEST(TransformTest, PrintHierarchyDrawsTheTree) {
     std::vector<std::string> journal;
     Transform root;
     auto* branch = new Transform();
-    auto* twig = new Probe(&journal, "twig");
-    auto* leaf = new Probe(&journal, "leaf");
+    auto* twig = new ProbeNode(&journal, "twig");
+    auto* leaf = new ProbeNode(&journal, "leaf");
     root.addChild(branch, false);
     branch->addChild(twig, false);
     root.addChild(leaf, false);
@@ -622,8 +568,8 @@ TEST(TransformTest, PrintHierarchyDrawsTheTree) {
     root.printHierarchy(0, true, open);
     const std::string expected = "Transform " + addressOf(&root) + "\n" +             //
                                  "\xC3\xC4Transform " + addressOf(branch) + "\n" +     //
-                                 "\xB3 \xC0\xC4transform_test::Probe " + addressOf(twig) + "\n" + //
-                                 "\xC0\xC4transform_test::Probe " + addressOf(leaf) + "\n";
+                                 "\xB3 \xC0\xC4ProbeNode " + addressOf(twig) + "\n" + //
+                                 "\xC0\xC4ProbeNode " + addressOf(leaf) + "\n";
     EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
     EXPECT_TRUE(open.empty());
 
@@ -632,7 +578,7 @@ TEST(TransformTest, PrintHierarchyDrawsTheTree) {
     testing::internal::CaptureStdout();
     branch->printHierarchy(1, false, open);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\xC3\xC4Transform " + addressOf(branch) + "\n" +
-                                                          "\xB3 \xC0\xC4transform_test::Probe " + addressOf(twig) +
+                                                          "\xB3 \xC0\xC4ProbeNode " + addressOf(twig) +
                                                           "\n");
     EXPECT_EQ(open, std::vector<unsigned>{4});
 }

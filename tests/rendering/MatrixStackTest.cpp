@@ -1,3 +1,4 @@
+#include "Expectations.h"
 #include "rendering/MatrixStack.h"
 #include "rendering/RenderOptions.h"
 
@@ -7,14 +8,6 @@
 namespace {
 
 const glm::mat4 identity(1.0f);
-
-void expectMat4(const glm::mat4& actual, const glm::mat4& expected) {
-    for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) {
-            EXPECT_NEAR(actual[c][r], expected[c][r], 1e-5f) << "column " << c << " row " << r;
-        }
-    }
-}
 
 // A stack with a camera already set, as a scene leaves it.
 class MatrixStackTest : public ::testing::Test {
