@@ -1,6 +1,7 @@
 #include "core/Configuration.h"
 
 #include "core/FileUtils.h"
+#include "core/JsonUtils.h"
 #include "core/Log.h"
 
 #include <ctime>
@@ -30,10 +31,6 @@ bool isNumber(const Json::Value& v) {
 
 bool isText(const Json::Value& v) {
     return v.isString();
-}
-
-const Json::Value* findMember(const Json::Value& object, const std::string& key) {
-    return object.find(key.data(), key.data() + key.size());
 }
 
 void reportWrongType(const std::string& key) {

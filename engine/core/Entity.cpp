@@ -33,8 +33,7 @@ void Entity::unload() {
 }
 
 void Entity::addParent(Transform* t) {
-    parents.push_back(t);
-    markWorldMatrixDirty();
+    NodeChild::addParent(t);
     childTransform->addParent(t);
 }
 

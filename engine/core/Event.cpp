@@ -1,5 +1,6 @@
 #include "core/Event.h"
 
+#include "core/JsonUtils.h"
 #include "core/Log.h"
 
 #include <json/json.h>
@@ -9,12 +10,6 @@
 namespace orva {
 
 namespace {
-
-// Json::Value's lookups throw on anything but objects and null, so every
-// access to content read from a file goes through this.
-const Json::Value* findMember(const Json::Value& object, const char* key) {
-    return object.isObject() ? object.find(key, key + std::char_traits<char>::length(key)) : nullptr;
-}
 
 std::string upperCase(std::string text) {
     for (char& c : text) {

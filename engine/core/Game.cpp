@@ -33,17 +33,25 @@ void Game::insertSplashScenes() {
     // The engine's own splash scenes are inserted here once they exist.
 }
 
+Scene* Game::findScene(const std::string& key) const {
+    auto found = scenes.find(key);
+    return found != scenes.end() ? found->second : nullptr;
+}
+
+void Game::chainSplash(int number, const std::string& nextKey) {
+    // Only splash scenes are ever stored under these keys.
+    if (Scene* splash = findScene("SCENE_SPLASH" + std::to_string(number))) {
+        static_cast<Scene_Splash*>(splash)->nextScene = nextKey;
+    }
+}
+
 void Game::init() {
     insertSplashScenes();
     if (splashCount != 0) {
-        auto last = scenes.find("SCENE_SPLASH" + std::to_string(splashCount));
-        if (last != scenes.end() && last->second != nullptr) {
-            static_cast<Scene_Splash*>(last->second)->nextScene = currentSceneKey;
-        }
+        chainSplash(splashCount, currentSceneKey);
         currentSceneKey = "SCENE_SPLASH1";
     }
-    auto current = scenes.find(currentSceneKey);
-    currentScene = current != scenes.end() ? current->second : nullptr;
+    currentScene = findScene(currentSceneKey);
 }
 
 void Game::insertSplashScene(Scene_Splash* splash) {
@@ -51,10 +59,7 @@ void Game::insertSplashScene(Scene_Splash* splash) {
     splashCount = previous + 1;
     const std::string key = "SCENE_SPLASH" + std::to_string(splashCount);
     if (splashCount > 1) {
-        auto before = scenes.find("SCENE_SPLASH" + std::to_string(previous));
-        if (before != scenes.end() && before->second != nullptr) {
-            static_cast<Scene_Splash*>(before->second)->nextScene = key;
-        }
+        chainSplash(previous, key);
     }
     if (scenes.count(key) != 0) {
         Log::error("Scene with name\"" + key + "\" already exists, splash scene could not be inserted.");
@@ -93,8 +98,7 @@ void Game::carryOutSwitch() {
         scenes.erase(currentSceneKey);
     }
     currentSceneKey = newSceneKey;
-    auto next = scenes.find(currentSceneKey);
-    currentScene = next != scenes.end() ? next->second : nullptr;
+    currentScene = findScene(currentSceneKey);
     switchingScene = false;
     newSceneKey = "";
 }

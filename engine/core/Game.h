@@ -50,6 +50,10 @@ public:
     void unload() override;
 
 private:
+    // The scene under key, or null when there is none.
+    Scene* findScene(const std::string& key) const;
+    // Makes the splash numbered number hand over to nextKey.
+    void chainSplash(int number, const std::string& nextKey);
     void countFrame();
     void carryOutSwitch();
 };
