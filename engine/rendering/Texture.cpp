@@ -1,0 +1,183 @@
+#include "rendering/Texture.h"
+
+#include "core/Log.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Our rows carry no padding, but GL assumes 4-byte aligned rows by default:
+// an odd-width RGB image would upload skewed and read past its buffer.
+class TightUnpackAlignment {
+public:
+    TightUnpackAlignment() {
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &previous);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    }
+    ~TightUnpackAlignment() { glPixelStorei(GL_UNPACK_ALIGNMENT, previous); }
+    TightUnpackAlignment(const TightUnpackAlignment&) = delete;
+    TightUnpackAlignment& operator=(const TightUnpackAlignment&) = delete;
+
+private:
+    GLint previous = 4;
+};
+
+void appendBytes(void* context, void* bytes, int size) {
+    auto* out = static_cast<std::vector<unsigned char>*>(context);
+    const auto* begin = static_cast<const unsigned char*>(bytes);
+    out->insert(out->end(), begin, begin + size);
+}
+
+// Every step is checked, the close included: buffered bytes that fail to
+// reach the disk must not count as saved.
+bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
+}
+
+} // namespace
+
+Texture::Texture(const std::string& src, bool storeData, bool autoRelease, bool useMipmaps)
+    : NodeResource(autoRelease), src(src), storeData(storeData), useMipmaps(useMipmaps) {
+    name = "Texture " + src;
+}
+
+Texture::~Texture() {
+    unload();
+    std::free(data);
+}
+
+GLenum Texture::formatForChannels(unsigned channels) {
+    switch (channels) {
+    case 1:
+        return GL_RED;
+    case 2:
+        return GL_RG;
+    case 3:
+        return GL_RGB;
+    case 4:
+        return GL_RGBA;
+    default:
+        throw "Invalid number of image channels";
+    }
+}
+
+void Texture::load() {
+    if (loaded) {
+        return;
+    }
+    if (data == nullptr) {
+        loadImageData();
+        // The decode failure has been reported; a texture without pixels gets no GL texture.
+        if (data == nullptr) {
+            return;
+        }
+    }
+    genTextures();
+    if (!storeData) {
+        unloadImageData();
+    }
+    NodeLoadable::load();
+}
+
+void Texture::unload() {
+    if (loaded) {
+        glDeleteTextures(1, &textureId);
+        textureId = 0;
+    }
+    NodeLoadable::unload();
+}
+
+void Texture::loadImageData() {
+    std::free(data);
+    int w = 0;
+    int h = 0;
+    int n = 0;
+    data = stbi_load(src.c_str(), &w, &h, &n, 0);
+    if (data == nullptr) {
+        w = h = n = 0;
+    }
+    width = static_cast<unsigned>(w);
+    height = static_cast<unsigned>(h);
+    channels = static_cast<unsigned>(n);
+    numPixels = width * height;
+    numBytes = numPixels * channels;
+    if (data == nullptr) {
+        const char* reason = stbi_failure_reason();
+        Log::error("Texture \"" + src + "\" could not be loaded: " + (reason != nullptr ? reason : "unknown reason"));
+    }
+}
+
+void Texture::unloadImageData() {
+    std::free(data);
+    data = nullptr;
+}
+
+void Texture::genTextures() {
+    glGenTextures(1, &textureId);
+    uploadImage();
+}
+
+void Texture::uploadImage() {
+    const GLenum format = formatForChannels(channels);
+    TightUnpackAlignment alignment;
+    glBindTexture(GL_TEXTURE_2D, textureId);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), static_cast<GLsizei>(width),
+                 static_cast<GLsizei>(height), 0, format, GL_UNSIGNED_BYTE, data);
+    if (useMipmaps) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+}
+
+void Texture::uploadSubImage() {
+    const GLenum format = formatForChannels(channels);
+    TightUnpackAlignment alignment;
+    glBindTexture(GL_TEXTURE_2D, textureId);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), format,
+                    GL_UNSIGNED_BYTE, data);
+    if (useMipmaps) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+}
+
+bool Texture::saveImageData(const std::string& filename, bool flipVertically, bool png) {
+    const std::string path = "data/images/" + filename;
+    // Without pixels (or with a channel count the encoders cannot take) there is
+    // nothing to write; encoding would read through a null or short buffer.
+    const bool writable = data != nullptr && width > 0 && height > 0 && channels >= 1 && channels <= 4;
+    bool saved = false;
+    if (writable) {
+        const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
+        if (flipVertically) {
+            for (unsigned row = 0; row < height / 2; ++row) {
+                unsigned char* top = data + row * rowBytes;
+                unsigned char* bottom = data + (height - 1 - row) * rowBytes;
+                std::swap_ranges(top, top + rowBytes, bottom);
+            }
+        }
+        const int w = static_cast<int>(width);
+        const int h = static_cast<int>(height);
+        const int n = static_cast<int>(channels);
+        std::vector<unsigned char> encoded;
+        const int encodedOk = png ? stbi_write_png_to_func(appendBytes, &encoded, w, h, n, data, static_cast<int>(rowBytes))
+                                  : stbi_write_tga_to_func(appendBytes, &encoded, w, h, n, data);
+        saved = encodedOk != 0 && writeFile(path, encoded);
+    }
+    if (saved) {
+        Log::info("Texture \"" + path + "\" saved");
+    } else {
+        Log::error("Texture \"" + path + "\" not saved");
+    }
+    return saved;
+}

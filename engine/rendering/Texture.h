@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/NodeResource.h"
+
+#include <GL/glew.h>
+#include <string>
+
+// A 2D GL texture made from an image file, shared through its reference count.
+// Filtering and wrapping are not set here: the mesh sets them at every draw.
+class Texture : public virtual NodeResource {
+public:
+    std::string src;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned channels = 0;
+    unsigned numPixels = 0;
+    unsigned numBytes = 0;
+    GLuint textureId = 0;
+    // Keep the pixels in memory after uploading them.
+    bool storeData;
+    // Rows of width * channels bytes, no padding, first row first; freed with free().
+    unsigned char* data = nullptr;
+    bool useMipmaps;
+
+    Texture(const std::string& src, bool storeData, bool autoRelease, bool useMipmaps);
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    ~Texture() override;
+
+    void load() override;
+    void unload() override;
+
+    virtual void uploadSubImage();
+    virtual void uploadImage();
+    virtual void loadImageData();
+    virtual void unloadImageData();
+    // Writes "data/images/" + filename as PNG or TGA; false when it was not saved.
+    virtual bool saveImageData(const std::string& filename, bool flipVertically, bool png);
+    virtual void genTextures();
+
+    // GL_RED, GL_RG, GL_RGB or GL_RGBA; any other count throws "Invalid number of image channels".
+    static GLenum formatForChannels(unsigned channels);
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/NodeLoadable.h"
+
+#include <string>
+
+class ComponentShaderBase;
+class MatrixStack;
+class NodeRenderable;
+class RenderOptions;
+
+// One feature of a generated program: five pieces of GLSL text and the uniforms
+// behind them. Owned and deleted by its shader.
+class ShaderComponent : public virtual NodeLoadable {
+public:
+    ComponentShaderBase* const shader;
+    // Set at construction and whenever the shader unloads.
+    bool isDirty = true;
+
+    explicit ShaderComponent(ComponentShaderBase* shader);
+    ShaderComponent(const ShaderComponent&) = delete;
+    ShaderComponent& operator=(const ShaderComponent&) = delete;
+
+    virtual std::string vertexDeclarationsText() = 0;
+    virtual std::string fragmentDeclarationsText() = 0;
+    virtual std::string vertexBodyText() = 0;
+    // Statements working on the local colour modFrag.
+    virtual std::string fragmentBodyText() = 0;
+    // Statements working on the output outColor.
+    virtual std::string outColorText() = 0;
+    virtual void configureUniforms(MatrixStack* matrixStack, RenderOptions* renderOptions,
+                                   NodeRenderable* renderable) = 0;
+    // Sends the uniforms only while dirty.
+    virtual void clean(MatrixStack* matrixStack, RenderOptions* renderOptions, NodeRenderable* renderable);
+};
+
+// A component that supplies a whole geometry stage. Nothing in the engine makes
+// one yet; the generator calls these when a shader has one.
+class GeometryComponent {
+public:
+    virtual ~GeometryComponent() = default;
+    virtual std::string geometryShaderText() = 0;
+    virtual std::string vertexDeclarationsText() = 0;
+    virtual std::string vertexMainEndText() = 0;
+    virtual void clean(MatrixStack* matrixStack, RenderOptions* renderOptions, NodeRenderable* renderable) = 0;
+};

@@ -1,0 +1,46 @@
+#include "shaders/ShaderComponentDepthOffset.h"
+
+#include "core/Step.h"
+#include "shaders/ComponentShaderBase.h"
+#include "shaders/ShaderConstants.h"
+
+#include <GL/glew.h>
+
+std::uint64_t ShaderComponentDepthOffset::lastStepCycles = 0;
+float ShaderComponentDepthOffset::currentOffset = 0.0f;
+
+ShaderComponentDepthOffset::ShaderComponentDepthOffset(ComponentShaderBase* shader) : ShaderComponent(shader) {}
+
+std::string ShaderComponentDepthOffset::vertexDeclarationsText() {
+    return GLSL_EMPTY;
+}
+
+std::string ShaderComponentDepthOffset::fragmentDeclarationsText() {
+    return GLSL_DEFINE + SHADER_COMPONENT_DEPTH_OFFSET + GLSL_ENDL +
+           "uniform float " + GL_UNIFORM_ID_DEPTH_OFFSET + GLSL_SEMI_ENDL;
+}
+
+std::string ShaderComponentDepthOffset::vertexBodyText() {
+    return GLSL_EMPTY;
+}
+
+std::string ShaderComponentDepthOffset::fragmentBodyText() {
+    return GLSL_EMPTY;
+}
+
+std::string ShaderComponentDepthOffset::outColorText() {
+    return "gl_FragDepth = gl_FragCoord.z + " + GL_UNIFORM_ID_DEPTH_OFFSET + GLSL_SEMI_ENDL;
+}
+
+void ShaderComponentDepthOffset::configureUniforms(MatrixStack*, RenderOptions*, NodeRenderable*) {
+    if (orva::step.cycles == lastStepCycles) {
+        currentOffset -= 0.00001f;
+    } else {
+        lastStepCycles = orva::step.cycles;
+        currentOffset = 0.0f;
+    }
+    const GLint location = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_DEPTH_OFFSET.c_str());
+    if (location != -1) {
+        glUniform1f(location, currentOffset);
+    }
+}

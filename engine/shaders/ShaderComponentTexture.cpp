@@ -1,0 +1,117 @@
+#include "shaders/ShaderComponentTexture.h"
+
+#include "rendering/MeshInterface.h"
+#include "rendering/Texture.h"
+#include "shaders/ComponentShaderBase.h"
+#include "shaders/ShaderConstants.h"
+
+#include <algorithm>
+#include <array>
+#include <sstream>
+
+namespace orva {
+
+void sendMeshTextures(NodeRenderable* renderable, GLint numTexturesLocation, GLint textureSamplerLocation,
+                      GLint& lastNumTextures) {
+    auto* mesh = dynamic_cast<MeshInterface*>(renderable);
+    if (mesh == nullptr) {
+        if (numTexturesLocation != -1) {
+            glUniform1i(numTexturesLocation, lastNumTextures);
+        }
+        return;
+    }
+    const auto count = static_cast<GLint>(mesh->textures.size());
+    if (count != lastNumTextures) {
+        if (numTexturesLocation != -1) {
+            glUniform1i(numTexturesLocation, count);
+        }
+        lastNumTextures = count;
+    }
+    for (GLint i = 0; i < count; ++i) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
+        glBindTexture(GL_TEXTURE_2D, mesh->textures[static_cast<std::size_t>(i)]->textureId);
+    }
+    // One upload fills the sampler elements in order. Addressing them as
+    // location + i is wrong: the driver may give the next location to another uniform.
+    static const std::array<GLint, ShaderComponentTexture::samplerCount> units{0, 1, 2, 3, 4};
+    const GLint elements = std::min(count, ShaderComponentTexture::samplerCount);
+    if (textureSamplerLocation != -1 && elements > 0) {
+        glUniform1iv(textureSamplerLocation, elements, units.data());
+    }
+}
+
+} // namespace orva
+
+ShaderComponentTexture::ShaderComponentTexture(ComponentShaderBase* shader, float alphaDiscardThreshold)
+    : ShaderComponent(shader), alphaDiscardThreshold(alphaDiscardThreshold) {}
+
+void ShaderComponentTexture::load() {
+    if (!loaded) {
+        numTexturesLocation = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_NUM_TEXTURES.c_str());
+        textureSamplerLocation = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_TEXTURE_SAMPLER.c_str());
+    }
+    ShaderComponent::load();
+}
+
+void ShaderComponentTexture::unload() {
+    if (loaded) {
+        numTexturesLocation = -1;
+        textureSamplerLocation = -1;
+        lastNumTextures = 0;
+    }
+    ShaderComponent::unload();
+}
+
+std::string ShaderComponentTexture::vertexDeclarationsText() {
+    return GLSL_DEFINE + SHADER_COMPONENT_TEXTURE + GLSL_ENDL;
+}
+
+std::string ShaderComponentTexture::fragmentDeclarationsText() {
+    return GLSL_DEFINE + SHADER_COMPONENT_TEXTURE + GLSL_ENDL +
+           "uniform sampler2D " + GL_UNIFORM_ID_TEXTURE_SAMPLER + "[" + std::to_string(samplerCount) + "]" +
+           GLSL_SEMI_ENDL + "uniform int " + GL_UNIFORM_ID_NUM_TEXTURES + GLSL_SEMI_ENDL;
+}
+
+std::string ShaderComponentTexture::vertexBodyText() {
+    return GLSL_EMPTY;
+}
+
+std::string ShaderComponentTexture::fragmentBodyText() {
+    std::ostringstream body;
+    body << "if(" << GL_UNIFORM_ID_NUM_TEXTURES << " > 0){" << GLSL_ENDL;
+    body << "vec4 textureRes;" << GLSL_ENDL;
+    for (int i = 0; i < samplerCount; ++i) {
+        body << "\tif (" << GL_UNIFORM_ID_NUM_TEXTURES << " > " << i << "){" << GLSL_ENDL;
+        const std::string sample =
+            "texture(" + GL_UNIFORM_ID_TEXTURE_SAMPLER + "[" + std::to_string(i) + "], " + GL_IN_OUT_FRAG_UV + ").rgba";
+        if (i == 0) {
+            body << "\t\ttextureRes = vec4(" << sample << ")";
+        } else {
+            // The factor 0 keeps the first texture's colour; the rest are sampled without effect.
+            body << "\t\ttextureRes = mix(textureRes, " << sample << ", 0)";
+        }
+        body << GLSL_SEMI_ENDL << "\t}" << GLSL_ENDL;
+    }
+    body << "modFrag *= textureRes" << GLSL_SEMI_ENDL << "}" << GLSL_ENDL;
+    if (alphaDiscardThreshold >= 0) {
+        body << "if(modFrag.a <= " << alphaDiscardThreshold << "){discard;}" << GLSL_ENDL;
+    }
+    return body.str();
+}
+
+std::string ShaderComponentTexture::outColorText() {
+    return GL_OUT_OUT_COLOR + " *= modFrag" + GLSL_SEMI_ENDL;
+}
+
+void ShaderComponentTexture::configureUniforms(MatrixStack*, RenderOptions*, NodeRenderable* renderable) {
+    orva::sendMeshTextures(renderable, numTexturesLocation, textureSamplerLocation, lastNumTextures);
+}
+
+void ShaderComponentTexture::clean(MatrixStack* matrixStack, RenderOptions* renderOptions,
+                                   NodeRenderable* renderable) {
+    if (shader != nullptr) {
+        shader->makeDirty();
+    }
+    configureUniforms(matrixStack, renderOptions, renderable);
+    isDirty = false;
+}
