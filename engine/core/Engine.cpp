@@ -1,5 +1,7 @@
 #include "core/Engine.h"
 
+#include "audio/NodeOpenAL.h"
+#include "audio/OpenAL_Sound.h"
 #include "core/Callbacks.h"
 #include "core/Configuration.h"
 #include "core/Display.h"
@@ -79,7 +81,13 @@ void initialize() {
 
     seedRandom(config.rngSeed);
 
-    // The master and per-category audio gains are applied here from config.gain.
+    for (const auto& [name, value] : config.gain) {
+        if (name == "master") {
+            OpenAL_Sound::masterGain = value;
+        } else {
+            OpenAL_Sound::categoryGain[name] = value;
+        }
+    }
 
     window = initWindow();
     glfwMakeContextCurrent(window);
@@ -161,7 +169,7 @@ void destruct() {
         freeTypeLibrary = nullptr;
     }
 
-    // The OpenAL context is destroyed and the audio device closed here.
+    closeDevice();
 
     // A later start-up opens its window with the gate open.
     hasFocus = true;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "audio/NodeOpenAL.h"
+#include "core/NodeResource.h"
+
+#include <AL/al.h>
+#include <cstdint>
+#include <vector>
+
+// A whole sound file decoded into one OpenAL buffer of signed 16-bit samples.
+// The decoded samples stay in memory: streams copy their chunks out of them.
+class OpenAL_Buffer : public virtual NodeOpenAL, public virtual NodeResource {
+public:
+    ALuint bufferId = 0;
+    // Interleaved samples, frames x channels.
+    int sampleCount = 0;
+    int sampleRate = 0;
+    ALenum format = 0;
+    std::vector<std::int16_t> samples;
+
+    // A null file gives an empty buffer; so does a file that cannot be decoded,
+    // with a warning. Files of more than two channels keep their first two.
+    explicit OpenAL_Buffer(const char* file);
+    OpenAL_Buffer(const OpenAL_Buffer&) = delete;
+    OpenAL_Buffer& operator=(const OpenAL_Buffer&) = delete;
+    ~OpenAL_Buffer() override;
+
+private:
+    // Fills the fields from the file; false, with a warning, when it cannot be played.
+    bool decode(const char* file);
+};
