@@ -11,25 +11,17 @@ namespace {
 
 constexpr GLuint noStage = static_cast<GLuint>(-1);
 
-std::string programInfoLog(GLuint program) {
+// The info log of a shader or a program, through the matching pair of GL getters.
+template <typename GetParameter, typename GetLog>
+std::string infoLog(GLuint object, GetParameter getParameter, GetLog getLog) {
     GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 0)), '\0');
-    if (length > 0) {
-        glGetProgramInfoLog(program, length, nullptr, &log[0]);
-        log.resize(std::char_traits<char>::length(log.c_str()));
+    getParameter(object, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 0) {
+        return "";
     }
-    return log;
-}
-
-std::string shaderInfoLog(GLuint shader) {
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 0)), '\0');
-    if (length > 0) {
-        glGetShaderInfoLog(shader, length, nullptr, &log[0]);
-        log.resize(std::char_traits<char>::length(log.c_str()));
-    }
+    std::string log(static_cast<std::size_t>(length), '\0');
+    getLog(object, length, nullptr, &log[0]);
+    log.resize(std::char_traits<char>::length(log.c_str()));
     return log;
 }
 
@@ -101,7 +93,7 @@ GLuint Shader::compileStage(GLenum type, const char* source, GLint length) {
     if (status == GL_FALSE) {
         const std::string message =
             "Shader could not be compiled.\n\n" + std::string(source, static_cast<std::size_t>(length)) +
-            "\n\n\t" + shaderInfoLog(stage);
+            "\n\n\t" + infoLog(stage, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(stage);
         Log::error(message);
         return noStage;
@@ -138,7 +130,7 @@ void Shader::load() {
             vertex == noStage || fragment == noStage || (hasGeometryShader && geometry == noStage);
         std::string failure;
         if (status == GL_FALSE || stageMissing) {
-            failure = "Shader could not be loaded" + programInfoLog(programId);
+            failure = "Shader could not be loaded" + infoLog(programId, glGetProgramiv, glGetProgramInfoLog);
             glDeleteProgram(programId);
             // No dangling name for the frame's draw or a later unload to use.
             programId = 0;

@@ -31,7 +31,114 @@ ComponentShaderBase* composed(const std::function<void(ComponentShaderBase*)>& a
     return shader;
 }
 
-// Every composition the engine and the game use, with the full texts written out.
+// The generated texts, written out by hand from the program layout: the fixed
+// scaffold, then what each component contributes at each place.
+const std::string vertexHead =
+    "#version 150\n"
+    "in vec3 aVertexPosition;\n"
+    "in vec3 aVertexNormals;\n"
+    "in vec4 aVertexColor;\n"
+    "in vec2 aVertexUVs;\n"
+    "out vec3 fragVert;\n"
+    "out vec3 fragNormal;\n"
+    "out vec4 fragColor;\n"
+    "out vec2 fragUV;\n";
+const std::string vertexMain =
+    "void main(){\n"
+    "\tfragVert= aVertexPosition;\n"
+    "\tfragNormal = aVertexNormals;\n"
+    "\tfragColor= aVertexColor;\n"
+    "\tfragUV = aVertexUVs;\n";
+const std::string fragmentHead =
+    "#version 150\n"
+    "in vec3 fragVert;\n"
+    "in vec3 fragNormal;\n"
+    "in vec4 fragColor;\n"
+    "in vec2 fragUV;\n"
+    "out vec4 outColor;\n";
+const std::string fragmentMain =
+    "void main(){\n"
+    "vec4 modFrag = fragColor;\n";
+const std::string outColorStart = "outColor = vec4(1);\n";
+const std::string end = "}";
+
+const std::string mvpDeclarations =
+    "#define SHADER_COMPONENT_MVP\n"
+    "uniform mat4 modelMat;\n"
+    "uniform mat4 viewMat;\n"
+    "uniform mat4 projectionMat;\n"
+    "uniform mat4 MVP;\n";
+const std::string mvpVertexBody = "\tgl_Position = MVP * vec4(aVertexPosition, 1.0);\n";
+
+const std::string textureVertexDeclarations = "#define SHADER_COMPONENT_TEXTURE\n";
+const std::string textureFragmentDeclarations =
+    "#define SHADER_COMPONENT_TEXTURE\n"
+    "uniform sampler2D textureSampler[5];\n"
+    "uniform int numTextures;\n";
+const std::string textureFragmentBody =
+    "if(numTextures > 0){\n"
+    "vec4 textureRes;\n"
+    "\tif (numTextures > 0){\n"
+    "\t\ttextureRes = vec4(texture(textureSampler[0], fragUV).rgba);\n"
+    "\t}\n"
+    "\tif (numTextures > 1){\n"
+    "\t\ttextureRes = mix(textureRes, texture(textureSampler[1], fragUV).rgba, 0);\n"
+    "\t}\n"
+    "\tif (numTextures > 2){\n"
+    "\t\ttextureRes = mix(textureRes, texture(textureSampler[2], fragUV).rgba, 0);\n"
+    "\t}\n"
+    "\tif (numTextures > 3){\n"
+    "\t\ttextureRes = mix(textureRes, texture(textureSampler[3], fragUV).rgba, 0);\n"
+    "\t}\n"
+    "\tif (numTextures > 4){\n"
+    "\t\ttextureRes = mix(textureRes, texture(textureSampler[4], fragUV).rgba, 0);\n"
+    "\t}\n"
+    "modFrag *= textureRes;\n"
+    "}\n";
+const std::string textureOutColor = "outColor *= modFrag;\n";
+
+const std::string tintVertexDeclarations = "#define SHADER_COMPONENT_TINT\n";
+const std::string tintFragmentDeclarations =
+    "#define SHADER_COMPONENT_TINT\n"
+    "uniform float tintRed;\n"
+    "uniform float tintGreen;\n"
+    "uniform float tintBlue;\n";
+const std::string tintOutColor =
+    "// modify rgb\n"
+    "outColor.r += tintRed;\n"
+    "outColor.g += tintGreen;\n"
+    "outColor.b += tintBlue;\n";
+
+const std::string alphaVertexDeclarations = "#define SHADER_COMPONENT_ALPHA\n";
+const std::string alphaFragmentDeclarations =
+    "#define SHADER_COMPONENT_ALPHA\n"
+    "uniform float alpha;\n";
+const std::string alphaOutColor =
+    "// multiply alpha\n"
+    "outColor.w *= alpha;\n";
+
+const std::string depthOffsetFragmentDeclarations =
+    "#define SHADER_COMPONENT_DEPTH_OFFSET\n"
+    "uniform float depthOffset;\n";
+const std::string depthOffsetOutColor = "gl_FragDepth = gl_FragCoord.z + depthOffset;\n";
+
+const std::string textVertexDeclarations = "#define SHADER_COMPONENT_TEXT\n";
+const std::string textFragmentDeclarations =
+    "#define SHADER_COMPONENT_TEXT\n"
+    "#ifndef SHADER_COMPONENT_TEXTURE\n"
+    "uniform sampler2D textureSampler[5];\n"
+    "uniform int numTextures;\n"
+    "#endif\n"
+    "uniform vec4 textColor;\n";
+const std::string textFragmentBody =
+    "vec4 textModFrag = vec4(0, 0, 0, 0);\n"
+    "if(numTextures > 0){\n"
+    "textModFrag = vec4(textColor.rgb, texture(textureSampler[0], fragUV).r * textColor.a);\n"
+    "}\n";
+const std::string textOutColor = "outColor *= textModFrag;\n";
+
+// Every composition the engine and the game use. Each expected text names its
+// pieces in order, so a piece in the wrong place or a wrong piece shows up.
 std::vector<Composition> compositions() {
     return {
         {"transform indicator: MVP, Texture(-1)",
@@ -42,66 +149,9 @@ std::vector<Composition> compositions() {
              });
          },
          true,
-         "#version 150\n"
-         "in vec3 aVertexPosition;\n"
-         "in vec3 aVertexNormals;\n"
-         "in vec4 aVertexColor;\n"
-         "in vec2 aVertexUVs;\n"
-         "out vec3 fragVert;\n"
-         "out vec3 fragNormal;\n"
-         "out vec4 fragColor;\n"
-         "out vec2 fragUV;\n"
-         "#define SHADER_COMPONENT_MVP\n"
-         "uniform mat4 modelMat;\n"
-         "uniform mat4 viewMat;\n"
-         "uniform mat4 projectionMat;\n"
-         "uniform mat4 MVP;\n"
-         "#define SHADER_COMPONENT_TEXTURE\n"
-         "void main(){\n"
-         "\tfragVert= aVertexPosition;\n"
-         "\tfragNormal = aVertexNormals;\n"
-         "\tfragColor= aVertexColor;\n"
-         "\tfragUV = aVertexUVs;\n"
-         "\tgl_Position = MVP * vec4(aVertexPosition, 1.0);\n"
-         "}",
-         "#version 150\n"
-         "in vec3 fragVert;\n"
-         "in vec3 fragNormal;\n"
-         "in vec4 fragColor;\n"
-         "in vec2 fragUV;\n"
-         "out vec4 outColor;\n"
-         "#define SHADER_COMPONENT_MVP\n"
-         "uniform mat4 modelMat;\n"
-         "uniform mat4 viewMat;\n"
-         "uniform mat4 projectionMat;\n"
-         "uniform mat4 MVP;\n"
-         "#define SHADER_COMPONENT_TEXTURE\n"
-         "uniform sampler2D textureSampler[5];\n"
-         "uniform int numTextures;\n"
-         "void main(){\n"
-         "vec4 modFrag = fragColor;\n"
-         "if(numTextures > 0){\n"
-         "vec4 textureRes;\n"
-         "\tif (numTextures > 0){\n"
-         "\t\ttextureRes = vec4(texture(textureSampler[0], fragUV).rgba);\n"
-         "\t}\n"
-         "\tif (numTextures > 1){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[1], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "\tif (numTextures > 2){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[2], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "\tif (numTextures > 3){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[3], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "\tif (numTextures > 4){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[4], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "modFrag *= textureRes;\n"
-         "}\n"
-         "outColor = vec4(1);\n"
-         "outColor *= modFrag;\n"
-         "}"},
+         vertexHead + mvpDeclarations + textureVertexDeclarations + vertexMain + mvpVertexBody + end,
+         fragmentHead + mvpDeclarations + textureFragmentDeclarations + fragmentMain + textureFragmentBody +
+             outColorStart + textureOutColor + end},
 
         {"UI background: MVP, Texture(-1), Tint(0,0,0), Alpha(1), DepthOffset",
          [] {
@@ -114,83 +164,11 @@ std::vector<Composition> compositions() {
              });
          },
          true,
-         "#version 150\n"
-         "in vec3 aVertexPosition;\n"
-         "in vec3 aVertexNormals;\n"
-         "in vec4 aVertexColor;\n"
-         "in vec2 aVertexUVs;\n"
-         "out vec3 fragVert;\n"
-         "out vec3 fragNormal;\n"
-         "out vec4 fragColor;\n"
-         "out vec2 fragUV;\n"
-         "#define SHADER_COMPONENT_MVP\n"
-         "uniform mat4 modelMat;\n"
-         "uniform mat4 viewMat;\n"
-         "uniform mat4 projectionMat;\n"
-         "uniform mat4 MVP;\n"
-         "#define SHADER_COMPONENT_TEXTURE\n"
-         "#define SHADER_COMPONENT_TINT\n"
-         "#define SHADER_COMPONENT_ALPHA\n"
-         "void main(){\n"
-         "\tfragVert= aVertexPosition;\n"
-         "\tfragNormal = aVertexNormals;\n"
-         "\tfragColor= aVertexColor;\n"
-         "\tfragUV = aVertexUVs;\n"
-         "\tgl_Position = MVP * vec4(aVertexPosition, 1.0);\n"
-         "}",
-         "#version 150\n"
-         "in vec3 fragVert;\n"
-         "in vec3 fragNormal;\n"
-         "in vec4 fragColor;\n"
-         "in vec2 fragUV;\n"
-         "out vec4 outColor;\n"
-         "#define SHADER_COMPONENT_MVP\n"
-         "uniform mat4 modelMat;\n"
-         "uniform mat4 viewMat;\n"
-         "uniform mat4 projectionMat;\n"
-         "uniform mat4 MVP;\n"
-         "#define SHADER_COMPONENT_TEXTURE\n"
-         "uniform sampler2D textureSampler[5];\n"
-         "uniform int numTextures;\n"
-         "#define SHADER_COMPONENT_TINT\n"
-         "uniform float tintRed;\n"
-         "uniform float tintGreen;\n"
-         "uniform float tintBlue;\n"
-         "#define SHADER_COMPONENT_ALPHA\n"
-         "uniform float alpha;\n"
-         "#define SHADER_COMPONENT_DEPTH_OFFSET\n"
-         "uniform float depthOffset;\n"
-         "void main(){\n"
-         "vec4 modFrag = fragColor;\n"
-         "if(numTextures > 0){\n"
-         "vec4 textureRes;\n"
-         "\tif (numTextures > 0){\n"
-         "\t\ttextureRes = vec4(texture(textureSampler[0], fragUV).rgba);\n"
-         "\t}\n"
-         "\tif (numTextures > 1){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[1], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "\tif (numTextures > 2){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[2], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "\tif (numTextures > 3){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[3], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "\tif (numTextures > 4){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[4], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "modFrag *= textureRes;\n"
-         "}\n"
-         "outColor = vec4(1);\n"
-         "outColor *= modFrag;\n"
-         "// modify rgb\n"
-         "outColor.r += tintRed;\n"
-         "outColor.g += tintGreen;\n"
-         "outColor.b += tintBlue;\n"
-         "// multiply alpha\n"
-         "outColor.w *= alpha;\n"
-         "gl_FragDepth = gl_FragCoord.z + depthOffset;\n"
-         "}"},
+         vertexHead + mvpDeclarations + textureVertexDeclarations + tintVertexDeclarations +
+             alphaVertexDeclarations + vertexMain + mvpVertexBody + end,
+         fragmentHead + mvpDeclarations + textureFragmentDeclarations + tintFragmentDeclarations +
+             alphaFragmentDeclarations + depthOffsetFragmentDeclarations + fragmentMain + textureFragmentBody +
+             outColorStart + textureOutColor + tintOutColor + alphaOutColor + depthOffsetOutColor + end},
 
         {"UI layer: Texture(-1), MVP",
          [] {
@@ -200,66 +178,9 @@ std::vector<Composition> compositions() {
              });
          },
          true,
-         "#version 150\n"
-         "in vec3 aVertexPosition;\n"
-         "in vec3 aVertexNormals;\n"
-         "in vec4 aVertexColor;\n"
-         "in vec2 aVertexUVs;\n"
-         "out vec3 fragVert;\n"
-         "out vec3 fragNormal;\n"
-         "out vec4 fragColor;\n"
-         "out vec2 fragUV;\n"
-         "#define SHADER_COMPONENT_TEXTURE\n"
-         "#define SHADER_COMPONENT_MVP\n"
-         "uniform mat4 modelMat;\n"
-         "uniform mat4 viewMat;\n"
-         "uniform mat4 projectionMat;\n"
-         "uniform mat4 MVP;\n"
-         "void main(){\n"
-         "\tfragVert= aVertexPosition;\n"
-         "\tfragNormal = aVertexNormals;\n"
-         "\tfragColor= aVertexColor;\n"
-         "\tfragUV = aVertexUVs;\n"
-         "\tgl_Position = MVP * vec4(aVertexPosition, 1.0);\n"
-         "}",
-         "#version 150\n"
-         "in vec3 fragVert;\n"
-         "in vec3 fragNormal;\n"
-         "in vec4 fragColor;\n"
-         "in vec2 fragUV;\n"
-         "out vec4 outColor;\n"
-         "#define SHADER_COMPONENT_TEXTURE\n"
-         "uniform sampler2D textureSampler[5];\n"
-         "uniform int numTextures;\n"
-         "#define SHADER_COMPONENT_MVP\n"
-         "uniform mat4 modelMat;\n"
-         "uniform mat4 viewMat;\n"
-         "uniform mat4 projectionMat;\n"
-         "uniform mat4 MVP;\n"
-         "void main(){\n"
-         "vec4 modFrag = fragColor;\n"
-         "if(numTextures > 0){\n"
-         "vec4 textureRes;\n"
-         "\tif (numTextures > 0){\n"
-         "\t\ttextureRes = vec4(texture(textureSampler[0], fragUV).rgba);\n"
-         "\t}\n"
-         "\tif (numTextures > 1){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[1], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "\tif (numTextures > 2){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[2], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "\tif (numTextures > 3){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[3], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "\tif (numTextures > 4){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[4], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "modFrag *= textureRes;\n"
-         "}\n"
-         "outColor = vec4(1);\n"
-         "outColor *= modFrag;\n"
-         "}"},
+         vertexHead + textureVertexDeclarations + mvpDeclarations + vertexMain + mvpVertexBody + end,
+         fragmentHead + textureFragmentDeclarations + mvpDeclarations + fragmentMain + textureFragmentBody +
+             outColorStart + textureOutColor + end},
 
         {"splash: MVP, Texture(-1), Alpha(0)",
          [] {
@@ -270,71 +191,10 @@ std::vector<Composition> compositions() {
              });
          },
          true,
-         "#version 150\n"
-         "in vec3 aVertexPosition;\n"
-         "in vec3 aVertexNormals;\n"
-         "in vec4 aVertexColor;\n"
-         "in vec2 aVertexUVs;\n"
-         "out vec3 fragVert;\n"
-         "out vec3 fragNormal;\n"
-         "out vec4 fragColor;\n"
-         "out vec2 fragUV;\n"
-         "#define SHADER_COMPONENT_MVP\n"
-         "uniform mat4 modelMat;\n"
-         "uniform mat4 viewMat;\n"
-         "uniform mat4 projectionMat;\n"
-         "uniform mat4 MVP;\n"
-         "#define SHADER_COMPONENT_TEXTURE\n"
-         "#define SHADER_COMPONENT_ALPHA\n"
-         "void main(){\n"
-         "\tfragVert= aVertexPosition;\n"
-         "\tfragNormal = aVertexNormals;\n"
-         "\tfragColor= aVertexColor;\n"
-         "\tfragUV = aVertexUVs;\n"
-         "\tgl_Position = MVP * vec4(aVertexPosition, 1.0);\n"
-         "}",
-         "#version 150\n"
-         "in vec3 fragVert;\n"
-         "in vec3 fragNormal;\n"
-         "in vec4 fragColor;\n"
-         "in vec2 fragUV;\n"
-         "out vec4 outColor;\n"
-         "#define SHADER_COMPONENT_MVP\n"
-         "uniform mat4 modelMat;\n"
-         "uniform mat4 viewMat;\n"
-         "uniform mat4 projectionMat;\n"
-         "uniform mat4 MVP;\n"
-         "#define SHADER_COMPONENT_TEXTURE\n"
-         "uniform sampler2D textureSampler[5];\n"
-         "uniform int numTextures;\n"
-         "#define SHADER_COMPONENT_ALPHA\n"
-         "uniform float alpha;\n"
-         "void main(){\n"
-         "vec4 modFrag = fragColor;\n"
-         "if(numTextures > 0){\n"
-         "vec4 textureRes;\n"
-         "\tif (numTextures > 0){\n"
-         "\t\ttextureRes = vec4(texture(textureSampler[0], fragUV).rgba);\n"
-         "\t}\n"
-         "\tif (numTextures > 1){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[1], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "\tif (numTextures > 2){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[2], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "\tif (numTextures > 3){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[3], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "\tif (numTextures > 4){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[4], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "modFrag *= textureRes;\n"
-         "}\n"
-         "outColor = vec4(1);\n"
-         "outColor *= modFrag;\n"
-         "// multiply alpha\n"
-         "outColor.w *= alpha;\n"
-         "}"},
+         vertexHead + mvpDeclarations + textureVertexDeclarations + alphaVertexDeclarations + vertexMain +
+             mvpVertexBody + end,
+         fragmentHead + mvpDeclarations + textureFragmentDeclarations + alphaFragmentDeclarations + fragmentMain +
+             textureFragmentBody + outColorStart + textureOutColor + alphaOutColor + end},
 
         {"game base: MVP, DepthOffset, Texture(-1)",
          [] {
@@ -345,153 +205,22 @@ std::vector<Composition> compositions() {
              });
          },
          true,
-         "#version 150\n"
-         "in vec3 aVertexPosition;\n"
-         "in vec3 aVertexNormals;\n"
-         "in vec4 aVertexColor;\n"
-         "in vec2 aVertexUVs;\n"
-         "out vec3 fragVert;\n"
-         "out vec3 fragNormal;\n"
-         "out vec4 fragColor;\n"
-         "out vec2 fragUV;\n"
-         "#define SHADER_COMPONENT_MVP\n"
-         "uniform mat4 modelMat;\n"
-         "uniform mat4 viewMat;\n"
-         "uniform mat4 projectionMat;\n"
-         "uniform mat4 MVP;\n"
-         "#define SHADER_COMPONENT_TEXTURE\n"
-         "void main(){\n"
-         "\tfragVert= aVertexPosition;\n"
-         "\tfragNormal = aVertexNormals;\n"
-         "\tfragColor= aVertexColor;\n"
-         "\tfragUV = aVertexUVs;\n"
-         "\tgl_Position = MVP * vec4(aVertexPosition, 1.0);\n"
-         "}",
-         "#version 150\n"
-         "in vec3 fragVert;\n"
-         "in vec3 fragNormal;\n"
-         "in vec4 fragColor;\n"
-         "in vec2 fragUV;\n"
-         "out vec4 outColor;\n"
-         "#define SHADER_COMPONENT_MVP\n"
-         "uniform mat4 modelMat;\n"
-         "uniform mat4 viewMat;\n"
-         "uniform mat4 projectionMat;\n"
-         "uniform mat4 MVP;\n"
-         "#define SHADER_COMPONENT_DEPTH_OFFSET\n"
-         "uniform float depthOffset;\n"
-         "#define SHADER_COMPONENT_TEXTURE\n"
-         "uniform sampler2D textureSampler[5];\n"
-         "uniform int numTextures;\n"
-         "void main(){\n"
-         "vec4 modFrag = fragColor;\n"
-         "if(numTextures > 0){\n"
-         "vec4 textureRes;\n"
-         "\tif (numTextures > 0){\n"
-         "\t\ttextureRes = vec4(texture(textureSampler[0], fragUV).rgba);\n"
-         "\t}\n"
-         "\tif (numTextures > 1){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[1], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "\tif (numTextures > 2){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[2], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "\tif (numTextures > 3){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[3], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "\tif (numTextures > 4){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[4], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "modFrag *= textureRes;\n"
-         "}\n"
-         "outColor = vec4(1);\n"
-         "gl_FragDepth = gl_FragCoord.z + depthOffset;\n"
-         "outColor *= modFrag;\n"
-         "}"},
+         vertexHead + mvpDeclarations + textureVertexDeclarations + vertexMain + mvpVertexBody + end,
+         fragmentHead + mvpDeclarations + depthOffsetFragmentDeclarations + textureFragmentDeclarations +
+             fragmentMain + textureFragmentBody + outColorStart + depthOffsetOutColor + textureOutColor + end},
 
         {"text shader: Text, MVP, DepthOffset",
          [] { return static_cast<ComponentShaderBase*>(new ComponentShaderText(true)); },
          true,
-         "#version 150\n"
-         "in vec3 aVertexPosition;\n"
-         "in vec3 aVertexNormals;\n"
-         "in vec4 aVertexColor;\n"
-         "in vec2 aVertexUVs;\n"
-         "out vec3 fragVert;\n"
-         "out vec3 fragNormal;\n"
-         "out vec4 fragColor;\n"
-         "out vec2 fragUV;\n"
-         "#define SHADER_COMPONENT_TEXT\n"
-         "#define SHADER_COMPONENT_MVP\n"
-         "uniform mat4 modelMat;\n"
-         "uniform mat4 viewMat;\n"
-         "uniform mat4 projectionMat;\n"
-         "uniform mat4 MVP;\n"
-         "void main(){\n"
-         "\tfragVert= aVertexPosition;\n"
-         "\tfragNormal = aVertexNormals;\n"
-         "\tfragColor= aVertexColor;\n"
-         "\tfragUV = aVertexUVs;\n"
-         "\tgl_Position = MVP * vec4(aVertexPosition, 1.0);\n"
-         "}",
-         "#version 150\n"
-         "in vec3 fragVert;\n"
-         "in vec3 fragNormal;\n"
-         "in vec4 fragColor;\n"
-         "in vec2 fragUV;\n"
-         "out vec4 outColor;\n"
-         "#define SHADER_COMPONENT_TEXT\n"
-         "#ifndef SHADER_COMPONENT_TEXTURE\n"
-         "uniform sampler2D textureSampler[5];\n"
-         "uniform int numTextures;\n"
-         "#endif\n"
-         "uniform vec4 textColor;\n"
-         "#define SHADER_COMPONENT_MVP\n"
-         "uniform mat4 modelMat;\n"
-         "uniform mat4 viewMat;\n"
-         "uniform mat4 projectionMat;\n"
-         "uniform mat4 MVP;\n"
-         "#define SHADER_COMPONENT_DEPTH_OFFSET\n"
-         "uniform float depthOffset;\n"
-         "void main(){\n"
-         "vec4 modFrag = fragColor;\n"
-         "vec4 textModFrag = vec4(0, 0, 0, 0);\n"
-         "if(numTextures > 0){\n"
-         "textModFrag = vec4(textColor.rgb, texture(textureSampler[0], fragUV).r * textColor.a);\n"
-         "}\n"
-         "outColor = vec4(1);\n"
-         "outColor *= textModFrag;\n"
-         "gl_FragDepth = gl_FragCoord.z + depthOffset;\n"
-         "}"},
+         vertexHead + textVertexDeclarations + mvpDeclarations + vertexMain + mvpVertexBody + end,
+         fragmentHead + textFragmentDeclarations + mvpDeclarations + depthOffsetFragmentDeclarations +
+             fragmentMain + textFragmentBody + outColorStart + textOutColor + depthOffsetOutColor + end},
 
         {"no components",
          [] { return composed([](ComponentShaderBase*) {}); },
          false,
-         "#version 150\n"
-         "in vec3 aVertexPosition;\n"
-         "in vec3 aVertexNormals;\n"
-         "in vec4 aVertexColor;\n"
-         "in vec2 aVertexUVs;\n"
-         "out vec3 fragVert;\n"
-         "out vec3 fragNormal;\n"
-         "out vec4 fragColor;\n"
-         "out vec2 fragUV;\n"
-         "void main(){\n"
-         "\tfragVert= aVertexPosition;\n"
-         "\tfragNormal = aVertexNormals;\n"
-         "\tfragColor= aVertexColor;\n"
-         "\tfragUV = aVertexUVs;\n"
-         "}",
-         "#version 150\n"
-         "in vec3 fragVert;\n"
-         "in vec3 fragNormal;\n"
-         "in vec4 fragColor;\n"
-         "in vec2 fragUV;\n"
-         "out vec4 outColor;\n"
-         "void main(){\n"
-         "vec4 modFrag = fragColor;\n"
-         "outColor = vec4(1);\n"
-         "}"},
+         vertexHead + vertexMain + end,
+         fragmentHead + fragmentMain + outColorStart + end},
 
         {"texture with a discard threshold: MVP, Texture(0.5)",
          [] {
@@ -501,67 +230,9 @@ std::vector<Composition> compositions() {
              });
          },
          true,
-         "#version 150\n"
-         "in vec3 aVertexPosition;\n"
-         "in vec3 aVertexNormals;\n"
-         "in vec4 aVertexColor;\n"
-         "in vec2 aVertexUVs;\n"
-         "out vec3 fragVert;\n"
-         "out vec3 fragNormal;\n"
-         "out vec4 fragColor;\n"
-         "out vec2 fragUV;\n"
-         "#define SHADER_COMPONENT_MVP\n"
-         "uniform mat4 modelMat;\n"
-         "uniform mat4 viewMat;\n"
-         "uniform mat4 projectionMat;\n"
-         "uniform mat4 MVP;\n"
-         "#define SHADER_COMPONENT_TEXTURE\n"
-         "void main(){\n"
-         "\tfragVert= aVertexPosition;\n"
-         "\tfragNormal = aVertexNormals;\n"
-         "\tfragColor= aVertexColor;\n"
-         "\tfragUV = aVertexUVs;\n"
-         "\tgl_Position = MVP * vec4(aVertexPosition, 1.0);\n"
-         "}",
-         "#version 150\n"
-         "in vec3 fragVert;\n"
-         "in vec3 fragNormal;\n"
-         "in vec4 fragColor;\n"
-         "in vec2 fragUV;\n"
-         "out vec4 outColor;\n"
-         "#define SHADER_COMPONENT_MVP\n"
-         "uniform mat4 modelMat;\n"
-         "uniform mat4 viewMat;\n"
-         "uniform mat4 projectionMat;\n"
-         "uniform mat4 MVP;\n"
-         "#define SHADER_COMPONENT_TEXTURE\n"
-         "uniform sampler2D textureSampler[5];\n"
-         "uniform int numTextures;\n"
-         "void main(){\n"
-         "vec4 modFrag = fragColor;\n"
-         "if(numTextures > 0){\n"
-         "vec4 textureRes;\n"
-         "\tif (numTextures > 0){\n"
-         "\t\ttextureRes = vec4(texture(textureSampler[0], fragUV).rgba);\n"
-         "\t}\n"
-         "\tif (numTextures > 1){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[1], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "\tif (numTextures > 2){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[2], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "\tif (numTextures > 3){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[3], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "\tif (numTextures > 4){\n"
-         "\t\ttextureRes = mix(textureRes, texture(textureSampler[4], fragUV).rgba, 0);\n"
-         "\t}\n"
-         "modFrag *= textureRes;\n"
-         "}\n"
-         "if(modFrag.a <= 0.5){discard;}\n"
-         "outColor = vec4(1);\n"
-         "outColor *= modFrag;\n"
-         "}"},
+         vertexHead + mvpDeclarations + textureVertexDeclarations + vertexMain + mvpVertexBody + end,
+         fragmentHead + mvpDeclarations + textureFragmentDeclarations + fragmentMain + textureFragmentBody +
+             "if(modFrag.a <= 0.5){discard;}\n" + outColorStart + textureOutColor + end},
     };
 }
 
