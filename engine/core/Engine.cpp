@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/Mouse.h"
 #include "core/Random.h"
+#include "core/Transform.h"
 
 #include <cstdlib>
 
@@ -149,9 +150,9 @@ void initializeLibOVR() {
 
 void destruct() {
     // The default assets are deleted here (the mesh first) once assets exist.
-    // The shared resources are released here as they come: the user
-    // interface's shader and collider mesh, then the transform indicator's
-    // shader and mesh.
+    // The user interface's shared shader and collider mesh are released here
+    // once the interface exists, before the indicator's.
+    Transform::releaseIndicator();
 
     if (window != nullptr) {
         setInputCallbacks(window, false);

@@ -5,13 +5,26 @@
 #include "core/Log.h"
 #include "core/Mouse.h"
 #include "core/Step.h"
+#include "core/Transform.h"
 #include "rendering/MatrixStack.h"
+#include "rendering/MeshInterface.h"
 #include "rendering/RenderOptions.h"
 #include "rendering/Scene.h"
+#include "rendering/Shader.h"
+#include "shaders/ComponentShaderBase.h"
 #include "splash/Scene_Splash.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+
+namespace {
+
+// -1 until the first load, 0 after an unload: neither names a program.
+bool hasProgram(const Shader* shader) {
+    return shader->programId != static_cast<GLuint>(-1) && shader->programId != 0;
+}
+
+} // namespace
 
 Game::Game(const std::string& sceneKey, Scene* scene, bool isRunning)
     : fpsTime(orva::currentTime()),
@@ -160,7 +173,14 @@ void Game::draw(Scene* scene) {
     renderOptions.viewPortWidth = width;
     renderOptions.viewPortHeight = height;
     if (scene != nullptr) {
-        // The live shaders are bound and refreshed here once shader programs exist.
+        // Shaders whose uniforms depend only on the pass are brought up to date once a frame.
+        for (Shader* shader : Shader::allShaders) {
+            if (hasProgram(shader)) {
+                glUseProgram(shader->programId);
+                renderOptions.shader = shader;
+                shader->clean(&matrixStack, &renderOptions, nullptr);
+            }
+        }
         renderOptions.shader = nullptr;
         scene->render(&matrixStack, &renderOptions);
     }
@@ -168,7 +188,12 @@ void Game::draw(Scene* scene) {
 }
 
 void Game::load() {
-    // The transform indicator and the resource manager join here once they exist.
+    if (Transform::indicatorShader != nullptr && Transform::indicatorMesh != nullptr) {
+        Transform::indicatorShader->load();
+        Transform::indicatorMesh->load();
+        Transform::indicatorMesh->setUpVertexAttributes(Transform::indicatorShader);
+    }
+    // The resource manager joins here once it exists.
     for (auto& entry : scenes) {
         if (entry.second != nullptr) {
             entry.second->load();
@@ -182,6 +207,12 @@ void Game::unload() {
         if (entry.second != nullptr) {
             entry.second->unload();
         }
+    }
+    if (Transform::indicatorMesh != nullptr) {
+        Transform::indicatorMesh->unload();
+    }
+    if (Transform::indicatorShader != nullptr) {
+        Transform::indicatorShader->unload();
     }
     NodeLoadable::unload();
 }

@@ -28,9 +28,12 @@ public:
     bool isIdentity = true;
     std::vector<NodeChild*> children;
 
-    // Engine-wide debug indicator, created by the first Transform and released at shut-down.
+    // Engine-wide debug indicator, created by the first Transform built while a
+    // GL context is current and released at shut-down.
     static ComponentShaderBase* indicatorShader;
     static MeshInterface* indicatorMesh;
+    // Drops the indicator's references; the next Transform makes a new one.
+    static void releaseIndicator();
 
     Transform();
     Transform(const Transform&) = delete;
