@@ -4,6 +4,7 @@
 #include "audio/OpenAL_Source.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 OpenAL_SoundStream::OpenAL_SoundStream(const char* file, bool positional, int chunkSize, int bufferCount,
@@ -16,9 +17,9 @@ OpenAL_SoundStream::OpenAL_SoundStream(const char* file, bool positional, int ch
     alGenBuffers(numBuffers, bufferIds.data());
     source->buffer = new OpenAL_Buffer(file);
     source->buffer->incrementReferenceCount();
-    // OpenAL refuses a stereo upload that splits a frame.
+    // OpenAL refuses a stereo upload that splits a frame; the largest int can only round down.
     if (source->buffer->format == AL_FORMAT_STEREO16 && samplesPerChunk % 2 != 0) {
-        ++samplesPerChunk;
+        samplesPerChunk += samplesPerChunk < std::numeric_limits<int>::max() ? 1 : -1;
     }
     if (samplesPerChunk > 0) {
         numChunks = source->buffer->sampleCount / samplesPerChunk;

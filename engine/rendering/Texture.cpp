@@ -125,6 +125,8 @@ void Texture::unloadImageData() {
 }
 
 void Texture::genTextures() {
+    // A bad channel count is refused before there is a GL name to lose.
+    formatForChannels(channels);
     glGenTextures(1, &textureId);
     uploadImage();
 }

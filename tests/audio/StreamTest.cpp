@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,17 @@ TEST(StreamTest, ChunksPlayInOrderThroughTheRing) {
 }
 
 TEST(StreamTest, StereoChunksHoldWholeFrames) {
+    struct Case {
+        const char* name;
+        int samplesPerChunk;
+        int roundedTo;
+        int numChunks;
+    };
+    // An odd count would split a frame, which OpenAL refuses to upload.
+    const std::vector<Case> cases = {
+        {"an odd size rounds up", 5, 6, 3},
+        {"the largest int rounds down", std::numeric_limits<int>::max(), std::numeric_limits<int>::max() - 1, 0},
+    };
     ScratchDir dir;
     // Left and right both carry the ramp of frame numbers.
     std::vector<std::int16_t> samples;
@@ -137,18 +149,20 @@ TEST(StreamTest, StereoChunksHoldWholeFrames) {
         samples.push_back(value);
     }
     writeSoundFile("stereo.wav", 2, 44100, samples);
-    LoopbackDevice device(2);
-    // Five samples would split a frame, which OpenAL refuses to upload.
-    OpenAL_SoundStream stream("stereo.wav", false, 5, 4, "music");
-    EXPECT_EQ(stream.samplesPerChunk, 6);
-    EXPECT_EQ(stream.numChunks, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackDevice device(2);
+        OpenAL_SoundStream stream("stereo.wav", false, c.samplesPerChunk, 4, "music");
+        EXPECT_EQ(stream.samplesPerChunk, c.roundedTo);
+        EXPECT_EQ(stream.numChunks, c.numChunks);
 
-    stream.play(false);
-    const std::vector<float> mix = device.render(12);
-    const std::vector<Heard> expected = {{0, 10}, {-1, 2}};
-    EXPECT_EQ(stretches(leftChannel(mix)), expected);
-    for (std::size_t i = 0; i < mix.size(); i += 2) {
-        EXPECT_EQ(mix[i], mix[i + 1]) << "frame " << i / 2;
+        stream.play(false);
+        const std::vector<float> mix = device.render(12);
+        const std::vector<Heard> expected = {{0, 10}, {-1, 2}};
+        EXPECT_EQ(stretches(leftChannel(mix)), expected);
+        for (std::size_t i = 0; i < mix.size(); i += 2) {
+            EXPECT_EQ(mix[i], mix[i + 1]) << "frame " << i / 2;
+        }
     }
 }
 

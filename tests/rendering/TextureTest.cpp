@@ -173,6 +173,7 @@ TEST_F(TextureTest, ChannelCountsOutsideOneToFourThrowAtUpload) {
             EXPECT_STREQ(message, "Invalid number of image channels");
         }
         EXPECT_FALSE(texture->loaded);
+        EXPECT_EQ(texture->textureId, 0u) << "no GL texture may be left behind";
         EXPECT_EQ(unpackAlignment(), 4);
     }
 }
