@@ -75,16 +75,12 @@ void OpenAL_SoundStream::pause() {
     if (source->state != AL_PLAYING) {
         return;
     }
-    alSourcePause(source->sourceId);
-    source->looping = false;
-    source->state = AL_PAUSED;
+    OpenAL_Sound::pause();
     streaming = false;
 }
 
 void OpenAL_SoundStream::stop() {
-    alSourceStop(source->sourceId);
-    source->looping = false;
-    source->state = AL_STOPPED;
+    OpenAL_Sound::stop();
     ALint queued = 0;
     alGetSourcei(source->sourceId, AL_BUFFERS_QUEUED, &queued);
     if (queued > 0) {

@@ -17,15 +17,6 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
-namespace {
-
-// -1 until the first load, 0 after an unload: neither names a program.
-bool hasProgram(const Shader* shader) {
-    return shader->programId != static_cast<GLuint>(-1) && shader->programId != 0;
-}
-
-} // namespace
-
 Game::Game(const std::string& sceneKey, Scene* scene, bool isRunning)
     : fpsTime(orva::currentTime()),
       mouse(&Mouse::getInstance()),
@@ -175,7 +166,7 @@ void Game::draw(Scene* scene) {
     if (scene != nullptr) {
         // Shaders whose uniforms depend only on the pass are brought up to date once a frame.
         for (Shader* shader : Shader::allShaders) {
-            if (hasProgram(shader)) {
+            if (shader->hasProgram()) {
                 glUseProgram(shader->programId);
                 renderOptions.shader = shader;
                 shader->clean(&matrixStack, &renderOptions, nullptr);

@@ -67,10 +67,8 @@ void Transform::createIndicator() {
         {0, 0, 0, 0, 0, 1, 1}, {0, 0, 1, 0, 0, 1, 1},
     };
     for (const Vertex& vertex : axes) {
-        indicatorMesh->indices.push_back(static_cast<std::uint32_t>(indicatorMesh->vertices.size()));
-        indicatorMesh->vertices.push_back(vertex);
+        indicatorMesh->pushVertex(vertex);
     }
-    indicatorMesh->dirty = true;
     indicatorMesh->setUpVertexAttributes(indicatorShader);
     indicatorMesh->incrementReferenceCount();
     indicatorMesh->name = "Transform Indicator";

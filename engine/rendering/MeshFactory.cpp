@@ -10,10 +10,8 @@ struct Corner {
     float x, y, z;
 };
 
-// Appends one white vertex, indexed by its own position in the list.
 void appendWhite(QuadMesh* mesh, const Corner& corner) {
-    mesh->indices.push_back(static_cast<std::uint32_t>(mesh->vertices.size()));
-    mesh->vertices.emplace_back(corner.x, corner.y, corner.z, 1.0f, 1.0f, 1.0f, 1.0f);
+    mesh->pushVertex(Vertex(corner.x, corner.y, corner.z, 1.0f, 1.0f, 1.0f, 1.0f));
 }
 
 } // namespace

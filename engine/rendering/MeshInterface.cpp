@@ -212,6 +212,12 @@ void MeshInterface::removeTextureAt(unsigned index) {
     texture->decrementAndDelete();
 }
 
+void MeshInterface::pushVertex(const Vertex& vertex) {
+    indices.push_back(static_cast<std::uint32_t>(vertices.size()));
+    vertices.push_back(vertex);
+    dirty = true;
+}
+
 void MeshInterface::setNormal(unsigned vertexIndex, float x, float y, float z) {
     Vertex& vertex = vertices.at(vertexIndex);
     vertex.nx = x;
@@ -275,11 +281,9 @@ TriMesh::TriMesh(MeshInterface* source) : NodeResource(false), MeshInterface(GL_
         const Vertex& c = quads.at(i + 2);
         const Vertex& d = quads.at(i + 3);
         for (const Vertex* vertex : {&a, &b, &c, &c, &d, &a}) {
-            indices.push_back(static_cast<std::uint32_t>(vertices.size()));
-            vertices.push_back(*vertex);
+            pushVertex(*vertex);
         }
     }
-    dirty = true;
     clean();
 }
 

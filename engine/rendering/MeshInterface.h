@@ -78,6 +78,8 @@ public:
     void popTexture();
     void removeTextureAt(unsigned index);
 
+    // Appends the vertex with an index of its own (the vertex count before it).
+    void pushVertex(const Vertex& vertex);
     void setNormal(unsigned vertexIndex, float x, float y, float z);
     void setUV(unsigned vertexIndex, float u, float v);
 

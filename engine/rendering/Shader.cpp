@@ -43,7 +43,7 @@ Shader::Shader(const std::string& fileBase, bool hasGeometryShader, bool autoRel
 
 Shader::~Shader() {
     // A loaded program would outlive its shader otherwise.
-    if (loaded && programId != 0 && programId != noStage && glIsProgram(programId)) {
+    if (loaded && hasProgram() && glIsProgram(programId)) {
         glDeleteProgram(programId);
     }
     const auto it = std::find(allShaders.begin(), allShaders.end(), this);
@@ -186,4 +186,8 @@ void Shader::clean(MatrixStack* matrixStack, RenderOptions* renderOptions, NodeR
 
 void Shader::makeDirty() {
     isDirty = true;
+}
+
+bool Shader::hasProgram() const {
+    return programId != static_cast<GLuint>(-1) && programId != 0;
 }

@@ -59,4 +59,7 @@ public:
     // Runs configureUniforms only while the shader is dirty.
     virtual void clean(MatrixStack* matrixStack, RenderOptions* renderOptions, NodeRenderable* node);
     virtual void makeDirty();
+
+    // -1 before the first load and 0 after an unload or a failed link name no program.
+    bool hasProgram() const;
 };

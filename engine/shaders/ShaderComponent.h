@@ -2,6 +2,7 @@
 
 #include "core/NodeLoadable.h"
 
+#include <GL/glew.h>
 #include <string>
 
 class ComponentShaderBase;
@@ -32,6 +33,12 @@ public:
                                    NodeRenderable* renderable) = 0;
     // Sends the uniforms only while dirty.
     virtual void clean(MatrixStack* matrixStack, RenderOptions* renderOptions, NodeRenderable* renderable);
+
+protected:
+    // The uniform's location in the owning shader's program; -1 when the program lacks it.
+    GLint uniformLocation(const std::string& name) const;
+    // A uniform the program lacks (location -1) is skipped.
+    static void sendFloat(GLint location, float value);
 };
 
 // A component that supplies a whole geometry stage. Nothing in the engine makes

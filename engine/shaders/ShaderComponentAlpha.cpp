@@ -8,7 +8,7 @@ ShaderComponentAlpha::ShaderComponentAlpha(ComponentShaderBase* shader, float al
 
 void ShaderComponentAlpha::load() {
     if (!loaded) {
-        alphaLocation = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_ALPHA.c_str());
+        alphaLocation = uniformLocation(GL_UNIFORM_ID_ALPHA);
     }
     ShaderComponent::load();
 }
@@ -34,7 +34,5 @@ std::string ShaderComponentAlpha::outColorText() {
 }
 
 void ShaderComponentAlpha::configureUniforms(MatrixStack*, RenderOptions*, NodeRenderable*) {
-    if (alphaLocation != -1) {
-        glUniform1f(alphaLocation, alpha);
-    }
+    sendFloat(alphaLocation, alpha);
 }

@@ -39,8 +39,5 @@ void ShaderComponentDepthOffset::configureUniforms(MatrixStack*, RenderOptions*,
         lastStepCycles = orva::step.cycles;
         currentOffset = 0.0f;
     }
-    const GLint location = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_DEPTH_OFFSET.c_str());
-    if (location != -1) {
-        glUniform1f(location, currentOffset);
-    }
+    sendFloat(uniformLocation(GL_UNIFORM_ID_DEPTH_OFFSET), currentOffset);
 }

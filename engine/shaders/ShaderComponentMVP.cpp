@@ -20,10 +20,10 @@ ShaderComponentMVP::ShaderComponentMVP(ComponentShaderBase* shader) : ShaderComp
 
 void ShaderComponentMVP::load() {
     if (!loaded) {
-        modelMatLocation = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_MODEL_MATRIX.c_str());
-        viewMatLocation = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_VIEW_MATRIX.c_str());
-        projectionMatLocation = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_PROJECTION_MATRIX.c_str());
-        mvpLocation = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_MVP.c_str());
+        modelMatLocation = uniformLocation(GL_UNIFORM_ID_MODEL_MATRIX);
+        viewMatLocation = uniformLocation(GL_UNIFORM_ID_VIEW_MATRIX);
+        projectionMatLocation = uniformLocation(GL_UNIFORM_ID_PROJECTION_MATRIX);
+        mvpLocation = uniformLocation(GL_UNIFORM_ID_MVP);
     }
     ShaderComponent::load();
 }

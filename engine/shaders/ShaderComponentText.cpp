@@ -10,11 +10,15 @@ ShaderComponentText::ShaderComponentText(ComponentShaderBase* shader) : ShaderCo
 
 void ShaderComponentText::load() {
     if (!loaded) {
-        numTexturesLocation = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_NUM_TEXTURES.c_str());
-        textColorLocation = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_TEXT_COLOR.c_str());
-        textureSamplerLocation = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_TEXTURE_SAMPLER.c_str());
+        lookUpLocations();
     }
     ShaderComponent::load();
+}
+
+void ShaderComponentText::lookUpLocations() {
+    numTexturesLocation = uniformLocation(GL_UNIFORM_ID_NUM_TEXTURES);
+    textColorLocation = uniformLocation(GL_UNIFORM_ID_TEXT_COLOR);
+    textureSamplerLocation = uniformLocation(GL_UNIFORM_ID_TEXTURE_SAMPLER);
 }
 
 void ShaderComponentText::unload() {
@@ -35,9 +39,7 @@ std::string ShaderComponentText::fragmentDeclarationsText() {
     // The guard lets a texture component placed earlier declare the samplers once.
     return GLSL_DEFINE + SHADER_COMPONENT_TEXT + GLSL_ENDL +
            GLSL_IFNDEF + SHADER_COMPONENT_TEXTURE + GLSL_ENDL +
-           "uniform sampler2D " + GL_UNIFORM_ID_TEXTURE_SAMPLER + "[" +
-           std::to_string(ShaderComponentTexture::samplerCount) + "]" + GLSL_SEMI_ENDL +
-           "uniform int " + GL_UNIFORM_ID_NUM_TEXTURES + GLSL_SEMI_ENDL +
+           orva::textureSamplerDeclarations() +
            GLSL_ENDIF + GLSL_ENDL +
            "uniform vec4 " + GL_UNIFORM_ID_TEXT_COLOR + GLSL_SEMI_ENDL;
 }
@@ -62,9 +64,7 @@ std::string ShaderComponentText::outColorText() {
 }
 
 void ShaderComponentText::configureUniforms(MatrixStack*, RenderOptions*, NodeRenderable* renderable) {
-    numTexturesLocation = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_NUM_TEXTURES.c_str());
-    textColorLocation = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_TEXT_COLOR.c_str());
-    textureSamplerLocation = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_TEXTURE_SAMPLER.c_str());
+    lookUpLocations();
     orva::sendMeshTextures(renderable, numTexturesLocation, textureSamplerLocation, lastNumTextures);
     if (textColorLocation != -1) {
         glUniform4f(textColorLocation, textColor.r, textColor.g, textColor.b, textColor.a);

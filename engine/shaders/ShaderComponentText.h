@@ -29,4 +29,7 @@ public:
                            NodeRenderable* renderable) override;
     // Sends every uniform of the owning shader at every draw.
     void clean(MatrixStack* matrixStack, RenderOptions* renderOptions, NodeRenderable* renderable) override;
+
+private:
+    void lookUpLocations();
 };

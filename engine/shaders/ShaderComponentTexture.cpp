@@ -40,6 +40,12 @@ void sendMeshTextures(NodeRenderable* renderable, GLint numTexturesLocation, GLi
     }
 }
 
+std::string textureSamplerDeclarations() {
+    return "uniform sampler2D " + GL_UNIFORM_ID_TEXTURE_SAMPLER + "[" +
+           std::to_string(ShaderComponentTexture::samplerCount) + "]" + GLSL_SEMI_ENDL + "uniform int " +
+           GL_UNIFORM_ID_NUM_TEXTURES + GLSL_SEMI_ENDL;
+}
+
 } // namespace orva
 
 ShaderComponentTexture::ShaderComponentTexture(ComponentShaderBase* shader, float alphaDiscardThreshold)
@@ -47,8 +53,8 @@ ShaderComponentTexture::ShaderComponentTexture(ComponentShaderBase* shader, floa
 
 void ShaderComponentTexture::load() {
     if (!loaded) {
-        numTexturesLocation = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_NUM_TEXTURES.c_str());
-        textureSamplerLocation = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_TEXTURE_SAMPLER.c_str());
+        numTexturesLocation = uniformLocation(GL_UNIFORM_ID_NUM_TEXTURES);
+        textureSamplerLocation = uniformLocation(GL_UNIFORM_ID_TEXTURE_SAMPLER);
     }
     ShaderComponent::load();
 }
@@ -67,9 +73,7 @@ std::string ShaderComponentTexture::vertexDeclarationsText() {
 }
 
 std::string ShaderComponentTexture::fragmentDeclarationsText() {
-    return GLSL_DEFINE + SHADER_COMPONENT_TEXTURE + GLSL_ENDL +
-           "uniform sampler2D " + GL_UNIFORM_ID_TEXTURE_SAMPLER + "[" + std::to_string(samplerCount) + "]" +
-           GLSL_SEMI_ENDL + "uniform int " + GL_UNIFORM_ID_NUM_TEXTURES + GLSL_SEMI_ENDL;
+    return GLSL_DEFINE + SHADER_COMPONENT_TEXTURE + GLSL_ENDL + orva::textureSamplerDeclarations();
 }
 
 std::string ShaderComponentTexture::vertexBodyText() {

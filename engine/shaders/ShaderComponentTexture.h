@@ -3,6 +3,7 @@
 #include "shaders/ShaderComponent.h"
 
 #include <GL/glew.h>
+#include <string>
 
 // Samples the drawn mesh's textures (up to samplerCount) into the fragment colour.
 class ShaderComponentTexture : public ShaderComponent {
@@ -40,5 +41,8 @@ namespace orva {
 // binds nothing and resends the last count.
 void sendMeshTextures(NodeRenderable* renderable, GLint numTexturesLocation, GLint textureSamplerLocation,
                       GLint& lastNumTextures);
+
+// The sampler array and the texture count, as the texture and text components declare them.
+std::string textureSamplerDeclarations();
 
 } // namespace orva

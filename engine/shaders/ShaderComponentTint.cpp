@@ -8,9 +8,9 @@ ShaderComponentTint::ShaderComponentTint(ComponentShaderBase* shader, float red,
 
 void ShaderComponentTint::load() {
     if (!loaded) {
-        tintRedLocation = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_TINT_RED.c_str());
-        tintGreenLocation = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_TINT_GREEN.c_str());
-        tintBlueLocation = glGetUniformLocation(shader->programId, GL_UNIFORM_ID_TINT_BLUE.c_str());
+        tintRedLocation = uniformLocation(GL_UNIFORM_ID_TINT_RED);
+        tintGreenLocation = uniformLocation(GL_UNIFORM_ID_TINT_GREEN);
+        tintBlueLocation = uniformLocation(GL_UNIFORM_ID_TINT_BLUE);
     }
     ShaderComponent::load();
 }
@@ -43,11 +43,7 @@ std::string ShaderComponentTint::outColorText() {
 }
 
 void ShaderComponentTint::configureUniforms(MatrixStack*, RenderOptions*, NodeRenderable*) {
-    const std::pair<GLint, float> channels[] = {
-        {tintRedLocation, red}, {tintGreenLocation, green}, {tintBlueLocation, blue}};
-    for (const auto& [location, value] : channels) {
-        if (location != -1) {
-            glUniform1f(location, value);
-        }
-    }
+    sendFloat(tintRedLocation, red);
+    sendFloat(tintGreenLocation, green);
+    sendFloat(tintBlueLocation, blue);
 }

@@ -97,12 +97,6 @@ const char* const passColourSource = "#version 150\n"
                                      "    fragColour = colour;\n"
                                      "}\n";
 
-void addVertex(MeshInterface& mesh, const Vertex& vertex) {
-    mesh.indices.push_back(static_cast<std::uint32_t>(mesh.vertices.size()));
-    mesh.vertices.push_back(vertex);
-    mesh.dirty = true;
-}
-
 // Vertex n has position (n, n + 0.25, n + 0.5) and u = n, so copies can be traced.
 Vertex numbered(int n) {
     const float f = static_cast<float>(n);
@@ -166,10 +160,10 @@ protected:
     // A quad over the whole viewport: red bottom left, green bottom right,
     // blue top right, white top left.
     static void fillViewport(MeshInterface& mesh) {
-        addVertex(mesh, Vertex(-1, -1, 0, 1, 0, 0, 1));
-        addVertex(mesh, Vertex(1, -1, 0, 0, 1, 0, 1));
-        addVertex(mesh, Vertex(1, 1, 0, 0, 0, 1, 1));
-        addVertex(mesh, Vertex(-1, 1, 0, 1, 1, 1, 1));
+        mesh.pushVertex(Vertex(-1, -1, 0, 1, 0, 0, 1));
+        mesh.pushVertex(Vertex(1, -1, 0, 0, 1, 0, 1));
+        mesh.pushVertex(Vertex(1, 1, 0, 0, 0, 1, 1));
+        mesh.pushVertex(Vertex(-1, 1, 0, 1, 1, 1, 1));
     }
 
     static void clearToBlack() {
@@ -527,9 +521,9 @@ TEST_F(MeshGeometryTest, BoundingBoxOfAnEmptyMeshIsTheSentinels) {
 
 TEST_F(MeshGeometryTest, BoundingBoxSpansTheVertexPositions) {
     TriMesh mesh(false);
-    addVertex(mesh, Vertex(-2.0f, 1.0f, 0.5f, 0, 0, 0, 1));
-    addVertex(mesh, Vertex(3.0f, 1.0f, -5.0f, 0, 0, 0, 1));
-    addVertex(mesh, Vertex(0.0f, 1.0f, 0.0f, 0, 0, 0, 1));
+    mesh.pushVertex(Vertex(-2.0f, 1.0f, 0.5f, 0, 0, 0, 1));
+    mesh.pushVertex(Vertex(3.0f, 1.0f, -5.0f, 0, 0, 0, 1));
+    mesh.pushVertex(Vertex(0.0f, 1.0f, 0.0f, 0, 0, 0, 1));
     const orva::Box box = mesh.calcBoundingBox();
     EXPECT_FLOAT_EQ(box.x, -2.0f);
     EXPECT_FLOAT_EQ(box.y, 1.0f);
@@ -544,8 +538,8 @@ TEST_F(MeshGeometryTest, InsertVerticesOffsetsTheIncomingIndices) {
     QuadMesh mesh(false);
     QuadMesh other(false);
     for (int i = 0; i < 4; ++i) {
-        addVertex(mesh, numbered(i));
-        addVertex(other, numbered(10 + i));
+        mesh.pushVertex(numbered(i));
+        other.pushVertex(numbered(10 + i));
     }
     other.pushTexture(&texture);
     mesh.clean();
@@ -565,7 +559,7 @@ TEST_F(MeshGeometryTest, InsertVerticesOffsetsTheIncomingIndices) {
 TEST_F(MeshGeometryTest, AMeshCanBeInsertedIntoItself) {
     QuadMesh mesh(false);
     for (int i = 0; i < 4; ++i) {
-        addVertex(mesh, numbered(i));
+        mesh.pushVertex(numbered(i));
     }
     mesh.insertVertices(&mesh);
     ASSERT_EQ(mesh.vertices.size(), 8u);
@@ -579,7 +573,7 @@ TEST_F(MeshGeometryTest, TriangleCopySplitsEachQuadIntoTwoTriangles) {
     CountedTexture texture(false, 1, nullptr);
     QuadMesh source(false);
     for (int i = 0; i < 8; ++i) {
-        addVertex(source, numbered(i));
+        source.pushVertex(numbered(i));
     }
     std::reverse(source.indices.begin(), source.indices.end()); // ignored by the copy
     source.pushTexture(&texture);
@@ -605,7 +599,7 @@ TEST_F(MeshGeometryTest, TriangleCopyRejectsAPartialGroup) {
         SCOPED_TRACE(std::to_string(count) + " vertices");
         QuadMesh source(false);
         for (int i = 0; i < count; ++i) {
-            addVertex(source, numbered(i));
+            source.pushVertex(numbered(i));
         }
         EXPECT_THROW(TriMesh copy(&source), std::out_of_range);
     }
@@ -617,8 +611,8 @@ TEST_F(MeshGeometryTest, TriangleCopyRejectsAPartialGroup) {
 
 TEST_F(MeshGeometryTest, ApplyTransformationMovesPositionsOnly) {
     QuadMesh mesh(false);
-    addVertex(mesh, Vertex(1, 0, 0, 0.1f, 0.2f, 0.3f, 0.4f, 0, 1, 0, 0.25f, 0.75f));
-    addVertex(mesh, Vertex(0, 2, -1, 1, 1, 1, 1, 1, 0, 0, 1, 1));
+    mesh.pushVertex(Vertex(1, 0, 0, 0.1f, 0.2f, 0.3f, 0.4f, 0, 1, 0, 0.25f, 0.75f));
+    mesh.pushVertex(Vertex(0, 2, -1, 1, 1, 1, 1, 1, 0, 0, 1, 1));
     mesh.clean();
     {
         Transform t;
@@ -637,7 +631,7 @@ TEST_F(MeshGeometryTest, ApplyTransformationMovesPositionsOnly) {
 
 TEST_F(MeshGeometryTest, SettersRejectAnIndexOutsideTheVertices) {
     QuadMesh mesh(false);
-    addVertex(mesh, numbered(0));
+    mesh.pushVertex(numbered(0));
     mesh.clean();
     EXPECT_THROW(mesh.setNormal(1, 1, 1, 1), std::out_of_range);
     EXPECT_THROW(mesh.setUV(1, 1, 1), std::out_of_range);
@@ -811,9 +805,9 @@ TEST_F(MeshDrawingTest, ANewMeshDrawsOnlyOnceItHasData) {
     mesh.render(&stack, &options);
     expectPixel(32, 32, {0, 0, 0, 255});
 
-    addVertex(mesh, Vertex(-1, -1, 0, 1, 1, 0, 1));
-    addVertex(mesh, Vertex(3, -1, 0, 1, 1, 0, 1));
-    addVertex(mesh, Vertex(-1, 3, 0, 1, 1, 0, 1));
+    mesh.pushVertex(Vertex(-1, -1, 0, 1, 1, 0, 1));
+    mesh.pushVertex(Vertex(3, -1, 0, 1, 1, 0, 1));
+    mesh.pushVertex(Vertex(-1, 3, 0, 1, 1, 0, 1));
     mesh.render(&stack, &options);
     EXPECT_FALSE(mesh.dirty);
     EXPECT_EQ(bufferSize(mesh.vboId), 3 * 48);
