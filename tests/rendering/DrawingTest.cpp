@@ -1,4 +1,5 @@
 #include "GLContext.h"
+#include "PixelTexture.h"
 
 #include "core/Configuration.h"
 #include "core/Step.h"
@@ -16,8 +17,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 #include <string>
@@ -47,14 +46,7 @@ struct Probe {
 
 // A loaded RGBA texture of the given pixels, first row first.
 ProgrammaticTexture* makeTexture(unsigned width, unsigned height, const std::vector<std::uint8_t>& rgba) {
-    auto* texture = new ProgrammaticTexture(false);
-    texture->width = width;
-    texture->height = height;
-    texture->channels = 4;
-    texture->numPixels = width * height;
-    texture->numBytes = width * height * 4;
-    texture->data = static_cast<unsigned char*>(std::malloc(rgba.size()));
-    std::memcpy(texture->data, rgba.data(), rgba.size());
+    ProgrammaticTexture* texture = pixelTexture(width, height, 4, rgba);
     texture->load();
     return texture;
 }

@@ -1,5 +1,6 @@
 #include "GLContext.h"
 #include "LogCapture.h"
+#include "PixelTexture.h"
 #include "ScratchDir.h"
 #include "rendering/ProgrammaticTexture.h"
 #include "rendering/Texture.h"
@@ -40,22 +41,8 @@ Bytes noise(std::size_t size) {
     return bytes;
 }
 
-// A malloc'd copy, as the texture frees its pixels with the C allocator.
-unsigned char* mallocCopy(const Bytes& bytes) {
-    auto* copy = static_cast<unsigned char*>(std::malloc(bytes.size()));
-    std::memcpy(copy, bytes.data(), bytes.size());
-    return copy;
-}
-
 std::unique_ptr<ProgrammaticTexture> makeTexture(unsigned w, unsigned h, unsigned n, const Bytes& pixels) {
-    auto texture = std::make_unique<ProgrammaticTexture>(false);
-    texture->width = w;
-    texture->height = h;
-    texture->channels = n;
-    texture->numPixels = w * h;
-    texture->numBytes = w * h * n;
-    texture->data = mallocCopy(pixels);
-    return texture;
+    return std::unique_ptr<ProgrammaticTexture>(pixelTexture(w, h, n, pixels));
 }
 
 Bytes pixelsOf(const Texture& texture) {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "PixelTexture.h"
+
 #include "rendering/MeshInterface.h"
 #include "rendering/ProgrammaticTexture.h"
 #include "shaders/ComponentShaderBase.h"
 #include "shaders/ShaderComponent.h"
 
 #include <GL/glew.h>
-#include <cstdlib>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
@@ -44,17 +45,7 @@ public:
 
 // A 1 x 1 texture of one colour, loaded.
 inline Texture* solidTexture(unsigned char r, unsigned char g, unsigned char b, unsigned char a = 255) {
-    auto* texture = new ProgrammaticTexture(false);
-    texture->width = 1;
-    texture->height = 1;
-    texture->channels = 4;
-    texture->numPixels = 1;
-    texture->numBytes = 4;
-    texture->data = static_cast<unsigned char*>(std::malloc(4));
-    texture->data[0] = r;
-    texture->data[1] = g;
-    texture->data[2] = b;
-    texture->data[3] = a;
+    ProgrammaticTexture* texture = pixelTexture(1, 1, 4, {r, g, b, a});
     texture->load();
     return texture;
 }

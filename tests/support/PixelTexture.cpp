@@ -1,0 +1,22 @@
+#include "PixelTexture.h"
+
+#include <cstdlib>
+#include <cstring>
+
+unsigned char* mallocCopy(const std::vector<std::uint8_t>& bytes) {
+    auto* copy = static_cast<unsigned char*>(std::malloc(bytes.size()));
+    std::memcpy(copy, bytes.data(), bytes.size());
+    return copy;
+}
+
+ProgrammaticTexture* pixelTexture(unsigned width, unsigned height, unsigned channels,
+                                  const std::vector<std::uint8_t>& pixels) {
+    auto* texture = new ProgrammaticTexture(false);
+    texture->width = width;
+    texture->height = height;
+    texture->channels = channels;
+    texture->numPixels = width * height;
+    texture->numBytes = width * height * channels;
+    texture->data = mallocCopy(pixels);
+    return texture;
+}
