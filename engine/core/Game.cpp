@@ -1,13 +1,16 @@
 #include "core/Game.h"
 
 #include "core/Engine.h"
+#include "core/FileUtils.h"
 #include "core/Keyboard.h"
 #include "core/Log.h"
 #include "core/Mouse.h"
 #include "core/Step.h"
+#include "core/StringUtils.h"
 #include "core/Transform.h"
 #include "rendering/MatrixStack.h"
 #include "rendering/MeshInterface.h"
+#include "rendering/ProgrammaticTexture.h"
 #include "rendering/RenderOptions.h"
 #include "rendering/Scene.h"
 #include "rendering/Shader.h"
@@ -16,6 +19,10 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <cmath>
+#include <cstdlib>
+
+Game::ScreenshotRequest Game::pendingScreenshot;
 
 Game::Game(const std::string& sceneKey, Scene* scene, bool isRunning)
     : fpsTime(orva::currentTime()),
@@ -175,6 +182,7 @@ void Game::draw(Scene* scene) {
         renderOptions.shader = nullptr;
         scene->render(&matrixStack, &renderOptions);
     }
+    writePendingScreenshot();
     glfwSwapBuffers(orva::window);
 }
 
@@ -206,4 +214,48 @@ void Game::unload() {
         Transform::indicatorShader->unload();
     }
     NodeLoadable::unload();
+}
+
+void Game::takeScreenshot(int width, int height) {
+    const long long milliseconds = std::llround(orva::lastTimestamp * 1000.0);
+    const std::string name = "../screenshots/" + orva::dateTimeString() + "_" + std::to_string(milliseconds) + ".png";
+    if (orva::fileExists(name)) {
+        return;
+    }
+    pendingScreenshot = ScreenshotRequest{name, width, height};
+}
+
+void Game::writePendingScreenshot() {
+    if (pendingScreenshot.name.empty()) {
+        return;
+    }
+    const ScreenshotRequest request = pendingScreenshot;
+    pendingScreenshot = ScreenshotRequest{};
+    if (request.width <= 0 || request.height <= 0) {
+        return;
+    }
+    ProgrammaticTexture* screenshot = captureScreenshot(request.width, request.height);
+    const bool saved = screenshot->saveImageData(request.name, true, true);
+    delete screenshot;
+    if (saved) {
+        Log::info("Screenshot \"" + request.name + "\" saved");
+    }
+}
+
+ProgrammaticTexture* Game::captureScreenshot(int width, int height) {
+    auto* screenshot = new ProgrammaticTexture(false);
+    screenshot->name = "Screenshot";
+    screenshot->width = static_cast<unsigned>(width);
+    screenshot->height = static_cast<unsigned>(height);
+    screenshot->channels = 4;
+    screenshot->numPixels = screenshot->width * screenshot->height;
+    screenshot->numBytes = screenshot->numPixels * 4;
+    screenshot->data = static_cast<unsigned char*>(std::malloc(screenshot->numBytes));
+    // Rows of whole RGBA pixels need no padding whatever the caller's pack alignment.
+    GLint packAlignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, screenshot->data);
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    return screenshot;
 }

@@ -49,7 +49,24 @@ public:
     void load() override;
     void unload() override;
 
+    // Asks for a screenshot of the next frame drawn; skipped when a file of its
+    // name already exists.
+    static void takeScreenshot(int width, int height);
+    // The current read frame buffer as an unloaded 4-channel texture, bottom row first.
+    static ProgrammaticTexture* captureScreenshot(int width, int height);
+
 private:
+    struct ScreenshotRequest {
+        std::string name;
+        int width = 0;
+        int height = 0;
+    };
+    // At most one request waits for the next frame; a later one replaces it.
+    static ScreenshotRequest pendingScreenshot;
+    // Writes the waiting screenshot from the frame just drawn, before the swap
+    // leaves the back buffer undefined.
+    static void writePendingScreenshot();
+
     // The scene under key, or null when there is none.
     Scene* findScene(const std::string& key) const;
     // Makes the splash numbered number hand over to nextKey.

@@ -1,18 +1,34 @@
 #include "rendering/Scene.h"
 
+#include "core/Engine.h"
+#include "core/Game.h"
 #include "core/Keyboard.h"
+#include "core/Log.h"
 #include "core/Mouse.h"
 #include "core/Transform.h"
+#include "rendering/Camera.h"
+#include "rendering/Light.h"
 #include "rendering/MatrixStack.h"
 #include "rendering/RenderOptions.h"
 
 #include <GL/glew.h>
+#include <GLFW/glfw3.h>
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+
+namespace {
+constexpr int screenshotKey = GLFW_KEY_F12;
+}
 
 Scene::Scene(Game* game) : game(game), mouse(&Mouse::getInstance()), keyboard(&Keyboard::getInstance()) {}
 
 void Scene::update(Step* step) {
-    // F12 screenshots join here with the screenshot writer.
+    if (keyboard->keyJustPressed(screenshotKey) && orva::window != nullptr) {
+        int width = 0;
+        int height = 0;
+        glfwGetFramebufferSize(orva::window, &width, &height);
+        Game::takeScreenshot(width, height);
+    }
     Entity::update(step);
 }
 
@@ -34,12 +50,25 @@ void Scene::render(MatrixStack* matrixStack, RenderOptions* renderOptions) {
     } else {
         glDisable(GL_ALPHA_TEST);
     }
+    renderOptions->lights = &lights;
+
     matrixStack->pushMatrix();
     matrixStack->currentModelMatrix = glm::mat4(1.0f);
     matrixStack->mvpDirty = true;
-    // The active camera's projection and view are loaded here once cameras exist.
+    if (activeCamera != nullptr) {
+        const glm::vec2 size(static_cast<float>(renderOptions->viewPortWidth),
+                             static_cast<float>(renderOptions->viewPortHeight));
+        matrixStack->setProjectionMatrix(activeCamera->getProjectionMatrix(size));
+        matrixStack->setViewMatrix(activeCamera->getViewMatrix());
+    } else {
+        Log::error("No active camera; scene cannot be rendered.");
+    }
     childTransform->render(matrixStack, renderOptions);
     matrixStack->popMatrix();
+
+    for (Light* light : lights) {
+        light->lightDirty = false;
+    }
 }
 
 void Scene::load() {

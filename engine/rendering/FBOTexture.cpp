@@ -1,0 +1,22 @@
+#include "rendering/FBOTexture.h"
+
+#include "rendering/FrameBufferInterface.h"
+
+FBOTexture::FBOTexture(FrameBufferInterface* frameBuffer)
+    : NodeResource(true), ProgrammaticTexture(false), frameBuffer(frameBuffer) {
+    refresh();
+}
+
+void FBOTexture::refresh() {
+    // Looked up first, so an unknown channel leaves the texture as it was.
+    const FrameBufferChannel& channel = frameBuffer->channels.at(channelIndex);
+    if (data != nullptr) {
+        unloadImageData();
+    }
+    width = frameBuffer->width;
+    height = frameBuffer->height;
+    channels = channel.channels;
+    numPixels = width * height;
+    numBytes = numPixels * channels;
+    setTextureData(frameBuffer->getPixelData(channelIndex));
+}

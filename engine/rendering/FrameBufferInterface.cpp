@@ -1,0 +1,122 @@
+#include "rendering/FrameBufferInterface.h"
+
+#include <cstdlib>
+#include <utility>
+
+std::deque<GLuint> FrameBufferInterface::frameBufferStack;
+
+namespace {
+
+// Read-backs are tight rows; GL's default 4-byte row alignment would write past
+// the end of a 1- or 3-byte-a-pixel buffer of odd width.
+class TightPackAlignment {
+public:
+    TightPackAlignment() {
+        glGetIntegerv(GL_PACK_ALIGNMENT, &previous);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    }
+    ~TightPackAlignment() { glPixelStorei(GL_PACK_ALIGNMENT, previous); }
+    TightPackAlignment(const TightPackAlignment&) = delete;
+    TightPackAlignment& operator=(const TightPackAlignment&) = delete;
+
+private:
+    GLint previous = 4;
+};
+
+void bindBoth(GLuint frameBuffer) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffer);
+}
+
+} // namespace
+
+FrameBufferInterface::FrameBufferInterface(std::vector<FrameBufferChannel> channels, unsigned width,
+                                           unsigned height, bool autoRelease)
+    : NodeResource(autoRelease), channels(std::move(channels)), width(width), height(height) {
+    load();
+}
+
+FrameBufferInterface::~FrameBufferInterface() {
+    unload();
+}
+
+void FrameBufferInterface::load() {
+    // A reload (a resize) replaces the objects on the card; the old ones go first.
+    unload();
+    glGenFramebuffers(1, &frameBufferId);
+    bindFrameBuffer();
+    const auto w = static_cast<GLsizei>(width);
+    const auto h = static_cast<GLsizei>(height);
+    for (FrameBufferChannel& channel : channels) {
+        if (channel.kind == 0) {
+            glGenTextures(1, &channel.id);
+            glBindTexture(GL_TEXTURE_2D, channel.id);
+            glTexImage2D(GL_TEXTURE_2D, 0, channel.internalFormat, w, h, 0, channel.pixelFormat, channel.pixelType,
+                         nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, scaleModeMag);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, scaleModeMin);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, channel.attachment, GL_TEXTURE_2D, channel.id, 0);
+        } else if (channel.kind == 1) {
+            glGenRenderbuffers(1, &channel.id);
+            glBindRenderbuffer(GL_RENDERBUFFER, channel.id);
+            glRenderbufferStorage(GL_RENDERBUFFER, static_cast<GLenum>(channel.internalFormat), w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, channel.attachment, GL_RENDERBUFFER, channel.id);
+        }
+    }
+    popFramebuffer();
+    NodeLoadable::load();
+}
+
+void FrameBufferInterface::unload() {
+    glDeleteFramebuffers(1, &frameBufferId);
+    frameBufferId = 0;
+    for (FrameBufferChannel& channel : channels) {
+        if (channel.kind == 0) {
+            glDeleteTextures(1, &channel.id);
+            channel.id = 0;
+        } else if (channel.kind == 1) {
+            glDeleteRenderbuffers(1, &channel.id);
+            channel.id = 0;
+        }
+    }
+    NodeLoadable::unload();
+}
+
+void FrameBufferInterface::bindFrameBuffer() {
+    frameBufferStack.push_back(frameBufferId);
+    bindBoth(frameBufferId);
+}
+
+void FrameBufferInterface::popFramebuffer() {
+    if (!frameBufferStack.empty()) {
+        frameBufferStack.pop_back();
+    }
+    bindBoth(frameBufferStack.empty() ? 0 : frameBufferStack.back());
+}
+
+unsigned char* FrameBufferInterface::getPixelData(unsigned channelIndex) {
+    const FrameBufferChannel& channel = channels.at(channelIndex);
+    const std::size_t size = static_cast<std::size_t>(channel.channels) * width * height;
+    // Zeroed, so a channel that cannot be read hands out no stale heap bytes.
+    auto* buffer = static_cast<unsigned char*>(std::calloc(size, 1));
+    const auto w = static_cast<GLsizei>(width);
+    const auto h = static_cast<GLsizei>(height);
+    TightPackAlignment alignment;
+    if (channel.kind == 0) {
+        glBindTexture(GL_TEXTURE_2D, channel.id);
+        glGetTexImage(GL_TEXTURE_2D, 0, channel.pixelFormat, GL_UNSIGNED_BYTE, buffer);
+    } else if (channel.kind == 1) {
+        // A render buffer is not a texture (binding its name as one would make a
+        // stray texture); it is read through the frame buffer it is attached to.
+        GLint previousRead = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBufferId);
+        if (channel.pixelFormat != GL_DEPTH_COMPONENT && channel.pixelFormat != GL_STENCIL_INDEX &&
+            channel.pixelFormat != GL_DEPTH_STENCIL) {
+            glReadBuffer(channel.attachment);
+        }
+        glReadPixels(0, 0, w, h, channel.pixelFormat, GL_UNSIGNED_BYTE, buffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+    }
+    return buffer;
+}

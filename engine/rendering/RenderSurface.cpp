@@ -1,0 +1,98 @@
+#include "rendering/RenderSurface.h"
+
+#include "core/Log.h"
+#include "rendering/Shader.h"
+
+namespace {
+
+GLuint boundName(GLenum binding) {
+    GLint name = 0;
+    glGetIntegerv(binding, &name);
+    return static_cast<GLuint>(name);
+}
+
+bool isMipmapFilter(GLint filter) {
+    return filter == GL_NEAREST_MIPMAP_NEAREST || filter == GL_LINEAR_MIPMAP_NEAREST ||
+           filter == GL_NEAREST_MIPMAP_LINEAR || filter == GL_LINEAR_MIPMAP_LINEAR;
+}
+
+} // namespace
+
+RenderSurface::RenderSurface(Shader* surfaceShader) : NodeResource(true), MeshInterface(GL_QUADS, true) {
+    surfaceShader->incrementReferenceCount();
+    shader = surfaceShader;
+    pushVertex(Vertex(-1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f));
+    pushVertex(Vertex(1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f));
+    pushVertex(Vertex(1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f));
+    pushVertex(Vertex(-1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f));
+    shader->load();
+    setUpVertexAttributes(shader);
+}
+
+void RenderSurface::load() {
+    if (loaded) {
+        return;
+    }
+    shader->load();
+    MeshInterface::load(); // new buffers, filled at once
+    setUpVertexAttributes(shader);
+}
+
+void RenderSurface::unload() {
+    if (!loaded) {
+        return;
+    }
+    MeshInterface::unload();
+    shader->unload();
+}
+
+void RenderSurface::render(GLuint textureId) {
+    load();
+    // Checked before the upload: binding a stale buffer name would bring it back to life.
+    if (glIsVertexArray(vaoId) != GL_TRUE) {
+        Log::warn("Mesh VAO is invalid");
+        return;
+    }
+    if (glIsBuffer(vboId) != GL_TRUE) {
+        Log::error("Mesh VBO is invalid");
+        return;
+    }
+    if (glIsBuffer(iboId) != GL_TRUE) {
+        Log::error("Mesh IBO is invalid");
+        return;
+    }
+    clean();
+
+    const GLuint previousProgram = boundName(GL_CURRENT_PROGRAM);
+    const GLuint previousVao = boundName(GL_VERTEX_ARRAY_BINDING);
+    const GLenum previousUnit = boundName(GL_ACTIVE_TEXTURE);
+    glUseProgram(shader->programId);
+    glBindVertexArray(vaoId);
+
+    glDisable(GL_BLEND);
+    const bool depthTest = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    glDisable(GL_DEPTH_TEST);
+
+    glActiveTexture(GL_TEXTURE0);
+    const GLuint previousTexture = boundName(GL_TEXTURE_BINDING_2D);
+    glBindTexture(GL_TEXTURE_2D, textureId);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, scaleModeMag);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, scaleModeMin);
+    if (isMipmapFilter(scaleModeMin)) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+
+    const auto count = static_cast<GLsizei>(indices.size());
+    glDrawRangeElements(GL_QUADS, 0, static_cast<GLuint>(count), count, GL_UNSIGNED_INT, nullptr);
+
+    if (depthTest) {
+        glEnable(GL_DEPTH_TEST);
+    }
+    glEnable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, previousTexture);
+    glActiveTexture(previousUnit);
+    glBindVertexArray(previousVao);
+    glUseProgram(previousProgram);
+}

@@ -1,0 +1,166 @@
+#include "GLContext.h"
+#include "LogCapture.h"
+#include "ScratchDir.h"
+
+#include "core/Engine.h"
+#include "core/FileUtils.h"
+#include "core/Game.h"
+#include "core/Keyboard.h"
+#include "core/Step.h"
+#include "core/Transform.h"
+#include "rendering/ProgrammaticTexture.h"
+#include "rendering/Scene.h"
+
+#include <GLFW/glfw3.h>
+#include <dirent.h>
+#include <unistd.h>
+#include <memory>
+#include <stb/stb_image.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Clears the top half of the frame red and the bottom half blue, with no camera needed.
+class TwoToneScene : public Scene {
+public:
+    explicit TwoToneScene(Game* game) : Scene(game) {}
+
+    void render(MatrixStack*, RenderOptions*) override {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 64, 32);
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glScissor(0, 32, 64, 32);
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
+};
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.push_back(name);
+            }
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+class ScreenshotTest : public GLContextTest {
+protected:
+    ScratchDir scratch;
+    LogCapture log;
+    Game* game = nullptr;
+    Keyboard& keyboard = Keyboard::getInstance();
+
+    void SetUp() override {
+        GLContextTest::SetUp();
+        orva::window = window;
+        orva::createDirectory("data");
+        orva::createDirectory("data/screenshots");
+        orva::createDirectory("data/images");
+        game = new Game("only", nullptr, true);
+        Scene* scene = new TwoToneScene(game);
+        game->scenes["only"] = scene;
+        game->currentScene = scene;
+    }
+
+    void TearDown() override {
+        delete game;
+        Transform::releaseIndicator();
+        orva::window = nullptr;
+        GLContextTest::TearDown();
+    }
+
+    // One step of the loop as far as screenshots care: update, draw, end of step.
+    void step(double timestamp) {
+        orva::lastTimestamp = timestamp;
+        game->update(&orva::step);
+        game->draw(nullptr);
+        keyboard.update(&orva::step);
+    }
+};
+
+} // namespace
+
+// The file holds the frame just drawn, top row first, even though the back
+// buffer is undefined once the frame is swapped.
+TEST_F(ScreenshotTest, F12WritesOnePngOfTheFrameTopRowFirst) {
+    keyboard.keyDownListener(GLFW_KEY_F12);
+    step(2.25);
+
+    const std::vector<std::string> files = filesIn("data/screenshots");
+    ASSERT_EQ(files.size(), 1u);
+    const std::string& file = files[0];
+    EXPECT_EQ(file.substr(file.size() - 9), "_2250.png") << file;
+    EXPECT_TRUE(log.contains(Log::Level::Info, "Screenshot \"../screenshots/" + file + "\" saved"));
+
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels(
+        stbi_load(("data/screenshots/" + file).c_str(), &w, &h, &channels, 4), stbi_image_free);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(w, width);
+    ASSERT_EQ(h, height);
+    const unsigned char* top = pixels.get();
+    const unsigned char* bottom = pixels.get() + static_cast<std::size_t>(h - 1) * w * 4;
+    EXPECT_EQ(top[0], 255);
+    EXPECT_EQ(top[2], 0);
+    EXPECT_EQ(bottom[0], 0);
+    EXPECT_EQ(bottom[2], 255);
+}
+
+TEST_F(ScreenshotTest, HoldingF12WritesNoMoreAndAFreshPressWritesAgain) {
+    keyboard.keyDownListener(GLFW_KEY_F12);
+    step(1.0);
+    step(2.0);
+    step(3.0);
+    EXPECT_EQ(filesIn("data/screenshots").size(), 1u);
+
+    keyboard.keyUpListener(GLFW_KEY_F12);
+    step(4.0);
+    keyboard.keyDownListener(GLFW_KEY_F12);
+    step(5.0);
+    EXPECT_EQ(filesIn("data/screenshots").size(), 2u);
+}
+
+// A request waits for the next frame drawn; a pass that switches scenes draws none.
+TEST_F(ScreenshotTest, ARequestIsWrittenByTheNextDraw) {
+    Game::takeScreenshot(width, height);
+    EXPECT_TRUE(filesIn("data/screenshots").empty());
+    game->draw(nullptr);
+    EXPECT_EQ(filesIn("data/screenshots").size(), 1u);
+    game->draw(nullptr);
+    EXPECT_EQ(filesIn("data/screenshots").size(), 1u);
+}
+
+TEST_F(ScreenshotTest, AFailedWriteIsNotReportedAsSaved) {
+    orva::lastTimestamp = 7.0;
+    rmdir("data/screenshots");
+    Game::takeScreenshot(width, height);
+    game->draw(nullptr);
+    EXPECT_TRUE(log.texts(Log::Level::Info).empty());
+    EXPECT_FALSE(log.texts(Log::Level::Error).empty());
+}
+
+TEST_F(ScreenshotTest, CaptureReadsTheCurrentFrameBufferBottomRowFirst) {
+    game->currentScene->render(nullptr, nullptr);
+    glPixelStorei(GL_PACK_ALIGNMENT, 8);
+    std::unique_ptr<ProgrammaticTexture> shot(Game::captureScreenshot(3, 64));
+    EXPECT_EQ(shot->name, "Screenshot");
+    EXPECT_EQ(shot->channels, 4u);
+    EXPECT_EQ(shot->numPixels, 3u * 64u);
+    EXPECT_EQ(shot->numBytes, 3u * 64u * 4u);
+    EXPECT_EQ(shot->data[2], 255);                      // bottom row: blue
+    EXPECT_EQ(shot->data[(63 * 3) * 4], 255);           // top row: red
+    GLint alignment = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 8);
+}
