@@ -43,12 +43,14 @@ void Mouse::mousePositionListener(double x, double y) {
         // A captured cursor reports unbounded positions: follow its movement.
         mouseX = clamp(mouseX + x - rawX, w);
         mouseY = clamp(mouseY + y - rawY, h);
-        rawX = x;
-        rawY = y;
     } else {
         mouseX = clamp(x, w);
         mouseY = clamp(y, h);
     }
+    // Kept in every mode, so camera turning follows a visible cursor too and
+    // capturing it later starts from where it really is.
+    rawX = x;
+    rawY = y;
 }
 
 bool Mouse::leftJustPressed() const {

@@ -6,7 +6,7 @@
 #include <glm/vec4.hpp>
 #include <vector>
 
-class Light;
+struct Light;
 class Shader;
 
 // The switches of one drawing pass and the shader the next mesh is drawn with.

@@ -177,3 +177,16 @@ TEST_F(GameDrawingTest, ShadersAreCleanedOnlyWhenThereIsASceneToDraw) {
     }
     game->currentScene = scene;
 }
+
+// The frame covers the whole frame buffer whatever viewport an earlier pass
+// (a render into a smaller frame buffer) left behind.
+TEST_F(GameDrawingTest, TheFrameTakesTheWholeFrameBufferAsItsViewport) {
+    glViewport(3, 5, 7, 9);
+    game->draw(nullptr);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, width, height}));
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].viewPortWidth, width);
+    EXPECT_EQ(journal[0].viewPortHeight, height);
+}

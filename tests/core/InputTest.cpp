@@ -218,6 +218,9 @@ TEST_F(MousePositionTest, FreeCursorIsClampedIntoTheWindowWithYUpwards) {
         {0, h, 0, 0},
         {12.5, h - 7.25, 12.5, 7.25},
     });
+    // The raw position follows the cursor here too, as camera turning reads it.
+    EXPECT_EQ(Mouse::getInstance().rawX, 12.5);
+    EXPECT_EQ(Mouse::getInstance().rawY, 7.25);
 }
 
 TEST_F(MousePositionTest, AnInactiveMouseIgnoresMotion) {

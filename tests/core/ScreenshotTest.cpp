@@ -1,5 +1,6 @@
 #include "GLContext.h"
 #include "LogCapture.h"
+#include "ProbeNode.h"
 #include "ScratchDir.h"
 
 #include "core/Engine.h"
@@ -7,6 +8,7 @@
 #include "core/Game.h"
 #include "core/Keyboard.h"
 #include "core/Step.h"
+#include "core/StringUtils.h"
 #include "core/Transform.h"
 #include "rendering/ProgrammaticTexture.h"
 #include "rendering/Scene.h"
@@ -58,6 +60,7 @@ protected:
     LogCapture log;
     Game* game = nullptr;
     Keyboard& keyboard = Keyboard::getInstance();
+    std::vector<std::string> journal;
 
     void SetUp() override {
         GLContextTest::SetUp();
@@ -139,6 +142,50 @@ TEST_F(ScreenshotTest, ARequestIsWrittenByTheNextDraw) {
     EXPECT_EQ(filesIn("data/screenshots").size(), 1u);
     game->draw(nullptr);
     EXPECT_EQ(filesIn("data/screenshots").size(), 1u);
+}
+
+// The name is tested as it reads, from the working directory: with the game
+// run from a folder beside "screenshots", a file there of the same name stops
+// the shot although "data/screenshots" has none.
+TEST_F(ScreenshotTest, AFileOfTheSameNameBesideTheWorkingDirectorySkipsTheShot) {
+    for (const char* folder : {"game", "game/data", "game/data/images", "game/data/screenshots", "screenshots"}) {
+        ASSERT_TRUE(orva::createDirectory(folder)) << folder;
+    }
+    ASSERT_EQ(chdir("game"), 0);
+    orva::lastTimestamp = 3.5;
+    // The name holds the second of the request; a try that straddles two seconds is repeated.
+    bool sameSecond = false;
+    for (int attempt = 0; attempt < 3 && !sameSecond; ++attempt) {
+        const std::string second = orva::dateTimeString();
+        ASSERT_TRUE(orva::createFile("../screenshots/" + second + "_3500.png"));
+        Game::takeScreenshot(width, height);
+        game->draw(nullptr);
+        sameSecond = orva::dateTimeString() == second;
+        if (!sameSecond) {
+            for (const std::string& written : filesIn("data/screenshots")) {
+                unlink(("data/screenshots/" + written).c_str());
+            }
+        }
+    }
+    ASSERT_TRUE(sameSecond);
+    EXPECT_TRUE(filesIn("data/screenshots").empty());
+    EXPECT_TRUE(log.texts(Log::Level::Info).empty());
+    ASSERT_EQ(chdir(".."), 0);
+}
+
+// A scene stepped without a window (as tools and tests do) has no frame to
+// shoot: F12 is passed over, and the tree is updated as ever.
+TEST_F(ScreenshotTest, F12WithoutAWindowTakesNoShotAndStillUpdatesTheTree) {
+    auto* probe = new ProbeNode(&journal);
+    game->currentScene->childTransform->addChild(probe, false);
+    orva::window = nullptr;
+    keyboard.keyDownListener(GLFW_KEY_F12);
+    game->currentScene->update(&orva::step);
+    EXPECT_EQ(journal, std::vector<std::string>{"update"});
+
+    orva::window = window;
+    game->draw(nullptr);
+    EXPECT_TRUE(filesIn("data/screenshots").empty());
 }
 
 TEST_F(ScreenshotTest, AFailedWriteIsNotReportedAsSaved) {

@@ -8,7 +8,9 @@
 
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -332,6 +334,25 @@ TEST_F(NineSliceTest, UnloadAndReloadGiveTheSameNinePatches) {
     for (std::size_t i = 0; i < 9; ++i) {
         EXPECT_EQ(readBack(*sliced->patches[i]), contents[i]) << patchNames[i];
     }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(NineSliceTest, ReloadSlicesTheKeptPixelsAgainWithoutTheFile) {
+    auto sliced = loadSliced(guideImage(10, 10, 4, {4, 5}, {3, 4, 5, 6}));
+    sliced->unload();
+    ASSERT_EQ(std::remove("sliced.png"), 0);
+    const Image moved = guideImage(10, 10, 4, {5, 6, 7}, {4});
+    ASSERT_EQ(sliced->numBytes, moved.pixels.size());
+    std::copy(moved.pixels.begin(), moved.pixels.end(), sliced->data);
+
+    sliced->load();
+
+    ASSERT_TRUE(sliced->loaded);
+    EXPECT_EQ(sliced->sliceLeft, 5);
+    EXPECT_EQ(sliced->sliceRight, 8);
+    EXPECT_EQ(sliced->sliceTop, 4);
+    EXPECT_EQ(sliced->sliceBottom, 5);
+    expectPatchesCopy(*sliced, moved, cuts(5, 8, 4, 5, 10, 10));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

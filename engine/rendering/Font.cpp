@@ -1,0 +1,132 @@
+#include "rendering/Font.h"
+
+#include "core/Engine.h"
+#include "core/Log.h"
+#include "rendering/Glyph.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Truncates toward zero. Beyond the integer's range the bare conversion is
+// undefined, so a size read from a file saturates there instead; NaN gives 0.
+template <typename Int>
+Int truncated(float value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= static_cast<float>(std::numeric_limits<Int>::max())) {
+        return std::numeric_limits<Int>::max();
+    }
+    if (value <= static_cast<float>(std::numeric_limits<Int>::min())) {
+        return std::numeric_limits<Int>::min();
+    }
+    return static_cast<Int>(value);
+}
+
+int monitorDpi() {
+    if (orva::monitor == nullptr) {
+        return Font::fallbackDpi;
+    }
+    int widthMm = 0;
+    glfwGetMonitorPhysicalSize(orva::monitor, &widthMm, nullptr);
+    const GLFWvidmode* mode = glfwGetVideoMode(orva::monitor);
+    return mode != nullptr ? Font::dotsPerInch(widthMm, mode->width) : Font::fallbackDpi;
+}
+
+int frameBufferHeight() {
+    int height = 0;
+    if (orva::window != nullptr) {
+        glfwGetFramebufferSize(orva::window, nullptr, &height);
+    }
+    return height;
+}
+
+} // namespace
+
+Font::Font(const std::string& path, float size, int unit, bool autoRelease)
+    : NodeResource(autoRelease), unit(unit), size(size) {
+    if (FT_New_Face(orva::freeTypeLibrary, path.c_str(), 0, &face) != 0) {
+        face = nullptr;
+        Log::error("Couldn't load font: " + path);
+    }
+}
+
+Font::~Font() {
+    for (const auto& entry : glyphs) {
+        delete entry.second;
+    }
+    if (face != nullptr) {
+        FT_Done_Face(face);
+    }
+}
+
+void Font::load() {
+    if (loaded) {
+        return;
+    }
+    for (const auto& entry : glyphs) {
+        entry.second->load();
+    }
+    NodeLoadable::load();
+}
+
+void Font::unload() {
+    if (!loaded) {
+        return;
+    }
+    for (const auto& entry : glyphs) {
+        entry.second->unload();
+    }
+    NodeLoadable::unload();
+}
+
+Glyph* Font::getGlyphForChar(wchar_t c) {
+    if (face == nullptr) {
+        return nullptr;
+    }
+    const char16_t character = static_cast<char16_t>(c);
+    Glyph*& glyph = glyphs[character];
+    if (glyph == nullptr) {
+        resize(character);
+        glyph = new Glyph(face->glyph, character, antiAliased);
+    }
+    glyph->load();
+    return glyph;
+}
+
+void Font::resize(wchar_t c) {
+    if (face == nullptr) {
+        return;
+    }
+    // FreeType's failures are ignored: a character the face lacks comes out as glyph 0.
+    if (unit == Points) {
+        const FT_UInt dpi = static_cast<FT_UInt>(monitorDpi());
+        FT_Set_Char_Size(face, 0, charSize(size), dpi, dpi);
+    } else {
+        const int height = unit == PercentOfWindowHeight ? frameBufferHeight() : 0;
+        FT_Set_Pixel_Sizes(face, 0, pixelHeight(size, unit, height));
+    }
+    FT_Load_Char(face, static_cast<char16_t>(c), FT_LOAD_RENDER);
+}
+
+int Font::dotsPerInch(int physicalWidthMm, int modeWidthPixels) {
+    if (physicalWidthMm <= 0) {
+        return fallbackDpi;
+    }
+    return truncated<int>(static_cast<float>(modeWidthPixels) / (static_cast<float>(physicalWidthMm) / 25.4f));
+}
+
+FT_F26Dot6 Font::charSize(float points) {
+    return truncated<int>(points * 64.0f);
+}
+
+FT_UInt Font::pixelHeight(float size, int unit, int frameBufferHeight) {
+    float pixels = size;
+    if (unit == PercentOfWindowHeight) {
+        pixels = (size * 0.01f) * static_cast<float>(frameBufferHeight);
+    }
+    // A negative height saturates at 0 instead of wrapping round to a huge one.
+    return truncated<FT_UInt>(pixels);
+}
