@@ -8,6 +8,7 @@
 #include "core/Step.h"
 #include "core/StringUtils.h"
 #include "core/Transform.h"
+#include "rendering/GLState.h"
 #include "rendering/MatrixStack.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/ProgrammaticTexture.h"
@@ -251,11 +252,7 @@ ProgrammaticTexture* Game::captureScreenshot(int width, int height) {
     screenshot->numPixels = screenshot->width * screenshot->height;
     screenshot->numBytes = screenshot->numPixels * 4;
     screenshot->data = static_cast<unsigned char*>(std::malloc(screenshot->numBytes));
-    // Rows of whole RGBA pixels need no padding whatever the caller's pack alignment.
-    GLint packAlignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    orva::TightRows alignment(GL_PACK_ALIGNMENT);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, screenshot->data);
-    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
     return screenshot;
 }

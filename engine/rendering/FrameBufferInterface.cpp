@@ -1,27 +1,13 @@
 #include "rendering/FrameBufferInterface.h"
 
+#include "rendering/GLState.h"
+
 #include <cstdlib>
 #include <utility>
 
 std::deque<GLuint> FrameBufferInterface::frameBufferStack;
 
 namespace {
-
-// Read-backs are tight rows; GL's default 4-byte row alignment would write past
-// the end of a 1- or 3-byte-a-pixel buffer of odd width.
-class TightPackAlignment {
-public:
-    TightPackAlignment() {
-        glGetIntegerv(GL_PACK_ALIGNMENT, &previous);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    }
-    ~TightPackAlignment() { glPixelStorei(GL_PACK_ALIGNMENT, previous); }
-    TightPackAlignment(const TightPackAlignment&) = delete;
-    TightPackAlignment& operator=(const TightPackAlignment&) = delete;
-
-private:
-    GLint previous = 4;
-};
 
 void bindBoth(GLuint frameBuffer) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer);
@@ -101,7 +87,7 @@ unsigned char* FrameBufferInterface::getPixelData(unsigned channelIndex) {
     auto* buffer = static_cast<unsigned char*>(std::calloc(size, 1));
     const auto w = static_cast<GLsizei>(width);
     const auto h = static_cast<GLsizei>(height);
-    TightPackAlignment alignment;
+    orva::TightRows alignment(GL_PACK_ALIGNMENT);
     if (channel.kind == 0) {
         glBindTexture(GL_TEXTURE_2D, channel.id);
         glGetTexImage(GL_TEXTURE_2D, 0, channel.pixelFormat, GL_UNSIGNED_BYTE, buffer);

@@ -3,6 +3,7 @@
 #include "core/Configuration.h"
 #include "core/Log.h"
 #include "core/Transform.h"
+#include "rendering/GLState.h"
 #include "rendering/RenderOptions.h"
 #include "rendering/Shader.h"
 #include "rendering/Texture.h"
@@ -11,12 +12,6 @@
 #include <glm/vec4.hpp>
 
 namespace {
-
-GLuint boundName(GLenum binding) {
-    GLint name = 0;
-    glGetIntegerv(binding, &name);
-    return static_cast<GLuint>(name);
-}
 
 // A name that went stale (its context is gone, or someone deleted it) may
 // already belong to another object, so nothing may be done with it. Zero is
@@ -43,7 +38,7 @@ void configureVertexAttribute(GLint location, GLint size, GLsizei offset, GLuint
     if (location == -1) {
         return;
     }
-    const GLuint previousVao = boundName(GL_VERTEX_ARRAY_BINDING);
+    const GLuint previousVao = orva::boundName(GL_VERTEX_ARRAY_BINDING);
     glBindVertexArray(vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     const GLuint index = static_cast<GLuint>(location);
@@ -80,9 +75,9 @@ void MeshInterface::load() {
     if (loaded) {
         return;
     }
-    const GLuint previousVao = boundName(GL_VERTEX_ARRAY_BINDING);
-    const GLuint previousArrayBuffer = boundName(GL_ARRAY_BUFFER_BINDING);
-    const GLuint previousElementBuffer = boundName(GL_ELEMENT_ARRAY_BUFFER_BINDING);
+    const GLuint previousVao = orva::boundName(GL_VERTEX_ARRAY_BINDING);
+    const GLuint previousArrayBuffer = orva::boundName(GL_ARRAY_BUFFER_BINDING);
+    const GLuint previousElementBuffer = orva::boundName(GL_ELEMENT_ARRAY_BUFFER_BINDING);
     glBindVertexArray(0);
 
     glGenVertexArrays(1, &vaoId);
@@ -126,7 +121,7 @@ void MeshInterface::clean() {
     if (!dirty || !loaded) {
         return;
     }
-    const GLuint previousVao = boundName(GL_VERTEX_ARRAY_BINDING);
+    const GLuint previousVao = orva::boundName(GL_VERTEX_ARRAY_BINDING);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, vboId);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
@@ -138,24 +133,31 @@ void MeshInterface::clean() {
     glBindVertexArray(previousVao);
 }
 
+bool MeshInterface::namesValid(void (*reportVao)(const std::string&)) {
+    // Checked before any upload: binding a stale buffer name would bring it back
+    // to life and write our data into it.
+    if (glIsVertexArray(vaoId) != GL_TRUE) {
+        reportVao("Mesh VAO is invalid");
+        return false;
+    }
+    if (glIsBuffer(vboId) != GL_TRUE) {
+        Log::error("Mesh VBO is invalid");
+        return false;
+    }
+    if (glIsBuffer(iboId) != GL_TRUE) {
+        Log::error("Mesh IBO is invalid");
+        return false;
+    }
+    return true;
+}
+
 void MeshInterface::render(MatrixStack* matrixStack, RenderOptions* renderOptions) {
     if (!visible) {
         return;
     }
     load();
 
-    // Checked before the upload: binding a stale buffer name would bring it back
-    // to life and write our data into it.
-    if (glIsVertexArray(vaoId) != GL_TRUE) {
-        Log::error("Mesh VAO is invalid");
-        return;
-    }
-    if (glIsBuffer(vboId) != GL_TRUE) {
-        Log::error("Mesh VBO is invalid");
-        return;
-    }
-    if (glIsBuffer(iboId) != GL_TRUE) {
-        Log::error("Mesh IBO is invalid");
+    if (!namesValid(Log::error)) {
         return;
     }
     clean();
@@ -166,7 +168,7 @@ void MeshInterface::render(MatrixStack* matrixStack, RenderOptions* renderOption
     }
 
     renderOptions->currentVao = vaoId;
-    const GLuint previousVao = boundName(GL_VERTEX_ARRAY_BINDING);
+    const GLuint previousVao = orva::boundName(GL_VERTEX_ARRAY_BINDING);
     glBindVertexArray(vaoId);
     renderOptions->currentProgram = shader->programId;
     glUseProgram(shader->programId);

@@ -8,6 +8,7 @@
 
 #include <GL/glew.h>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Shader;
@@ -88,6 +89,11 @@ public:
     void applyTransformation(Transform* t);
     // Appends other's vertices and its indices offset by this mesh's vertex count.
     void insertVertices(MeshInterface* other);
+
+protected:
+    // False, with the message, when a GL name is not a live object of its kind;
+    // the vertex array's message goes through reportVao.
+    bool namesValid(void (*reportVao)(const std::string&));
 };
 
 class TriMesh : public MeshInterface {

@@ -1,15 +1,10 @@
 #include "rendering/RenderSurface.h"
 
 #include "core/Log.h"
+#include "rendering/GLState.h"
 #include "rendering/Shader.h"
 
 namespace {
-
-GLuint boundName(GLenum binding) {
-    GLint name = 0;
-    glGetIntegerv(binding, &name);
-    return static_cast<GLuint>(name);
-}
 
 bool isMipmapFilter(GLint filter) {
     return filter == GL_NEAREST_MIPMAP_NEAREST || filter == GL_LINEAR_MIPMAP_NEAREST ||
@@ -48,24 +43,15 @@ void RenderSurface::unload() {
 
 void RenderSurface::render(GLuint textureId) {
     load();
-    // Checked before the upload: binding a stale buffer name would bring it back to life.
-    if (glIsVertexArray(vaoId) != GL_TRUE) {
-        Log::warn("Mesh VAO is invalid");
-        return;
-    }
-    if (glIsBuffer(vboId) != GL_TRUE) {
-        Log::error("Mesh VBO is invalid");
-        return;
-    }
-    if (glIsBuffer(iboId) != GL_TRUE) {
-        Log::error("Mesh IBO is invalid");
+    // The surface only warns about its vertex array.
+    if (!namesValid(Log::warn)) {
         return;
     }
     clean();
 
-    const GLuint previousProgram = boundName(GL_CURRENT_PROGRAM);
-    const GLuint previousVao = boundName(GL_VERTEX_ARRAY_BINDING);
-    const GLenum previousUnit = boundName(GL_ACTIVE_TEXTURE);
+    const GLuint previousProgram = orva::boundName(GL_CURRENT_PROGRAM);
+    const GLuint previousVao = orva::boundName(GL_VERTEX_ARRAY_BINDING);
+    const GLenum previousUnit = orva::boundName(GL_ACTIVE_TEXTURE);
     glUseProgram(shader->programId);
     glBindVertexArray(vaoId);
 
@@ -74,7 +60,7 @@ void RenderSurface::render(GLuint textureId) {
     glDisable(GL_DEPTH_TEST);
 
     glActiveTexture(GL_TEXTURE0);
-    const GLuint previousTexture = boundName(GL_TEXTURE_BINDING_2D);
+    const GLuint previousTexture = orva::boundName(GL_TEXTURE_BINDING_2D);
     glBindTexture(GL_TEXTURE_2D, textureId);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode);

@@ -1,6 +1,7 @@
 #include "rendering/Texture.h"
 
 #include "core/Log.h"
+#include "rendering/GLState.h"
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -11,22 +12,6 @@
 #include <vector>
 
 namespace {
-
-// Our rows carry no padding, but GL assumes 4-byte aligned rows by default:
-// an odd-width RGB image would upload skewed and read past its buffer.
-class TightUnpackAlignment {
-public:
-    TightUnpackAlignment() {
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &previous);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    }
-    ~TightUnpackAlignment() { glPixelStorei(GL_UNPACK_ALIGNMENT, previous); }
-    TightUnpackAlignment(const TightUnpackAlignment&) = delete;
-    TightUnpackAlignment& operator=(const TightUnpackAlignment&) = delete;
-
-private:
-    GLint previous = 4;
-};
 
 void appendBytes(void* context, void* bytes, int size) {
     auto* out = static_cast<std::vector<unsigned char>*>(context);
@@ -133,7 +118,7 @@ void Texture::genTextures() {
 
 void Texture::uploadImage() {
     const GLenum format = formatForChannels(channels);
-    TightUnpackAlignment alignment;
+    orva::TightRows alignment(GL_UNPACK_ALIGNMENT);
     glBindTexture(GL_TEXTURE_2D, textureId);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), static_cast<GLsizei>(width),
                  static_cast<GLsizei>(height), 0, format, GL_UNSIGNED_BYTE, data);
@@ -144,7 +129,7 @@ void Texture::uploadImage() {
 
 void Texture::uploadSubImage() {
     const GLenum format = formatForChannels(channels);
-    TightUnpackAlignment alignment;
+    orva::TightRows alignment(GL_UNPACK_ALIGNMENT);
     glBindTexture(GL_TEXTURE_2D, textureId);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), format,
                     GL_UNSIGNED_BYTE, data);

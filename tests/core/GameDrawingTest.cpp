@@ -1,4 +1,4 @@
-#include "GLContext.h"
+#include "GameWindowTest.h"
 #include "LogCapture.h"
 
 #include "core/Configuration.h"
@@ -71,32 +71,21 @@ const char* const fragmentSource = "#version 150\n"
                                    "out vec4 colour;\n"
                                    "void main() { colour = vec4(1.0); }\n";
 
-class GameDrawingTest : public GLContextTest {
+class GameDrawingTest : public GameWindowTest {
 protected:
     // A scene without a camera may be reported; the frame goes on regardless.
     LogCapture log;
     std::vector<Seen> journal;
-    Game* game = nullptr;
     Scene* scene = nullptr;
 
     void SetUp() override {
-        GLContextTest::SetUp();
+        GameWindowTest::SetUp();
         Log::throwOnError = false;
         orva::config.scaleModeMagDefault = GL_NEAREST;
         orva::config.scaleModeMinDefault = GL_NEAREST;
-        orva::window = window;
-        game = new Game("only", nullptr, true);
         scene = new Scene(game);
         scene->childTransform->addChild(new Witness(&journal), false);
-        game->scenes["only"] = scene;
-        game->currentScene = scene;
-    }
-
-    void TearDown() override {
-        delete game;
-        Transform::releaseIndicator();
-        orva::window = nullptr;
-        GLContextTest::TearDown();
+        useScene(scene);
     }
 
     static void loadTrivially(Shader& shader) {

@@ -1,4 +1,4 @@
-#include "GLContext.h"
+#include "GameWindowTest.h"
 #include "LogCapture.h"
 #include "ProbeNode.h"
 #include "ScratchDir.h"
@@ -54,31 +54,19 @@ std::vector<std::string> filesIn(const std::string& folder) {
     return names;
 }
 
-class ScreenshotTest : public GLContextTest {
+class ScreenshotTest : public GameWindowTest {
 protected:
     ScratchDir scratch;
     LogCapture log;
-    Game* game = nullptr;
     Keyboard& keyboard = Keyboard::getInstance();
     std::vector<std::string> journal;
 
     void SetUp() override {
-        GLContextTest::SetUp();
-        orva::window = window;
+        GameWindowTest::SetUp();
         orva::createDirectory("data");
         orva::createDirectory("data/screenshots");
         orva::createDirectory("data/images");
-        game = new Game("only", nullptr, true);
-        Scene* scene = new TwoToneScene(game);
-        game->scenes["only"] = scene;
-        game->currentScene = scene;
-    }
-
-    void TearDown() override {
-        delete game;
-        Transform::releaseIndicator();
-        orva::window = nullptr;
-        GLContextTest::TearDown();
+        useScene(new TwoToneScene(game));
     }
 
     // One step of the loop as far as screenshots care: update, draw, end of step.
