@@ -1,7 +1,6 @@
-#include "GLContext.h"
+#include "DrawingFixture.h"
 #include "PixelTexture.h"
 
-#include "core/Configuration.h"
 #include "core/Step.h"
 #include "rendering/MatrixStack.h"
 #include "rendering/MeshFactory.h"
@@ -62,26 +61,10 @@ ProgrammaticTexture* solid(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::
 
 enum class Part { MVP, DepthOffset, Texture, Tint, Alpha };
 
-class DrawingTest : public GLContextTest {
+class DrawingTest : public DrawingFixture {
 protected:
     MatrixStack stack;
     RenderOptions options;
-    std::vector<ComponentShaderBase*> shaders;
-
-    void SetUp() override {
-        GLContextTest::SetUp();
-        // Unread, the configured filters are 0, which GL refuses.
-        orva::config.scaleModeMagDefault = GL_NEAREST;
-        orva::config.scaleModeMinDefault = GL_NEAREST;
-    }
-
-    void TearDown() override {
-        glUseProgram(0);
-        for (ComponentShaderBase* shader : shaders) {
-            shader->decrementAndDelete();
-        }
-        GLContextTest::TearDown();
-    }
 
     // A compiled, loaded shader of these components, held until the test ends.
     ComponentShaderBase* shaderOf(std::initializer_list<Part> parts) {
@@ -97,9 +80,7 @@ protected:
         }
         shader->compileShader();
         shader->load();
-        shader->incrementReferenceCount();
-        shaders.push_back(shader);
-        return shader;
+        return keep(shader);
     }
 
     // The game's base composition.

@@ -1,3 +1,4 @@
+#include "DrawingFixture.h"
 #include "GLContext.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
@@ -11,8 +12,6 @@
 #include "rendering/MatrixStack.h"
 #include "rendering/RenderOptions.h"
 #include "shaders/ComponentShaderBase.h"
-#include "shaders/ShaderComponentMVP.h"
-#include "shaders/ShaderComponentTexture.h"
 
 #include <cmath>
 #include <cstdint>
@@ -295,10 +294,7 @@ TEST_F(FontGLTest, GlyphTexturesHoldFreeTypesBitmapsExactly) {
 // on the baseline, every texel lands on one pixel: the whole frame shows where
 // the quad lies and that the bitmap's top row is its top edge.
 TEST_F(FontGLTest, GlyphQuadCoversTheBitmapRectangleFromThePen) {
-    auto* shader = new ComponentShaderBase(true);
-    shader->components.push_back(new ShaderComponentMVP(shader));
-    shader->components.push_back(new ShaderComponentTexture(shader, -1.0f));
-    shader->compileShader();
+    ComponentShaderBase* shader = texturedShader();
     shader->load();
     shader->incrementReferenceCount();
 

@@ -1,8 +1,8 @@
+#include "DrawingFixture.h"
 #include "GLContext.h"
 #include "LogCapture.h"
 #include "PixelTexture.h"
 
-#include "core/Configuration.h"
 #include "rendering/FBOTexture.h"
 #include "rendering/FrameBufferInterface.h"
 #include "rendering/MatrixStack.h"
@@ -114,15 +114,8 @@ class FrameBufferTest : public GLContextTest {};
 
 class FBOTextureTest : public GLContextTest {};
 
-class RenderSurfaceTest : public GLContextTest {
+class RenderSurfaceTest : public DrawingFixture {
 protected:
-    void SetUp() override {
-        GLContextTest::SetUp();
-        // Unread, the configured filters are 0, which GL refuses.
-        orva::config.scaleModeMagDefault = GL_NEAREST;
-        orva::config.scaleModeMinDefault = GL_NEAREST;
-    }
-
     // Bottom row: red, blue; top row: green, white (rows first to last, as GL stores them).
     static std::unique_ptr<ProgrammaticTexture> cornerTexture() {
         std::unique_ptr<ProgrammaticTexture> texture(pixelTexture(
@@ -405,9 +398,8 @@ TEST_F(RenderSurfaceTest, ATextureLandsUprightOverTheWholeViewport) {
 
 TEST_F(RenderSurfaceTest, ASceneDrawnIntoAFrameBufferIsShownUpright) {
     StandardFrameBuffer frameBuffer(false);
-    ComponentShaderBase* sceneShader = clipSpaceShader(false);
+    ComponentShaderBase* sceneShader = keep(clipSpaceShader(false));
     sceneShader->load();
-    sceneShader->incrementReferenceCount();
     {
         // A green quad over the upper half of the picture.
         TriMesh scene(false);
@@ -424,7 +416,6 @@ TEST_F(RenderSurfaceTest, ASceneDrawnIntoAFrameBufferIsShownUpright) {
         scene.render(&stack, &options);
         FrameBufferInterface::popFramebuffer();
     }
-    sceneShader->decrementAndDelete();
 
     RenderSurface surface(clipSpaceShader(true));
     clearTo({0, 0, 255, 255});
@@ -437,9 +428,8 @@ TEST_F(RenderSurfaceTest, DrawingLeavesBlendingOnTheDepthTestAsItWasAndTheBindin
     auto texture = cornerTexture();
     auto other = cornerTexture();
     RenderSurface surface(clipSpaceShader(true));
-    ComponentShaderBase* otherShader = clipSpaceShader(false);
+    ComponentShaderBase* otherShader = keep(clipSpaceShader(false));
     otherShader->load();
-    otherShader->incrementReferenceCount();
     GLuint vao = 0;
     glGenVertexArrays(1, &vao);
 
@@ -476,13 +466,11 @@ TEST_F(RenderSurfaceTest, DrawingLeavesBlendingOnTheDepthTestAsItWasAndTheBindin
     glUseProgram(0);
     glBindVertexArray(0);
     glDeleteVertexArrays(1, &vao);
-    otherShader->decrementAndDelete();
 }
 
 TEST_F(RenderSurfaceTest, AfterAnUnloadTheNextDrawRebuildsTheQuad) {
     auto texture = cornerTexture();
-    ComponentShaderBase* shader = clipSpaceShader(true);
-    shader->incrementReferenceCount(); // watched after the surface is gone
+    ComponentShaderBase* shader = keep(clipSpaceShader(true)); // watched after the surface is gone
     {
         RenderSurface surface(shader);
         EXPECT_EQ(shader->referenceCount, 2);
@@ -501,7 +489,6 @@ TEST_F(RenderSurfaceTest, AfterAnUnloadTheNextDrawRebuildsTheQuad) {
     }
     // The surface's reference went with it.
     EXPECT_EQ(shader->referenceCount, 1);
-    shader->decrementAndDelete();
 }
 
 TEST_F(RenderSurfaceTest, AStaleObjectIsReportedAndNothingIsDrawn) {

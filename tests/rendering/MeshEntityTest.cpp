@@ -1,9 +1,8 @@
-#include "GLContext.h"
+#include "DrawingFixture.h"
 #include "LogCapture.h"
 #include "PixelTexture.h"
 #include "ProbeNode.h"
 
-#include "core/Configuration.h"
 #include "core/Step.h"
 #include "core/Transform.h"
 #include "rendering/MatrixStack.h"
@@ -81,34 +80,13 @@ std::string thrownText(const std::function<void()>& action) {
 
 const char* const notCompiled = "shader not compiled; cannot setShader";
 
-class MeshEntityTest : public GLContextTest {
+// The shaders made here are kept by the test until TearDown, so counts read as
+// 1 + the entities' references.
+class MeshEntityTest : public DrawingFixture {
 protected:
     MatrixStack stack;
     RenderOptions options;
     Step step;
-    // Each held by the test until TearDown, so counts read as 1 + the entities' references.
-    std::vector<ComponentShaderBase*> pinned;
-
-    void SetUp() override {
-        GLContextTest::SetUp();
-        // Unread, the configured filters are 0, which GL refuses.
-        orva::config.scaleModeMagDefault = GL_NEAREST;
-        orva::config.scaleModeMinDefault = GL_NEAREST;
-    }
-
-    void TearDown() override {
-        glUseProgram(0);
-        for (ComponentShaderBase* shader : pinned) {
-            shader->decrementAndDelete();
-        }
-        GLContextTest::TearDown();
-    }
-
-    ComponentShaderBase* pin(ComponentShaderBase* shader) {
-        shader->incrementReferenceCount();
-        pinned.push_back(shader);
-        return shader;
-    }
 
     // A compiled, unloaded shader painting one flat colour over the white
     // vertices. Its texture component sends every uniform again at each draw,
@@ -120,23 +98,14 @@ protected:
         shader->components.push_back(new ShaderComponentTint(shader, colour[0] / 255.0f - 1.0f,
                                                              colour[1] / 255.0f - 1.0f, colour[2] / 255.0f - 1.0f));
         shader->compileShader();
-        return pin(shader);
-    }
-
-    // A compiled, unloaded shader showing the mesh's texture.
-    ComponentShaderBase* textureShader() {
-        auto* shader = new ComponentShaderBase(true);
-        shader->components.push_back(new ShaderComponentMVP(shader));
-        shader->components.push_back(new ShaderComponentTexture(shader, -1.0f));
-        shader->compileShader();
-        return pin(shader);
+        return keep(shader);
     }
 
     // A shader whose texts were never assembled.
     ComponentShaderBase* uncompiledShader() {
         auto* shader = new ComponentShaderBase(true);
         shader->components.push_back(new ShaderComponentMVP(shader));
-        return pin(shader);
+        return keep(shader);
     }
 
     static void clear() {
@@ -574,7 +543,7 @@ TEST_F(SpriteTest, PlayingShowsEachFrameOfTheSheetInTurn) {
     auto sheet = std::make_unique<SpriteSheet>(
         new NotedTexture(2, 1, {255, 0, 0, 255, 0, 255, 0, 255}, &textureDeleted));
     SpriteSheetAnimation animation({orva::Rectangle(0.5f, 0, 0.5f, 1), orva::Rectangle(0, 0, 0.5f, 1)}, 0.25);
-    auto sprite = std::make_unique<Sprite>(textureShader());
+    auto sprite = std::make_unique<Sprite>(keep(texturedShader()));
     sprite->childTransform->scale(2, 2, 1); // over the whole viewport
     sprite->spriteSheet = sheet.get();
     sprite->currentAnimation = &animation;

@@ -1,7 +1,6 @@
-#include "GLContext.h"
+#include "DrawingFixture.h"
 #include "LogCapture.h"
 
-#include "core/Configuration.h"
 #include "core/Game.h"
 #include "core/Keyboard.h"
 #include "core/Mouse.h"
@@ -17,7 +16,6 @@
 #include "rendering/Scene.h"
 #include "shaders/ComponentShaderBase.h"
 #include "shaders/ShaderComponentMVP.h"
-#include "shaders/ShaderComponentTexture.h"
 
 #include <array>
 #include <glm/vec3.hpp>
@@ -52,7 +50,7 @@ public:
     }
 };
 
-class SceneTest : public GLContextTest {
+class SceneTest : public DrawingFixture {
 protected:
     LogCapture log;
     ComponentShaderBase* colourShader = nullptr; // vertex colours
@@ -60,32 +58,26 @@ protected:
     ClearingScene* scene = nullptr;
 
     void SetUp() override {
-        GLContextTest::SetUp();
+        DrawingFixture::SetUp();
         Log::throwOnError = false;
-        orva::config.scaleModeMagDefault = GL_NEAREST;
-        orva::config.scaleModeMinDefault = GL_NEAREST;
-        colourShader = makeShader(true);
-        whiteShader = makeShader(false);
+        colourShader = keep(texturedShader());
+        colourShader->load();
+        whiteShader = keep(mvpShader());
+        whiteShader->load();
         scene = new ClearingScene();
     }
 
     void TearDown() override {
         delete scene;
-        colourShader->decrementAndDelete();
-        whiteShader->decrementAndDelete();
         Transform::releaseIndicator();
-        GLContextTest::TearDown();
+        DrawingFixture::TearDown();
     }
 
-    static ComponentShaderBase* makeShader(bool vertexColours) {
+    // Without a colour component the output stays at its white start.
+    static ComponentShaderBase* mvpShader() {
         auto* shader = new ComponentShaderBase(true);
         shader->components.push_back(new ShaderComponentMVP(shader));
-        if (vertexColours) {
-            shader->components.push_back(new ShaderComponentTexture(shader, -1.0f));
-        }
         shader->compileShader();
-        shader->load();
-        shader->incrementReferenceCount();
         return shader;
     }
 
