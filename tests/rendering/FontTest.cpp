@@ -1,5 +1,6 @@
 #include "DrawingFixture.h"
 #include "GLContext.h"
+#include "PixelTexture.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
 
@@ -114,15 +115,6 @@ protected:
         f->antiAliased = antiAliased;
         fonts.push_back(f);
         return f;
-    }
-
-    // The texture's level 0 as GL holds it, tight rows.
-    static Bytes readBack(const GlyphTexture& texture) {
-        Bytes bytes(static_cast<std::size_t>(texture.width) * texture.height);
-        glBindTexture(GL_TEXTURE_2D, texture.textureId);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, bytes.data());
-        return bytes;
     }
 
     static GLint internalFormat(const GlyphTexture& texture) {
@@ -282,7 +274,7 @@ TEST_F(FontGLTest, GlyphTexturesHoldFreeTypesBitmapsExactly) {
         EXPECT_EQ(texture.height, expected.rows);
         EXPECT_EQ(unpackAlignment(), 4);
         EXPECT_EQ(internalFormat(texture), GL_R8);
-        EXPECT_EQ(readBack(texture), expected.bitmap);
+        EXPECT_EQ(readTexture(texture), expected.bitmap);
         ASSERT_EQ(glyph->mesh->textures.size(), 1u);
         EXPECT_EQ(glyph->mesh->textures[0], glyph->texture);
         EXPECT_EQ(glyph->texture->referenceCount, 1);
@@ -462,7 +454,7 @@ TEST_F(FontGLTest, AntiAliasingChoosesTheQuadFilterOnly) {
         EXPECT_EQ(c.glyph->mesh->wrapMode, GL_CLAMP);
     }
     EXPECT_EQ(plainGlyph->mesh->scaleModeMin, GL_NEAREST);
-    EXPECT_EQ(readBack(*plainGlyph->texture), readBack(*smoothGlyph->texture));
+    EXPECT_EQ(readTexture(*plainGlyph->texture), readTexture(*smoothGlyph->texture));
 }
 
 TEST_F(FontGLTest, UnloadAndReloadRecreateEveryGlyph) {
@@ -473,7 +465,7 @@ TEST_F(FontGLTest, UnloadAndReloadRecreateEveryGlyph) {
     std::vector<Bytes> before;
     for (const wchar_t c : {L'q', L'1', L'|'}) {
         glyphs.push_back(f->getGlyphForChar(c));
-        before.push_back(readBack(*glyphs.back()->texture));
+        before.push_back(readTexture(*glyphs.back()->texture));
     }
 
     f->unload();
@@ -495,7 +487,7 @@ TEST_F(FontGLTest, UnloadAndReloadRecreateEveryGlyph) {
         EXPECT_EQ(glIsTexture(glyphs[i]->texture->textureId), GL_TRUE);
         EXPECT_EQ(glIsVertexArray(glyphs[i]->mesh->vaoId), GL_TRUE);
         EXPECT_FALSE(glyphs[i]->mesh->dirty);
-        EXPECT_EQ(readBack(*glyphs[i]->texture), before[i]);
+        EXPECT_EQ(readTexture(*glyphs[i]->texture), before[i]);
     }
     const GLuint id = glyphs[0]->texture->textureId;
     f->load();

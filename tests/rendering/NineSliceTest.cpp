@@ -104,15 +104,6 @@ class NineSliceTest : public GLContextTest {
 protected:
     ScratchDir scratch;
 
-    // The GL texture's level 0, read back tightly packed in the texture's own format.
-    static Bytes readBack(const Texture& texture) {
-        Bytes out(static_cast<std::size_t>(texture.width) * texture.height * texture.channels);
-        glBindTexture(GL_TEXTURE_2D, texture.textureId);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_2D, 0, Texture::formatForChannels(texture.channels), GL_UNSIGNED_BYTE, out.data());
-        return out;
-    }
-
     // Every patch is loaded as a GL texture holding exactly the source pixels of its rectangle.
     static void expectPatchesCopy(const Texture_NineSliced& sliced, const Image& image,
                                   const std::array<Rect, 9>& rects) {
@@ -127,7 +118,7 @@ protected:
             EXPECT_EQ(patch.channels, static_cast<unsigned>(image.channels));
             EXPECT_EQ(patch.numBytes, patch.width * patch.height * patch.channels);
             EXPECT_EQ(patch.data, nullptr) << "a patch does not keep its copy after uploading it";
-            EXPECT_EQ(readBack(patch), region(image, rects[i]));
+            EXPECT_EQ(readTexture(patch), region(image, rects[i]));
         }
     }
 
@@ -309,7 +300,7 @@ TEST_F(NineSliceTest, UnloadAndReloadGiveTheSameNinePatches) {
     std::vector<Bytes> contents;
     for (const Patch* patch : sliced->patches) {
         names.push_back(patch->textureId);
-        contents.push_back(readBack(*patch));
+        contents.push_back(readTexture(*patch));
     }
     names.push_back(sliced->textureId);
 
@@ -332,7 +323,7 @@ TEST_F(NineSliceTest, UnloadAndReloadGiveTheSameNinePatches) {
     const std::array<Rect, 9> rects = cuts(4, 6, 3, 7, 10, 10);
     expectPatchesCopy(*sliced, image, rects);
     for (std::size_t i = 0; i < 9; ++i) {
-        EXPECT_EQ(readBack(*sliced->patches[i]), contents[i]) << patchNames[i];
+        EXPECT_EQ(readTexture(*sliced->patches[i]), contents[i]) << patchNames[i];
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -442,7 +433,7 @@ TEST_F(NineSliceTest, PatchOfASourceThatDropsItsPixelsDecodesItOnceForTheCopy) {
 
         ASSERT_TRUE(patch.loaded);
         EXPECT_EQ(patch.channels, 3u);
-        EXPECT_EQ(readBack(patch), region(image, rect));
+        EXPECT_EQ(readTexture(patch), region(image, rect));
         EXPECT_EQ(source.decodes, 1);
         EXPECT_EQ(source.data, nullptr) << "the source's pixels are released after the copy";
         EXPECT_EQ(source.loaded, sourceLoaded);

@@ -89,15 +89,6 @@ void makeDataFolders() {
 
 class TextureTest : public GLContextTest {
 protected:
-    // The GL texture's level 0, read back tightly packed in the texture's own format.
-    static Bytes readBack(const Texture& texture) {
-        Bytes out(static_cast<std::size_t>(texture.width) * texture.height * texture.channels);
-        glBindTexture(GL_TEXTURE_2D, texture.textureId);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_2D, 0, Texture::formatForChannels(texture.channels), GL_UNSIGNED_BYTE, out.data());
-        return out;
-    }
-
     static GLint unpackAlignment() {
         GLint value = 0;
         glGetIntegerv(GL_UNPACK_ALIGNMENT, &value);
@@ -128,7 +119,7 @@ TEST_F(TextureTest, OddWidthImagesUploadByteForByteInTheirChannelFormat) {
         glBindTexture(GL_TEXTURE_2D, texture->textureId);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internalFormat);
         EXPECT_EQ(static_cast<GLenum>(internalFormat), c.format);
-        EXPECT_EQ(readBack(*texture), pixels);
+        EXPECT_EQ(readTexture(*texture), pixels);
         EXPECT_EQ(unpackAlignment(), 8) << "the caller's unpack alignment is restored";
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
@@ -144,7 +135,7 @@ TEST_F(TextureTest, SubImageUploadReplacesThePixelsOfTheSameTexture) {
     texture->uploadSubImage();
 
     EXPECT_EQ(texture->textureId, id);
-    EXPECT_EQ(readBack(*texture), replacement);
+    EXPECT_EQ(readTexture(*texture), replacement);
     EXPECT_EQ(unpackAlignment(), 4);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -169,14 +160,14 @@ TEST_F(TextureTest, LoadingTwiceUploadsOnce) {
     auto texture = makeTexture(2, 2, 4, pattern(2, 2, 4));
     texture->load();
     const GLuint id = texture->textureId;
-    const Bytes uploaded = readBack(*texture);
+    const Bytes uploaded = readTexture(*texture);
     texture->data[0] ^= 0xFF;
 
     texture->load();
 
     EXPECT_TRUE(texture->loaded);
     EXPECT_EQ(texture->textureId, id);
-    EXPECT_EQ(readBack(*texture), uploaded) << "a second load must not upload again";
+    EXPECT_EQ(readTexture(*texture), uploaded) << "a second load must not upload again";
 }
 
 TEST_F(TextureTest, UnloadDeletesTheGLTextureAndKeepsThePixels) {
@@ -195,7 +186,7 @@ TEST_F(TextureTest, UnloadDeletesTheGLTextureAndKeepsThePixels) {
     EXPECT_EQ(pixelsOf(*texture), pixels);
 
     texture->load();
-    EXPECT_EQ(readBack(*texture), pixels);
+    EXPECT_EQ(readTexture(*texture), pixels);
 }
 
 TEST_F(TextureTest, SetTextureDataMakesANewGLTextureFromTheNewPixels) {
@@ -213,7 +204,7 @@ TEST_F(TextureTest, SetTextureDataMakesANewGLTextureFromTheNewPixels) {
     EXPECT_NE(texture->textureId, oldId);
     EXPECT_TRUE(glIsTexture(texture->textureId));
     EXPECT_FALSE(glIsTexture(oldId)) << "the replaced GL texture is deleted";
-    EXPECT_EQ(readBack(*texture), replacement);
+    EXPECT_EQ(readTexture(*texture), replacement);
 }
 
 TEST_F(TextureTest, SetTextureDataWithItsOwnBufferReuploadsTheEditedPixels) {
@@ -226,7 +217,7 @@ TEST_F(TextureTest, SetTextureDataWithItsOwnBufferReuploadsTheEditedPixels) {
 
     ASSERT_NE(texture->data, nullptr);
     EXPECT_EQ(pixelsOf(*texture), edited);
-    EXPECT_EQ(readBack(*texture), edited);
+    EXPECT_EQ(readTexture(*texture), edited);
 }
 
 TEST(ProgrammaticTextureTest, IsAnAutoReleasedTextureThatKeepsItsPixels) {
@@ -261,7 +252,7 @@ TEST_F(TextureTest, FileTexturesDecodeAtTheFileChannelCount) {
         EXPECT_EQ(texture.numBytes, 6u * c.channels);
         ASSERT_NE(texture.data, nullptr);
         EXPECT_EQ(pixelsOf(texture), pixels);
-        EXPECT_EQ(readBack(texture), pixels);
+        EXPECT_EQ(readTexture(texture), pixels);
     }
 }
 
@@ -277,13 +268,13 @@ TEST_F(TextureTest, StoreDataDecidesWhetherPixelsOutliveTheUpload) {
 
         EXPECT_EQ(texture.data != nullptr, storeData);
         EXPECT_EQ(texture.numBytes, 18u) << "the sizes stay";
-        EXPECT_EQ(readBack(texture), pixels);
+        EXPECT_EQ(readTexture(texture), pixels);
 
         // The next load decodes the file again or reuses the kept pixels.
         texture.unload();
         texture.load();
         EXPECT_EQ(texture.data != nullptr, storeData);
-        EXPECT_EQ(readBack(texture), pixels);
+        EXPECT_EQ(readTexture(texture), pixels);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "PixelTexture.h"
 
+#include <GL/glew.h>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,4 +20,12 @@ ProgrammaticTexture* pixelTexture(unsigned width, unsigned height, unsigned chan
     texture->numBytes = width * height * channels;
     texture->data = mallocCopy(pixels);
     return texture;
+}
+
+std::vector<std::uint8_t> readTexture(const Texture& texture) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(texture.width) * texture.height * texture.channels);
+    glBindTexture(GL_TEXTURE_2D, texture.textureId);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, Texture::formatForChannels(texture.channels), GL_UNSIGNED_BYTE, out.data());
+    return out;
 }
