@@ -2,10 +2,12 @@
 #include "LogCapture.h"
 #include "ProbeNode.h"
 #include "ScratchDir.h"
+#include "XServerTurn.h"
 
 #include "core/Engine.h"
 #include "core/FileUtils.h"
 #include "core/Game.h"
+#include "core/Callbacks.h"
 #include "core/Keyboard.h"
 #include "core/Step.h"
 #include "core/StringUtils.h"
@@ -14,12 +16,20 @@
 #include "rendering/Scene.h"
 
 #include <GLFW/glfw3.h>
+#include <cstdint>
 #include <dirent.h>
 #include <unistd.h>
 #include <memory>
 #include <stb/stb_image.h>
 #include <string>
 #include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+// From GLFW's native access (its header also wants the XRandR headers).
+extern "C" Display* glfwGetX11Display(void);
+extern "C" Window glfwGetX11Window(GLFWwindow* window);
 
 namespace {
 
@@ -198,4 +208,80 @@ TEST_F(ScreenshotTest, CaptureReadsTheCurrentFrameBufferBottomRowFirst) {
     GLint alignment = 0;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     EXPECT_EQ(alignment, 8);
+}
+
+namespace {
+
+// Sends a key event to the window, as the X server would for the player.
+void sendKey(GLFWwindow* window, KeySym symbol, int type) {
+    Display* display = glfwGetX11Display();
+    XKeyEvent event{};
+    event.type = type;
+    event.display = display;
+    event.window = glfwGetX11Window(window);
+    event.root = DefaultRootWindow(display);
+    event.subwindow = None;
+    event.time = CurrentTime;
+    event.same_screen = True;
+    event.keycode = XKeysymToKeycode(display, symbol);
+    XSendEvent(display, event.window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+               reinterpret_cast<XEvent*>(&event));
+    XFlush(display);
+}
+
+} // namespace
+
+// The whole way from the X server's key event through the loop to the file.
+TEST(RunningGameScreenshot, F12WritesThePictureOnScreen) {
+    XServerTurn turn;
+    ScratchDir folder;
+    LogCapture log;
+    orva::initialize();
+    auto* game = new Game("game", nullptr, true);
+    auto* scene = new TwoToneScene(game);
+    game->scenes["game"] = scene;
+    game->currentScene = scene;
+    game->init();
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(orva::window, &width, &height);
+
+    // The key is held for a few steps, as a player's press is; the step after
+    // the last one leaves time for the shot's frame to be drawn.
+    std::uint64_t pressedAt = 0;
+    for (int pass = 0; pass < 100000000 && orva::step.cycles < pressedAt + 10; ++pass) {
+        game->runLoopPass();
+        // Xvfb may hand the new window a focus-out and focus-in pair, which
+        // closes the gate; the player's click inside the window reopens it.
+        if (!orva::hasFocus) {
+            orva::refocusClickCallback(orva::window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+        } else if (pressedAt == 0 && orva::step.cycles > 2) {
+            sendKey(orva::window, XK_F12, KeyPress);
+            pressedAt = orva::step.cycles;
+        } else if (pressedAt != 0 && orva::step.cycles == pressedAt + 5) {
+            sendKey(orva::window, XK_F12, KeyRelease);
+        }
+    }
+    const std::vector<std::string> files = filesIn("data/screenshots");
+    ASSERT_EQ(files.size(), 1u);
+
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels(
+        stbi_load(("data/screenshots/" + files[0]).c_str(), &w, &h, &channels, 4), stbi_image_free);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(w, width);
+    EXPECT_EQ(h, height);
+    // The scene paints the window's lower left 64 x 64 pixels: blue below red.
+    const auto at = [&](int x, int yFromBottom) {
+        return pixels.get() + (static_cast<std::size_t>(h - 1 - yFromBottom) * w + x) * 4;
+    };
+    EXPECT_EQ(at(10, 10)[2], 255);
+    EXPECT_EQ(at(10, 10)[0], 0);
+    EXPECT_EQ(at(10, 50)[0], 255);
+    EXPECT_EQ(at(10, 50)[2], 0);
+
+    delete game;
+    orva::destruct();
 }
