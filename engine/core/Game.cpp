@@ -246,11 +246,7 @@ void Game::writePendingScreenshot() {
 ProgrammaticTexture* Game::captureScreenshot(int width, int height) {
     auto* screenshot = new ProgrammaticTexture(false);
     screenshot->name = "Screenshot";
-    screenshot->width = static_cast<unsigned>(width);
-    screenshot->height = static_cast<unsigned>(height);
-    screenshot->channels = 4;
-    screenshot->numPixels = screenshot->width * screenshot->height;
-    screenshot->numBytes = screenshot->numPixels * 4;
+    screenshot->setSize(static_cast<unsigned>(width), static_cast<unsigned>(height), 4);
     screenshot->data = static_cast<unsigned char*>(std::malloc(screenshot->numBytes));
     orva::TightRows alignment(GL_PACK_ALIGNMENT);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, screenshot->data);

@@ -13,10 +13,6 @@ void FBOTexture::refresh() {
     if (data != nullptr) {
         unloadImageData();
     }
-    width = frameBuffer->width;
-    height = frameBuffer->height;
-    channels = channel.channels;
-    numPixels = width * height;
-    numBytes = numPixels * channels;
+    setSize(frameBuffer->width, frameBuffer->height, channel.channels);
     setTextureData(frameBuffer->getPixelData(channelIndex));
 }

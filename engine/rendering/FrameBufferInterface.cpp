@@ -94,15 +94,14 @@ unsigned char* FrameBufferInterface::getPixelData(unsigned channelIndex) {
     } else if (channel.kind == 1) {
         // A render buffer is not a texture (binding its name as one would make a
         // stray texture); it is read through the frame buffer it is attached to.
-        GLint previousRead = 0;
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+        const GLuint previousRead = orva::boundName(GL_READ_FRAMEBUFFER_BINDING);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBufferId);
         if (channel.pixelFormat != GL_DEPTH_COMPONENT && channel.pixelFormat != GL_STENCIL_INDEX &&
             channel.pixelFormat != GL_DEPTH_STENCIL) {
             glReadBuffer(channel.attachment);
         }
         glReadPixels(0, 0, w, h, channel.pixelFormat, GL_UNSIGNED_BYTE, buffer);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, previousRead);
     }
     return buffer;
 }

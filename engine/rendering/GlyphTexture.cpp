@@ -25,11 +25,7 @@ GlyphTexture::GlyphTexture(const FT_Bitmap& bitmap) : NodeResource(false), Textu
     const bool grey = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
     const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
     const bool readable = (grey || mono) && bitmap.buffer != nullptr;
-    width = readable ? bitmap.width : 0;
-    height = readable ? bitmap.rows : 0;
-    channels = 1;
-    numPixels = width * height;
-    numBytes = numPixels;
+    setSize(readable ? bitmap.width : 0, readable ? bitmap.rows : 0, 1);
     data = static_cast<unsigned char*>(std::malloc(numBytes));
     // Rows are read one by one at FreeType's pitch, which may pad rows or run
     // bottom-up; ours are tight and top-down.

@@ -84,6 +84,14 @@ void Texture::unload() {
     NodeLoadable::unload();
 }
 
+void Texture::setSize(unsigned newWidth, unsigned newHeight, unsigned newChannels) {
+    width = newWidth;
+    height = newHeight;
+    channels = newChannels;
+    numPixels = width * height;
+    numBytes = numPixels * channels;
+}
+
 void Texture::loadImageData() {
     std::free(data);
     int w = 0;
@@ -93,11 +101,7 @@ void Texture::loadImageData() {
     if (data == nullptr) {
         w = h = n = 0;
     }
-    width = static_cast<unsigned>(w);
-    height = static_cast<unsigned>(h);
-    channels = static_cast<unsigned>(n);
-    numPixels = width * height;
-    numBytes = numPixels * channels;
+    setSize(static_cast<unsigned>(w), static_cast<unsigned>(h), static_cast<unsigned>(n));
     if (data == nullptr) {
         const char* reason = stbi_failure_reason();
         Log::error("Texture \"" + src + "\" could not be loaded: " + (reason != nullptr ? reason : "unknown reason"));

@@ -37,6 +37,8 @@ public:
     // Writes "data/images/" + filename as PNG or TGA; false when it was not saved.
     virtual bool saveImageData(const std::string& filename, bool flipVertically, bool png);
     virtual void genTextures();
+    // Sets the sizes and the pixel and byte counts that follow from them.
+    void setSize(unsigned width, unsigned height, unsigned channels);
 
     // GL_RED, GL_RG, GL_RGB or GL_RGBA; any other count throws "Invalid number of image channels".
     static GLenum formatForChannels(unsigned channels);

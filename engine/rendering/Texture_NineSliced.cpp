@@ -54,14 +54,10 @@ void Patch::copyFromSource() {
     const bool inside = 0 <= x1 && x1 <= x2 && x2 <= sourceWidth && 0 <= y1 && y1 <= y2 && y2 <= sourceHeight;
     if (source->data == nullptr || !inside) {
         // Nothing to copy: like an unreadable file, the patch gets no pixels and no GL texture.
-        width = height = channels = numPixels = numBytes = 0;
+        setSize(0, 0, 0);
         return;
     }
-    width = static_cast<unsigned>(x2 - x1);
-    height = static_cast<unsigned>(y2 - y1);
-    channels = source->channels;
-    numPixels = width * height;
-    numBytes = numPixels * channels;
+    setSize(static_cast<unsigned>(x2 - x1), static_cast<unsigned>(y2 - y1), source->channels);
     // At least one byte, so an empty patch still has a buffer and loads as an empty texture.
     data = static_cast<unsigned char*>(std::malloc(std::max(numBytes, 1u)));
     const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;

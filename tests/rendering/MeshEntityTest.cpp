@@ -53,11 +53,7 @@ class NotedTexture : public ProgrammaticTexture {
 public:
     NotedTexture(unsigned w, unsigned h, const std::vector<std::uint8_t>& rgba, bool* deleted)
         : NodeResource(true), ProgrammaticTexture(false), deleted(deleted) {
-        width = w;
-        height = h;
-        channels = 4;
-        numPixels = w * h;
-        numBytes = numPixels * 4;
+        setSize(w, h, 4);
         data = mallocCopy(rgba);
         load();
     }

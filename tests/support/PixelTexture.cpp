@@ -13,11 +13,7 @@ unsigned char* mallocCopy(const std::vector<std::uint8_t>& bytes) {
 ProgrammaticTexture* pixelTexture(unsigned width, unsigned height, unsigned channels,
                                   const std::vector<std::uint8_t>& pixels) {
     auto* texture = new ProgrammaticTexture(false);
-    texture->width = width;
-    texture->height = height;
-    texture->channels = channels;
-    texture->numPixels = width * height;
-    texture->numBytes = width * height * channels;
+    texture->setSize(width, height, channels);
     texture->data = mallocCopy(pixels);
     return texture;
 }
