@@ -34,6 +34,12 @@ float turnedDegrees(const glm::quat& q) {
 
 const float tan30 = std::tan(glm::radians(30.0f));
 
+// A camera turned by yaw degrees about +y looks along (cos, 0, -sin).
+void expectForwardAtYaw(const Camera& camera, float degrees) {
+    const float a = glm::radians(degrees);
+    expectVec3(camera.forwardVectorRotated, {std::cos(a), 0.0f, -std::sin(a)});
+}
+
 } // namespace
 
 // --- orientation and view ----------------------------------------------------
@@ -128,8 +134,7 @@ TEST(CameraTest, InterpolationZeroKeepsAndOneTakesTheTarget) {
         camera.update(&orva::step);
         const glm::quat expected = glm::angleAxis(glm::radians(c.expectedYaw), glm::vec3(0, 1, 0));
         EXPECT_NEAR(std::fabs(glm::dot(camera.childTransform->orientation, expected)), 1.0f, 1e-6f);
-        const float a = glm::radians(c.expectedYaw);
-        expectVec3(camera.forwardVectorRotated, {std::cos(a), 0.0f, -std::sin(a)});
+        expectForwardAtYaw(camera, c.expectedYaw);
     }
 }
 
@@ -155,8 +160,7 @@ TEST(CameraTest, EachStepClosesItsShareOfTheRemainingTurn) {
             camera.update(&orva::step);
             const float turned = c.degreesAfterEachStep[i];
             EXPECT_NEAR(turnedDegrees(camera.childTransform->orientation), turned, 1e-3f);
-            const float a = glm::radians(turned);
-            expectVec3(camera.forwardVectorRotated, {std::cos(a), 0.0f, -std::sin(a)});
+            expectForwardAtYaw(camera, turned);
         }
     }
 }
@@ -169,8 +173,7 @@ TEST(CameraTest, EasingTakesTheShorterArc) {
     camera.yaw = 450.0f;
     ASSERT_LT(glm::dot(glm::quat(1, 0, 0, 0), glm::angleAxis(glm::radians(450.0f), glm::vec3(0, 1, 0))), 0.0f);
     camera.update(&orva::step);
-    const float a = glm::radians(13.5f);
-    expectVec3(camera.forwardVectorRotated, {std::cos(a), 0.0f, -std::sin(a)});
+    expectForwardAtYaw(camera, 13.5f);
 }
 
 TEST(CameraTest, NearlyEqualOrientationsAreMixedWithoutBreaking) {
@@ -197,8 +200,7 @@ TEST(CameraTest, NearlyEqualOrientationsAreMixedWithoutBreaking) {
             EXPECT_TRUE(std::isfinite(q[i]));
             EXPECT_NEAR(q[i], start[i], 1e-6f);
         }
-        const float a = glm::radians(30.0f);
-        expectVec3(camera.forwardVectorRotated, {std::cos(a), 0.0f, -std::sin(a)});
+        expectForwardAtYaw(camera, 30.0f);
     }
 }
 

@@ -28,8 +28,6 @@
 
 namespace {
 
-using Rgb = std::array<int, 3>;
-
 const Rgb red{255, 0, 0};
 const Rgb green{0, 255, 0};
 const Rgb blue{0, 0, 255};
@@ -112,11 +110,7 @@ protected:
 
     void expectPixels(const std::vector<Probe>& probes) {
         for (const Probe& probe : probes) {
-            const auto actual = pixel(probe.x, probe.y);
-            for (int i = 0; i < 3; ++i) {
-                EXPECT_NEAR(actual[i], probe.colour[i], probe.tolerance)
-                    << "pixel " << probe.x << ", " << probe.y << " channel " << i;
-            }
+            expectPixel(probe.x, probe.y, probe.colour, probe.tolerance);
         }
     }
 };

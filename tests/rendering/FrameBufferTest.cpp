@@ -77,7 +77,7 @@ void expectAll(const std::vector<std::uint8_t>& bytes, const Rgba& c) {
     }
 }
 
-void expectPixel(const std::array<std::uint8_t, 4>& actual, const Rgba& expected, const std::string& where) {
+void expectColour(const std::array<std::uint8_t, 4>& actual, const Rgba& expected, const std::string& where) {
     for (std::size_t k = 0; k < 3; ++k) {
         EXPECT_NEAR(actual[k], expected[k], 2) << where << " channel " << k;
     }
@@ -125,10 +125,10 @@ protected:
     }
 
     void expectCorners() {
-        expectPixel(pixel(8, 8), {255, 0, 0, 255}, "bottom left");
-        expectPixel(pixel(56, 8), {0, 0, 255, 255}, "bottom right");
-        expectPixel(pixel(8, 56), {0, 255, 0, 255}, "top left");
-        expectPixel(pixel(56, 56), {255, 255, 255, 255}, "top right");
+        expectColour(pixel(8, 8), {255, 0, 0, 255}, "bottom left");
+        expectColour(pixel(56, 8), {0, 0, 255, 255}, "bottom right");
+        expectColour(pixel(8, 56), {0, 255, 0, 255}, "top left");
+        expectColour(pixel(56, 56), {255, 255, 255, 255}, "top right");
     }
 };
 
@@ -180,7 +180,7 @@ TEST_F(FrameBufferTest, NestedPassesEachKeepTheirOwnPixels) {
     expectBoundFrameBuffer(0);
     expectAll(pixelsOf(*a, 0), red);
     expectAll(pixelsOf(*b, 0), green);
-    expectPixel(pixel(10, 10), blue, "window");
+    expectColour(pixel(10, 10), blue, "window");
 }
 
 // ---- Attachments and read-backs ----
@@ -420,8 +420,8 @@ TEST_F(RenderSurfaceTest, ASceneDrawnIntoAFrameBufferIsShownUpright) {
     RenderSurface surface(clipSpaceShader(true));
     clearTo({0, 0, 255, 255});
     surface.render(frameBuffer.channels[0].id);
-    expectPixel(pixel(32, 60), {0, 255, 0, 255}, "top");
-    expectPixel(pixel(32, 4), {255, 0, 0, 255}, "bottom");
+    expectColour(pixel(32, 60), {0, 255, 0, 255}, "top");
+    expectColour(pixel(32, 4), {255, 0, 0, 255}, "bottom");
 }
 
 TEST_F(RenderSurfaceTest, DrawingLeavesBlendingOnTheDepthTestAsItWasAndTheBindingsRestored) {
@@ -516,7 +516,7 @@ TEST_F(RenderSurfaceTest, AStaleObjectIsReportedAndNothingIsDrawn) {
         clearTo({0, 0, 0, 255});
         surface.render(texture->textureId);
         EXPECT_TRUE(log.contains(c.level, c.message));
-        expectPixel(pixel(8, 8), {0, 0, 0, 255}, "untouched");
+        expectColour(pixel(8, 8), {0, 0, 0, 255}, "untouched");
         // The rest go by hand, so the destructor meets no stale name.
         glDeleteVertexArrays(1, &surface.vaoId);
         glDeleteBuffers(1, &surface.vboId);

@@ -31,7 +31,6 @@
 
 namespace {
 
-using Rgb = std::array<int, 3>;
 const Rgb red{255, 0, 0};
 const Rgb green{0, 255, 0};
 const Rgb blue{0, 0, 255};
@@ -107,13 +106,6 @@ protected:
     static void clear() {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-    }
-
-    void expectPixel(int x, int y, const Rgb& colour) {
-        const auto actual = pixel(x, y);
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_NEAR(actual[i], colour[i], 1) << "pixel " << x << ", " << y << " channel " << i;
-        }
     }
 
     static std::array<float, 2> uv(MeshInterface* mesh, unsigned vertex) {
@@ -282,8 +274,8 @@ TEST_F(MeshEntityTest, EachEntityDrawsWithItsShaderUnlessThePassOverridesThem) {
         options.overrideShader = pass.overrideShader;
         options.shader = before;
         outer->render(&stack, &options);
-        expectPixel(16, 32, pass.left);
-        expectPixel(48, 32, pass.right);
+        expectPixel(16, 32, pass.left, 1);
+        expectPixel(48, 32, pass.right, 1);
         EXPECT_EQ(options.shader, before);
         EXPECT_TRUE(stack.modelMatrixStack.empty());
     }
@@ -318,7 +310,7 @@ TEST_F(MeshEntityTest, WithoutAShaderOnlyTheOverrideDraws) {
         options.overrideShader = pass.overrideShader;
         entity.render(&stack, &options);
         EXPECT_EQ(log.texts(Log::Level::Error), pass.errors);
-        expectPixel(32, 32, pass.centre);
+        expectPixel(32, 32, pass.centre, 1);
         EXPECT_EQ(options.shader, nullptr);
     }
 }
@@ -430,10 +422,10 @@ TEST_F(PlaneTest, TakesItsShaderLaterAndDrawsWhereItsCornersAre) {
     EXPECT_TRUE(plane.loaded);
     clear();
     plane.render(&stack, &options);
-    expectPixel(48, 48, red); // (0, 0) to (1, 1): the top right quarter
-    expectPixel(16, 16, black);
-    expectPixel(16, 48, black);
-    expectPixel(48, 16, black);
+    expectPixel(48, 48, red, 1); // (0, 0) to (1, 1): the top right quarter
+    expectPixel(16, 16, black, 1);
+    expectPixel(16, 48, black, 1);
+    expectPixel(48, 16, black, 1);
 }
 
 // ---- sprites ----
@@ -554,8 +546,8 @@ TEST_F(SpriteTest, PlayingShowsEachFrameOfTheSheetInTurn) {
         EXPECT_EQ(sheet->texture->referenceCount, 2);
         clear();
         sprite->render(&stack, &options);
-        expectPixel(8, 32, shown[i]);
-        expectPixel(56, 32, shown[i]);
+        expectPixel(8, 32, shown[i], 1);
+        expectPixel(56, 32, shown[i], 1);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 

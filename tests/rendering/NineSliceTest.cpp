@@ -122,6 +122,16 @@ protected:
         }
     }
 
+    // The slices are as given, and every patch copies its rectangle of the image.
+    static void expectSlices(const Texture_NineSliced& sliced, const Image& image, int left, int right, int top,
+                             int bottom) {
+        EXPECT_EQ(sliced.sliceLeft, left);
+        EXPECT_EQ(sliced.sliceRight, right);
+        EXPECT_EQ(sliced.sliceTop, top);
+        EXPECT_EQ(sliced.sliceBottom, bottom);
+        expectPatchesCopy(sliced, image, cuts(left, right, top, bottom, image.width, image.height));
+    }
+
     std::unique_ptr<Texture_NineSliced> loadSliced(const Image& image, bool useMipmaps = false) {
         writePng("sliced.png", image);
         auto sliced = std::make_unique<Texture_NineSliced>("sliced.png", false, useMipmaps);
@@ -216,11 +226,7 @@ TEST_F(NineSliceTest, GuideLayoutsGiveTheirSlicesAndRectangles) {
 
         auto sliced = loadSliced(image);
 
-        EXPECT_EQ(sliced->sliceLeft, c.left);
-        EXPECT_EQ(sliced->sliceRight, c.right);
-        EXPECT_EQ(sliced->sliceTop, c.top);
-        EXPECT_EQ(sliced->sliceBottom, c.bottom);
-        expectPatchesCopy(*sliced, image, cuts(c.left, c.right, c.top, c.bottom, c.width, c.height));
+        expectSlices(*sliced, image, c.left, c.right, c.top, c.bottom);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -245,11 +251,7 @@ TEST_F(NineSliceTest, ImagesWithoutAnRgbaAlphaAreMarkedByTheirLastByte) {
         auto sliced = loadSliced(image);
 
         ASSERT_EQ(sliced->channels, static_cast<unsigned>(c.channels));
-        EXPECT_EQ(sliced->sliceLeft, 3);
-        EXPECT_EQ(sliced->sliceRight, 5);
-        EXPECT_EQ(sliced->sliceTop, 3);
-        EXPECT_EQ(sliced->sliceBottom, 5);
-        expectPatchesCopy(*sliced, image, cuts(3, 5, 3, 5, 7, 6));
+        expectSlices(*sliced, image, 3, 5, 3, 5);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -284,11 +286,7 @@ TEST_F(NineSliceTest, TinyImagesCutPatchesInsideTheImageAndLoadTheEmptyOnes) {
 
         auto sliced = loadSliced(image, c.useMipmaps);
 
-        EXPECT_EQ(sliced->sliceLeft, c.left);
-        EXPECT_EQ(sliced->sliceRight, c.right);
-        EXPECT_EQ(sliced->sliceTop, c.top);
-        EXPECT_EQ(sliced->sliceBottom, c.bottom);
-        expectPatchesCopy(*sliced, image, cuts(c.left, c.right, c.top, c.bottom, c.width, c.height));
+        expectSlices(*sliced, image, c.left, c.right, c.top, c.bottom);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 }
@@ -339,11 +337,7 @@ TEST_F(NineSliceTest, ReloadSlicesTheKeptPixelsAgainWithoutTheFile) {
     sliced->load();
 
     ASSERT_TRUE(sliced->loaded);
-    EXPECT_EQ(sliced->sliceLeft, 5);
-    EXPECT_EQ(sliced->sliceRight, 8);
-    EXPECT_EQ(sliced->sliceTop, 4);
-    EXPECT_EQ(sliced->sliceBottom, 5);
-    expectPatchesCopy(*sliced, moved, cuts(5, 8, 4, 5, 10, 10));
+    expectSlices(*sliced, moved, 5, 8, 4, 5);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

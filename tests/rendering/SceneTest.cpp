@@ -27,7 +27,6 @@
 
 namespace {
 
-using Rgb = std::array<int, 3>;
 
 const glm::vec4 red{1, 0, 0, 1};
 const glm::vec4 green{0, 1, 0, 1};
@@ -139,12 +138,6 @@ protected:
         draw(options);
     }
 
-    void expectPixel(int x, int y, const Rgb& colour, int tolerance = 0) {
-        const auto actual = pixel(x, y);
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_NEAR(actual[i], colour[i], tolerance) << "pixel " << x << ", " << y << " channel " << i;
-        }
-    }
 };
 
 } // namespace

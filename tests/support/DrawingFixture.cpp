@@ -34,3 +34,10 @@ ComponentShaderBase* texturedShader() {
     shader->compileShader();
     return shader;
 }
+
+void DrawingFixture::expectPixel(int x, int y, const Rgb& colour, int tolerance) const {
+    const auto actual = pixel(x, y);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(actual[i], colour[i], tolerance) << "pixel " << x << ", " << y << " channel " << i;
+    }
+}

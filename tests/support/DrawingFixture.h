@@ -2,9 +2,12 @@
 
 #include "GLContext.h"
 
+#include <array>
 #include <vector>
 
 class ComponentShaderBase;
+
+using Rgb = std::array<int, 3>;
 
 // A GL context ready to draw textured meshes, whose shaders handed to keep()
 // are held by the test and released once it ends.
@@ -15,6 +18,9 @@ protected:
 
     // Takes one reference to the shader until TearDown; returns it.
     ComponentShaderBase* keep(ComponentShaderBase* shader);
+
+    // Each colour channel of the pixel ((0, 0) is the bottom left) within tolerance of colour.
+    void expectPixel(int x, int y, const Rgb& colour, int tolerance = 0) const;
 
 private:
     std::vector<ComponentShaderBase*> kept;
