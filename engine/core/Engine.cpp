@@ -1,5 +1,6 @@
 #include "core/Engine.h"
 
+#include "assets/Scenario.h"
 #include "audio/NodeOpenAL.h"
 #include "audio/OpenAL_Sound.h"
 #include "core/Callbacks.h"
@@ -149,7 +150,7 @@ void initializeLibOVR() {
 }
 
 void destruct() {
-    // The default assets are deleted here (the mesh first) once assets exist.
+    Scenario::destructDefaultAssets();
     // The user interface's shared shader and collider mesh are released here
     // once the interface exists, before the indicator's.
     Transform::releaseIndicator();

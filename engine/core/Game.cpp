@@ -1,5 +1,6 @@
 #include "core/Game.h"
 
+#include "assets/ResourceManager.h"
 #include "core/Engine.h"
 #include "core/FileUtils.h"
 #include "core/Keyboard.h"
@@ -193,16 +194,17 @@ void Game::load() {
         Transform::indicatorMesh->load();
         Transform::indicatorMesh->setUpVertexAttributes(Transform::indicatorShader);
     }
-    // The resource manager joins here once it exists.
     for (auto& entry : scenes) {
         if (entry.second != nullptr) {
             entry.second->load();
         }
     }
+    ResourceManager::load();
     NodeLoadable::load();
 }
 
 void Game::unload() {
+    ResourceManager::unload();
     for (auto& entry : scenes) {
         if (entry.second != nullptr) {
             entry.second->unload();

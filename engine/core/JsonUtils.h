@@ -10,4 +10,14 @@ namespace orva {
 // from files goes through this.
 const Json::Value* findMember(const Json::Value& object, const std::string& key);
 
+// Typed reads of an optional member of content read from files. An absent or
+// null member gives the fallback; a value the JSON library can convert is
+// converted as it converts it; any other kind (where the library would throw)
+// is reported through Log::error, naming `where` and the key, and gives the
+// fallback.
+std::string readString(const Json::Value& object, const std::string& key, const std::string& fallback,
+                       const std::string& where);
+bool readBool(const Json::Value& object, const std::string& key, bool fallback, const std::string& where);
+float readFloat(const Json::Value& object, const std::string& key, float fallback, const std::string& where);
+
 } // namespace orva

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/NodeContent.h"
+#include "core/NodeLoadable.h"
+
+#include <functional>
+#include <json/value.h>
+#include <map>
+#include <string>
+
+class Scenario;
+
+// One typed, named thing built from an entry of a scenario file. Each asset
+// type reads its own keys; this part keeps only the entry's "id" and "type".
+class Asset : public virtual NodeContent, public virtual NodeLoadable {
+public:
+    // Builds an asset of one type from a whole entry.
+    using Factory = std::function<Asset*(Json::Value, Scenario*)>;
+
+    // Not owned. The first scenario ever built for the engine's default assets.
+    Scenario* scenario;
+    std::string id;
+    std::string type;
+
+    Asset(Json::Value json, Scenario* scenario);
+    // Pure, so only concrete asset types exist; it still has a body.
+    ~Asset() override = 0;
+
+    // Type name (case matters) to factory; it only ever grows.
+    static std::map<std::string, Factory> typeRegistry;
+
+    // False, with an error, when the name is taken; the first factory stays.
+    static bool registerType(const std::string& typeName, Factory factory);
+    // The asset of the entry's "type", or null after an error when no factory
+    // has that name.
+    static Asset* create(Json::Value json, Scenario* scenario);
+    // The engine's six types, in order; stops at the first refusal.
+    static bool registerBuiltInTypes();
+
+    // Names the entry in messages: its id, type and scenario file.
+    std::string describe() const;
+};

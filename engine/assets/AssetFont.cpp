@@ -1,0 +1,80 @@
+#include "assets/AssetFont.h"
+
+#include "assets/AssetSource.h"
+#include "core/JsonUtils.h"
+#include "core/Log.h"
+#include "rendering/Font.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+const orva::AssetSourceRule fontSource = {"NO_FONT", "assets/fonts/", "assets/engine basics/OpenSans-Regular.ttf",
+                                          "Loaded font without a src: Open Sans substitution in effect."};
+
+const char* const defaultSizeText = "5%";
+const AssetFont::Size defaultSize = {5.0f, Font::PercentOfWindowHeight};
+
+} // namespace
+
+AssetFont::AssetFont(Json::Value json, Scenario* scenario) : Asset(json, scenario) {
+    const std::string where = describe();
+    const std::string file = orva::resolveAssetSource(json, fontSource, where);
+    const std::string sizeText = orva::readString(json, "size", defaultSizeText, where);
+    Size size = defaultSize;
+    if (!parseSize(sizeText, &size)) {
+        Log::warn(where + ": font size \"" + sizeText + "\" has no number before its unit; using \"" +
+                  defaultSizeText + "\".");
+    }
+    font = new Font(file, size.value, size.unit, false);
+    font->antiAliased = orva::readBool(json, "antiAliased", false, where);
+}
+
+// Outright, whatever the count: holders of the font must not outlive the asset.
+AssetFont::~AssetFont() {
+    delete font;
+}
+
+AssetFont* AssetFont::create(Json::Value json, Scenario* scenario) {
+    return new AssetFont(json, scenario);
+}
+
+void AssetFont::load() {
+    if (!loaded) {
+        font->load();
+    }
+    NodeLoadable::load();
+}
+
+void AssetFont::unload() {
+    if (loaded) {
+        font->unload();
+    }
+    NodeLoadable::unload();
+}
+
+bool AssetFont::parseSize(const std::string& text, Size* size) {
+    std::string lower = text;
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    // The unit is cut from the end of the text, wherever its mark was found.
+    int unit = Font::Points;
+    std::string::size_type unitLength = 2;
+    if (lower.find("px") != std::string::npos) {
+        unit = Font::Pixels;
+    } else if (lower.find('%') != std::string::npos) {
+        unit = Font::PercentOfWindowHeight;
+        unitLength = 1;
+    }
+    const std::string number = lower.size() >= unitLength ? lower.substr(0, lower.size() - unitLength) : lower;
+    char* end = nullptr;
+    const float value = std::strtof(number.c_str(), &end);
+    if (end == number.c_str()) {
+        return false;
+    }
+    size->value = value;
+    size->unit = unit;
+    return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "assets/Asset.h"
+
+#include <string>
+
+class Font;
+
+// A font at the size the entry gives with its unit ("12px", "5%", "12pt").
+class AssetFont : public Asset {
+public:
+    // Owned; loaded only by the asset's load.
+    Font* font = nullptr;
+
+    AssetFont(Json::Value json, Scenario* scenario);
+    ~AssetFont() override;
+
+    static AssetFont* create(Json::Value json, Scenario* scenario);
+
+    void load() override;
+    void unload() override;
+
+    struct Size {
+        float value;
+        // As Font numbers its units.
+        int unit;
+    };
+    // The size text read as the entry gives it. False when no number is left
+    // once the unit is cut off.
+    static bool parseSize(const std::string& text, Size* size);
+};

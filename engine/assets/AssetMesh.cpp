@@ -1,0 +1,55 @@
+#include "assets/AssetMesh.h"
+
+#include "assets/AssetSource.h"
+#include "assets/ObjLoader.h"
+#include "rendering/MeshFactory.h"
+#include "rendering/MeshInterface.h"
+
+namespace {
+
+// No fallback file: an entry without "src" gets a cube.
+const orva::AssetSourceRule meshSource = {"NO_MESH", "assets/meshes/", "",
+                                          "Loaded mesh without a src: Cube substitution in effect."};
+
+} // namespace
+
+AssetMesh::AssetMesh(Json::Value json, Scenario* scenario) : Asset(json, scenario) {
+    const std::string file = orva::resolveAssetSource(json, meshSource, describe());
+    if (!file.empty()) {
+        meshes = orva::loadMeshesFromObj(file, false);
+        return;
+    }
+    QuadMesh* cube = MeshFactory::getCubeMesh(0.5f);
+    meshes.push_back(new TriMesh(cube));
+    delete cube;
+}
+
+// Outright, whatever the counts: holders of the meshes must not outlive the asset.
+AssetMesh::~AssetMesh() {
+    while (!meshes.empty()) {
+        delete meshes.back();
+        meshes.pop_back();
+    }
+}
+
+AssetMesh* AssetMesh::create(Json::Value json, Scenario* scenario) {
+    return new AssetMesh(json, scenario);
+}
+
+void AssetMesh::load() {
+    if (!loaded) {
+        for (TriMesh* mesh : meshes) {
+            mesh->load();
+        }
+    }
+    NodeLoadable::load();
+}
+
+void AssetMesh::unload() {
+    if (loaded) {
+        for (TriMesh* mesh : meshes) {
+            mesh->unload();
+        }
+    }
+    NodeLoadable::unload();
+}

@@ -1,0 +1,34 @@
+#include "assets/ResourceManager.h"
+
+#include "assets/Asset.h"
+#include "assets/Scenario.h"
+#include "core/NodeResource.h"
+
+std::vector<NodeResource*> ResourceManager::resources;
+
+void ResourceManager::load() {
+    for (NodeResource* resource : resources) {
+        resource->load();
+    }
+    for (Asset* asset : Scenario::defaultAssets) {
+        asset->load();
+    }
+}
+
+void ResourceManager::unload() {
+    for (Asset* asset : Scenario::defaultAssets) {
+        asset->unload();
+    }
+    for (NodeResource* resource : resources) {
+        resource->unload();
+    }
+}
+
+void ResourceManager::destruct() {
+    while (!resources.empty()) {
+        NodeResource* last = resources.back();
+        resources.pop_back();
+        // Outright: holders that still count it must not use it afterwards.
+        delete last;
+    }
+}

@@ -1,0 +1,186 @@
+#include "assets/Scenario.h"
+
+#include "assets/Asset.h"
+#include "assets/AssetAudio.h"
+#include "assets/AssetFont.h"
+#include "assets/AssetMesh.h"
+#include "assets/AssetTexture.h"
+#include "assets/AssetTextureSampler.h"
+#include "core/Event.h"
+#include "core/EventManager.h"
+#include "core/FileUtils.h"
+#include "core/JsonUtils.h"
+#include "core/Log.h"
+
+#include <json/reader.h>
+
+AssetTexture* Scenario::defaultTexture = nullptr;
+AssetTextureSampler* Scenario::defaultTextureSampler = nullptr;
+AssetAudio* Scenario::defaultAudio = nullptr;
+AssetFont* Scenario::defaultFont = nullptr;
+AssetMesh* Scenario::defaultMesh = nullptr;
+std::vector<Asset*> Scenario::defaultAssets;
+
+namespace {
+
+// Made only while the slot is empty, so the first scenario makes every default.
+template <typename T>
+void createDefault(T*& slot, T* (*factory)(Json::Value, Scenario*), const char* entryText, Json::Reader& reader,
+                   Scenario* scenario) {
+    if (slot != nullptr) {
+        return;
+    }
+    Json::Value entry;
+    reader.parse(entryText, entry);
+    slot = factory(entry, scenario);
+    Scenario::defaultAssets.push_back(slot);
+}
+
+template <typename T>
+T* lookUp(Scenario& scenario, const char* typeName, const std::string& id, const std::string& missing,
+          void (*report)(const std::string&), T* fallback) {
+    T* found = dynamic_cast<T*>(scenario.getAsset(typeName, id));
+    if (found == nullptr) {
+        report(missing);
+        return fallback;
+    }
+    return found;
+}
+
+} // namespace
+
+Scenario::Scenario(const std::string& src)
+    : NodeResource(false),
+      variables(new orva::Event("__VARIABLES__")),
+      eventManager(new orva::EventManager()),
+      src(src) {
+    Json::Reader reader;
+    createDefaultAssets(reader);
+    readAssets(reader);
+}
+
+Scenario::~Scenario() {
+    for (auto& byType : assets) {
+        for (auto& byId : byType.second) {
+            delete byId.second;
+        }
+    }
+    assets.clear();
+    delete variables;
+    delete eventManager;
+}
+
+void Scenario::createDefaultAssets(Json::Reader& reader) {
+    createDefault(defaultTexture, AssetTexture::create,
+                  R"({"id": "DEFAULT", "type": "texture", "src": "../engine basics/img_zarnel.jpg"})", reader, this);
+    createDefault(defaultTextureSampler, AssetTextureSampler::create,
+                  R"({"id": "DEFAULT", "type": "textureSampler", "src": "../engine basics/img_zarnel.jpg.def"})",
+                  reader, this);
+    createDefault(defaultAudio, AssetAudio::create,
+                  R"({"id": "DEFAULT", "type": "audio", "src": "../engine basics/SCENE.ogg"})", reader, this);
+    createDefault(defaultFont, AssetFont::create,
+                  R"({"id": "DEFAULT", "type": "font", "src": "../engine basics/OpenSans-Regular.ttf"})", reader,
+                  this);
+    createDefault(defaultMesh, AssetMesh::create,
+                  R"({"id": "DEFAULT", "type": "mesh", "src": "../engine basics/Quillon2_logo.obj"})", reader, this);
+}
+
+void Scenario::readAssets(Json::Reader& reader) {
+    if (!reader.parse(orva::readFile(src), root, true)) {
+        Log::error("JSON parse failed: " + reader.getFormattedErrorMessages());
+        return;
+    }
+    // JsonCpp throws on member and index access to values of other kinds, so the
+    // shape is checked before anything is read from it.
+    if (!root.isObject()) {
+        Log::error("Scenario \"" + src + "\": the root is not an object; no assets read.");
+        return;
+    }
+    const Json::Value* entries = orva::findMember(root, "assets");
+    if (entries == nullptr || entries->isNull()) {
+        return;
+    }
+    if (!entries->isArray()) {
+        Log::error("Scenario \"" + src + "\": \"assets\" is not an array; no assets read.");
+        return;
+    }
+    for (Json::ArrayIndex i = 0; i < entries->size(); ++i) {
+        const Json::Value& entry = (*entries)[i];
+        if (!entry.isObject()) {
+            Log::error("Scenario \"" + src + "\": asset entry " + std::to_string(i) +
+                       " is not an object; entry skipped.");
+            continue;
+        }
+        // A null result was reported by create and has no type or id to file under.
+        if (Asset* asset = Asset::create(entry, this)) {
+            fileAsset(asset);
+        }
+    }
+}
+
+void Scenario::fileAsset(Asset* asset) {
+    Asset*& slot = assets[asset->type][asset->id];
+    // Nothing else can reach the displaced asset, so it would leak.
+    delete slot;
+    slot = asset;
+}
+
+Asset* Scenario::getAsset(const std::string& type, const std::string& id) {
+    const auto ofType = assets.find(type);
+    if (ofType == assets.end()) {
+        Log::warn("No asset of type \"" + type + "\" found.");
+        return nullptr;
+    }
+    const auto withId = ofType->second.find(id);
+    if (withId == ofType->second.end()) {
+        Log::warn("No asset with the id \"" + id + "\" found for type \"" + type + "\".");
+        return nullptr;
+    }
+    return withId->second;
+}
+
+AssetTexture* Scenario::getTexture(const std::string& id) {
+    return lookUp(*this, "texture", id, "Texture \"" + id + "\" not found.", Log::warn, defaultTexture);
+}
+
+AssetAudio* Scenario::getAudio(const std::string& id) {
+    return lookUp(*this, "audio", id, "Audio \"" + id + "\" not found.", Log::warn, defaultAudio);
+}
+
+AssetFont* Scenario::getFont(const std::string& id) {
+    return lookUp(*this, "font", id, "Font \"" + id + "\" not found.", Log::warn, defaultFont);
+}
+
+AssetMesh* Scenario::getMesh(const std::string& id) {
+    return lookUp(*this, "mesh", id, "Mesh \"" + id + "\" not found.", Log::error, defaultMesh);
+}
+
+void Scenario::load() {
+    if (!loaded) {
+        for (auto& byType : assets) {
+            for (auto& byId : byType.second) {
+                byId.second->load();
+            }
+        }
+    }
+    loaded = true;
+}
+
+void Scenario::unload() {
+    if (loaded) {
+        for (auto& byType : assets) {
+            for (auto& byId : byType.second) {
+                byId.second->unload();
+            }
+        }
+    }
+    loaded = false;
+}
+
+void Scenario::destructDefaultAssets() {
+    while (!defaultAssets.empty()) {
+        Asset* last = defaultAssets.back();
+        defaultAssets.pop_back();
+        delete last;
+    }
+}

@@ -1,0 +1,399 @@
+#include "AssetFolders.h"
+#include "GLContext.h"
+#include "LogCapture.h"
+#include "ScratchDir.h"
+
+#include "assets/AssetMesh.h"
+#include "assets/ObjLoader.h"
+#include "core/Configuration.h"
+#include "rendering/MatrixStack.h"
+#include "rendering/MeshInterface.h"
+#include "rendering/RenderOptions.h"
+#include "rendering/Shader.h"
+
+#include <cstdint>
+#include <gmock/gmock.h>
+#include <json/reader.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Errors = std::vector<std::string>;
+using Indices = std::vector<std::uint32_t>;
+
+// What a vertex should hold apart from its colour, which is always white.
+struct Expected {
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+};
+
+void expectVertices(const std::vector<Vertex>& actual, const std::vector<Expected>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        SCOPED_TRACE("vertex " + std::to_string(i));
+        const Vertex& a = actual[i];
+        const Expected& e = expected[i];
+        // Every fixture value is exact in binary, so the floats must match exactly.
+        EXPECT_EQ(a.x, e.x);
+        EXPECT_EQ(a.y, e.y);
+        EXPECT_EQ(a.z, e.z);
+        EXPECT_EQ(a.red, 1.0f);
+        EXPECT_EQ(a.green, 1.0f);
+        EXPECT_EQ(a.blue, 1.0f);
+        EXPECT_EQ(a.alpha, 1.0f);
+        EXPECT_EQ(a.nx, e.nx);
+        EXPECT_EQ(a.ny, e.ny);
+        EXPECT_EQ(a.nz, e.nz);
+        EXPECT_EQ(a.u, e.u);
+        EXPECT_EQ(a.v, e.v);
+    }
+}
+
+Json::Value parse(const std::string& text) {
+    Json::Value value;
+    Json::Reader reader;
+    EXPECT_TRUE(reader.parse(text, value)) << text;
+    return value;
+}
+
+GLint bufferSize(GLuint buffer) {
+    glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+    GLint size = -1;
+    glGetBufferParameteriv(GL_COPY_READ_BUFFER, GL_BUFFER_SIZE, &size);
+    glBindBuffer(GL_COPY_READ_BUFFER, 0);
+    return size;
+}
+
+// Two objects; the second uses one of its triangles twice, turned round.
+// The material would paint everything red if materials were applied.
+const char* const twoObjects = "mtllib red.mtl\n"
+                               "o first\n"
+                               "v 0 0 0\n"
+                               "v 1 0 0\n"
+                               "v 0 1 0\n"
+                               "usemtl red\n"
+                               "f 1 2 3\n"
+                               "o second\n"
+                               "v 2 0 0\n"
+                               "v 2 1 0\n"
+                               "v 2 0 1\n"
+                               "f 4 5 6\n"
+                               "f 6 5 4\n";
+
+const char* const redMaterial = "newmtl red\nKd 1 0 0\n";
+
+// A trapezoid whose 1-3 diagonal is the shorter, so the split is 1-2-3 and 1-3-4.
+const char* const quad = "v 0 0 0\n"
+                         "v 2 0 0\n"
+                         "v 2 1 0\n"
+                         "v -5 1 0\n"
+                         "f 1 2 3 4\n";
+
+// Position 3 appears with texture coordinates 3 and then 1: two vertices.
+const char* const sharedPosition = "v 0 0 0\n"
+                                   "v 1 0 0\n"
+                                   "v 0 1 0\n"
+                                   "v 1 1 0\n"
+                                   "vt 0.25 0.75\n"
+                                   "vt 0.5 0\n"
+                                   "vt 1 1\n"
+                                   "vn 0 0 1\n"
+                                   "f 1/1/1 2/2/1 3/3/1\n"
+                                   "f 3/1/1 2/2/1 4/3/1\n";
+
+const char* const textureCoordinatesOnly = "v 0 0 0\n"
+                                           "v 1 0 0\n"
+                                           "v 0 1 0\n"
+                                           "vt 0.25 0.75\n"
+                                           "vt 1 0.5\n"
+                                           "f 1/1 2/2 3/1\n";
+
+const char* const normalsOnly = "v 0 0 0\n"
+                                "v 1 0 0\n"
+                                "v 0 1 0\n"
+                                "vn 0 0 1\n"
+                                "vn 0 -1 0\n"
+                                "f 1//1 2//2 3//1\n";
+
+// One triangle over the whole 64 x 64 viewport, in clip coordinates.
+const char* const screenTriangle = "v -1 -1 0\n"
+                                   "v 3 -1 0\n"
+                                   "v -1 3 0\n"
+                                   "f 1 2 3\n";
+
+const char* const colourVertexSource = "#version 150\n"
+                                       "in vec3 aVertexPosition;\n"
+                                       "in vec4 aVertexColor;\n"
+                                       "out vec4 colour;\n"
+                                       "void main() {\n"
+                                       "    colour = aVertexColor;\n"
+                                       "    gl_Position = vec4(aVertexPosition, 1.0);\n"
+                                       "}\n";
+
+const char* const colourFragmentSource = "#version 150\n"
+                                         "in vec4 colour;\n"
+                                         "out vec4 fragColour;\n"
+                                         "void main() {\n"
+                                         "    fragColour = colour;\n"
+                                         "}\n";
+
+class ObjMeshTest : public GLContextTest {
+protected:
+    AssetFolders folders;
+
+    // Writes the file under assets/meshes and reads it back as owned meshes.
+    std::vector<std::unique_ptr<TriMesh>> loadObj(const std::string& name, const std::string& text,
+                                                  bool autoRelease = false) {
+        folders.write("assets/meshes/" + name, text);
+        std::vector<std::unique_ptr<TriMesh>> owned;
+        for (TriMesh* mesh : orva::loadMeshesFromObj("assets/meshes/" + name, autoRelease)) {
+            owned.emplace_back(mesh);
+        }
+        return owned;
+    }
+};
+
+class ObjMeshAssetTest : public ObjMeshTest {};
+
+} // namespace
+
+// ---- OBJ to meshes ----
+
+TEST_F(ObjMeshTest, EachShapeBecomesOneMeshWithAVertexPerDistinctCorner) {
+    folders.write("red.mtl", redMaterial);
+    const struct {
+        const char* what;
+        const char* text;
+        std::vector<std::vector<Expected>> vertices; // per mesh
+        std::vector<Indices> indices;
+    } cases[] = {
+        {"two objects, each counted from 0, materials ignored",
+         twoObjects,
+         {{{0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0}},
+          {{2, 0, 0, 0, 0, 0, 0, 0}, {2, 1, 0, 0, 0, 0, 0, 0}, {2, 0, 1, 0, 0, 0, 0, 0}}},
+         {{0, 1, 2}, {0, 1, 2, 2, 1, 0}}},
+        {"a quad face arrives as two triangles",
+         quad,
+         {{{0, 0, 0, 0, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0, 0}, {2, 1, 0, 0, 0, 0, 0, 0}, {-5, 1, 0, 0, 0, 0, 0, 0}}},
+         {{0, 1, 2, 0, 2, 3}}},
+        {"one position with two texture coordinates is two vertices; t flips to v",
+         sharedPosition,
+         {{{0, 0, 0, 0, 0, 1, 0.25f, 0.25f},
+           {1, 0, 0, 0, 0, 1, 0.5f, 1},
+           {0, 1, 0, 0, 0, 1, 1, 0},
+           {0, 1, 0, 0, 0, 1, 0.25f, 0.25f},
+           {1, 1, 0, 0, 0, 1, 1, 0}}},
+         {{0, 1, 2, 3, 1, 4}}},
+        {"no normals: zero normals",
+         textureCoordinatesOnly,
+         {{{0, 0, 0, 0, 0, 0, 0.25f, 0.25f}, {1, 0, 0, 0, 0, 0, 1, 0.5f}, {0, 1, 0, 0, 0, 0, 0.25f, 0.25f}}},
+         {{0, 1, 2}}},
+        {"no texture coordinates: (0, 0)",
+         normalsOnly,
+         {{{0, 0, 0, 0, 0, 1, 0, 0}, {1, 0, 0, 0, -1, 0, 0, 0}, {0, 1, 0, 0, 0, 1, 0, 0}}},
+         {{0, 1, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto meshes = loadObj("case.obj", c.text);
+        ASSERT_EQ(meshes.size(), c.vertices.size());
+        for (std::size_t m = 0; m < meshes.size(); ++m) {
+            SCOPED_TRACE("mesh " + std::to_string(m));
+            expectVertices(meshes[m]->vertices, c.vertices[m]);
+            EXPECT_EQ(meshes[m]->indices, c.indices[m]);
+        }
+    }
+}
+
+TEST_F(ObjMeshTest, NewMeshesAreTriangleMeshesWaitingForTheirUpload) {
+    for (const bool autoRelease : {false, true}) {
+        SCOPED_TRACE(autoRelease ? "auto-release" : "kept");
+        const auto meshes = loadObj("pair.obj", twoObjects, autoRelease);
+        ASSERT_EQ(meshes.size(), 2u);
+        for (const auto& mesh : meshes) {
+            EXPECT_EQ(mesh->autoRelease, autoRelease);
+            EXPECT_EQ(mesh->polygonalDrawMode, static_cast<GLenum>(GL_TRIANGLES));
+            EXPECT_TRUE(mesh->loaded);
+            EXPECT_TRUE(mesh->dirty);
+            EXPECT_EQ(bufferSize(mesh->vboId), 0) << "nothing reaches the card before the mesh is cleaned";
+        }
+    }
+}
+
+// The ending happens before any mesh exists, so these need no GL context.
+TEST(ObjMeshDeathTest, AFileThatCannotBeReadWhollyEndsTheProgram) {
+    const std::string path = "assets/meshes/bad.obj";
+    const std::string outside = "OBJ file \"" + path + "\" indexes outside its data.\n";
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const struct {
+        const char* what;
+        std::string text; // empty with write false: no file at all
+        bool write;
+        std::string message; // the whole of standard error's tail
+    } cases[] = {
+        {"missing file", "", false, "Cannot open file [" + path + "]\n"},
+        {"the reader's own error", triangle + "f 0 1 2\n", true,
+         "Failed parse `f' line(e.g. zero value for face index. line 4.)\n"},
+        {"empty file", "", true, "OBJ file \"" + path + "\" has no shape.\n"},
+        {"positions without faces", triangle, true, "OBJ file \"" + path + "\" has no shape.\n"},
+        {"position past the end", triangle + "f 1 2 4\n", true, outside},
+        {"position before the start", triangle + "f 1 2 -4\n", true, outside},
+        {"quad position past the end", triangle + "v 1 1 0\nf 1 2 4 5\n", true, outside},
+        {"quad position before the start", triangle + "v 1 1 0\nf 1 2 4 -9\n", true, outside},
+        {"normal past the end", triangle + "vn 0 0 1\nf 1//1 2//2 3//1\n", true, outside},
+        {"normal before the start", triangle + "vn 0 0 1\nf 1//1 2//-3 3//1\n", true, outside},
+        {"texture coordinate past the end", triangle + "vt 0 0\nf 1/1 2/2 3/1\n", true, outside},
+        {"in the second shape only", triangle + "o a\nf 1 2 3\no b\nf 1 2 7\n", true, outside},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                ScratchDir scratch;
+                if (c.write) {
+                    scratch.write(path, c.text);
+                }
+                orva::loadMeshesFromObj(path, false);
+            },
+            testing::ExitedWithCode(1), testing::EndsWith(c.message));
+    }
+}
+
+// ---- The mesh asset ----
+
+TEST_F(ObjMeshAssetTest, WithoutAFileTheAssetHoldsAUnitCube) {
+    const struct {
+        const char* what;
+        const char* entry;
+        Errors errors;
+    } cases[] = {
+        {"no src", R"({"id": "m", "type": "mesh"})", {}},
+        {"src spelled out", R"({"id": "m", "type": "mesh", "src": "NO_MESH"})", {}},
+        {"src of the wrong kind",
+         R"({"id": "m", "type": "mesh", "src": [1]})",
+         {"Asset \"m\" (mesh): \"src\" must be a string; using its default."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        AssetMesh asset(parse(c.entry), nullptr);
+        EXPECT_EQ(log.texts(Log::Level::Warning),
+                  Errors{"Loaded mesh without a src: Cube substitution in effect."});
+        EXPECT_EQ(log.texts(Log::Level::Error), c.errors);
+
+        ASSERT_EQ(asset.meshes.size(), 1u);
+        TriMesh* cube = asset.meshes[0];
+        EXPECT_EQ(cube->vertices.size(), 36u);
+        EXPECT_EQ(cube->indices.size(), 36u);
+        EXPECT_FALSE(cube->autoRelease);
+        EXPECT_EQ(cube->polygonalDrawMode, static_cast<GLenum>(GL_TRIANGLES));
+        const orva::Box box = cube->calcBoundingBox();
+        for (const float corner : {box.x, box.y, box.z}) {
+            EXPECT_EQ(corner, -0.5f);
+        }
+        for (const float extent : {box.width, box.height, box.depth}) {
+            EXPECT_EQ(extent, 1.0f);
+        }
+        EXPECT_FALSE(asset.loaded);
+    }
+}
+
+TEST_F(ObjMeshAssetTest, AFileIsReadFromTheMeshesFolder) {
+    folders.write("red.mtl", redMaterial);
+    folders.write("assets/meshes/sub/pair.obj", twoObjects);
+    LogCapture log;
+    AssetMesh asset(parse(R"({"id": "m", "type": "mesh", "src": "sub/pair.obj"})"), nullptr);
+    EXPECT_TRUE(log.entries().empty());
+    ASSERT_EQ(asset.meshes.size(), 2u);
+    EXPECT_EQ(asset.meshes[0]->vertices.size(), 3u);
+    EXPECT_EQ(asset.meshes[1]->indices, (Indices{0, 1, 2, 2, 1, 0}));
+    for (TriMesh* mesh : asset.meshes) {
+        EXPECT_FALSE(mesh->autoRelease);
+    }
+}
+
+TEST_F(ObjMeshAssetTest, LoadAndUnloadActOnlyOnAChange) {
+    folders.write("assets/meshes/pair.obj", twoObjects);
+    AssetMesh asset(parse(R"({"id": "m", "type": "mesh", "src": "pair.obj"})"), nullptr);
+
+    asset.load();
+    EXPECT_TRUE(asset.loaded);
+    for (TriMesh* mesh : asset.meshes) {
+        EXPECT_TRUE(mesh->loaded);
+    }
+
+    asset.unload();
+    EXPECT_FALSE(asset.loaded);
+    for (TriMesh* mesh : asset.meshes) {
+        EXPECT_FALSE(mesh->loaded);
+        EXPECT_EQ(mesh->vaoId, 0u);
+    }
+
+    // Loaded behind the asset's back: a second unload of the asset leaves it.
+    asset.meshes[0]->load();
+    asset.unload();
+    EXPECT_TRUE(asset.meshes[0]->loaded);
+
+    asset.load();
+    EXPECT_TRUE(asset.meshes[1]->loaded);
+    // Unloaded behind its back: a second load of the asset leaves it.
+    asset.meshes[1]->unload();
+    asset.load();
+    EXPECT_FALSE(asset.meshes[1]->loaded);
+}
+
+TEST_F(ObjMeshAssetTest, DeletingTheAssetDeletesMeshesOthersStillCount) {
+    folders.write("assets/meshes/pair.obj", twoObjects);
+    auto* asset = new AssetMesh(parse(R"({"id": "m", "type": "mesh", "src": "pair.obj"})"), nullptr);
+    std::vector<GLuint> arrays;
+    std::vector<GLuint> buffers;
+    for (TriMesh* mesh : asset->meshes) {
+        mesh->incrementReferenceCount(); // another holder
+        arrays.push_back(mesh->vaoId);
+        buffers.push_back(mesh->vboId);
+        buffers.push_back(mesh->iboId);
+    }
+
+    LogCapture log;
+    delete static_cast<Node*>(asset);
+    EXPECT_TRUE(log.entries().empty());
+    for (const GLuint array : arrays) {
+        EXPECT_FALSE(glIsVertexArray(array));
+    }
+    for (const GLuint buffer : buffers) {
+        EXPECT_FALSE(glIsBuffer(buffer));
+    }
+}
+
+TEST_F(ObjMeshAssetTest, AMeshOfPositionsAndFacesOnlyDraws) {
+    orva::config.scaleModeMagDefault = GL_NEAREST;
+    orva::config.scaleModeMinDefault = GL_NEAREST;
+    folders.write("assets/meshes/screen.obj", screenTriangle);
+    AssetMesh asset(parse(R"({"id": "m", "type": "mesh", "src": "screen.obj"})"), nullptr);
+    asset.load();
+    ASSERT_EQ(asset.meshes.size(), 1u);
+    TriMesh* mesh = asset.meshes[0];
+
+    Shader shader;
+    shader.loadFromSource(colourVertexSource, colourFragmentSource);
+    shader.load();
+    mesh->setUpVertexAttributes(&shader);
+    MatrixStack stack;
+    RenderOptions options;
+    options.shader = &shader;
+
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    LogCapture log;
+    mesh->render(&stack, &options);
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_FALSE(mesh->dirty);
+    const auto centre = pixel(32, 32);
+    EXPECT_EQ(centre[0], 255);
+    EXPECT_EQ(centre[1], 255);
+    EXPECT_EQ(centre[2], 255);
+    glUseProgram(0);
+}

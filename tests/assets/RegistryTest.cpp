@@ -1,0 +1,185 @@
+#include "assets/Asset.h"
+#include "assets/AssetAudio.h"
+#include "assets/AssetConversation.h"
+#include "assets/AssetFont.h"
+#include "assets/AssetMesh.h"
+#include "assets/AssetTexture.h"
+#include "assets/AssetTextureSampler.h"
+
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A game's own asset type: keeps the entry it was made from.
+class RegistryProbeAsset : public Asset {
+public:
+    Json::Value entry;
+    int maker;
+
+    RegistryProbeAsset(Json::Value json, Scenario* scenario, int maker)
+        : Asset(json, scenario), entry(json), maker(maker) {}
+    ~RegistryProbeAsset() override = default;
+};
+
+Asset::Factory probeFactory(int maker) {
+    return [maker](Json::Value json, Scenario* scenario) { return new RegistryProbeAsset(json, scenario, maker); };
+}
+
+Json::Value parse(const std::string& text) {
+    Json::Value value;
+    EXPECT_TRUE(Json::Reader().parse(text, value)) << text;
+    return value;
+}
+
+std::vector<std::string> registeredNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : Asset::typeRegistry) {
+        names.push_back(entry.first);
+    }
+    return names;
+}
+
+template <typename T>
+bool holdsFactory(const std::string& typeName, T* (*factory)(Json::Value, Scenario*)) {
+    using Stored = T* (*)(Json::Value, Scenario*);
+    const Stored* stored = Asset::typeRegistry.at(typeName).target<Stored>();
+    return stored != nullptr && *stored == factory;
+}
+
+} // namespace
+
+TEST(AssetRegistryTest, StaticInitialisationRegistersExactlyTheSixEngineTypes) {
+    const std::vector<std::string> expected = {"audio", "conversation", "font", "mesh", "texture", "textureSampler"};
+    EXPECT_EQ(registeredNames(), expected);
+    EXPECT_TRUE(holdsFactory("texture", AssetTexture::create));
+    EXPECT_TRUE(holdsFactory("textureSampler", AssetTextureSampler::create));
+    EXPECT_TRUE(holdsFactory("audio", AssetAudio::create));
+    EXPECT_TRUE(holdsFactory("font", AssetFont::create));
+    EXPECT_TRUE(holdsFactory("conversation", AssetConversation::create));
+    EXPECT_TRUE(holdsFactory("mesh", AssetMesh::create));
+}
+
+TEST(AssetRegistryTest, RegisteringTheEngineTypesAgainStopsAtTheFirstWithOneError) {
+    LogCapture log;
+    EXPECT_FALSE(Asset::registerBuiltInTypes());
+
+    const std::vector<std::string> errors = {"Asset type registration failed; type \"texture\" already registered."};
+    EXPECT_EQ(log.texts(Log::Level::Error), errors);
+    EXPECT_EQ(Asset::typeRegistry.size(), 6u);
+    EXPECT_TRUE(holdsFactory("texture", AssetTexture::create));
+}
+
+TEST(AssetRegistryTest, ASecondRegistrationOfANameKeepsTheFirstFactory) {
+    LogCapture log;
+    EXPECT_TRUE(Asset::registerType("probe", probeFactory(1)));
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_FALSE(Asset::registerType("probe", probeFactory(2)));
+
+    const std::vector<std::string> errors = {"Asset type registration failed; type \"probe\" already registered."};
+    EXPECT_EQ(log.texts(Log::Level::Error), errors);
+    std::unique_ptr<Asset> made(Asset::create(parse(R"({"type": "probe", "id": "p"})"), nullptr));
+    auto* probe = dynamic_cast<RegistryProbeAsset*>(made.get());
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->maker, 1);
+}
+
+TEST(AssetRegistryTest, ADuplicateRegistrationIsFatalWhenErrorsAre) {
+    Asset::registerType("probe", probeFactory(1));
+    Log::throwOnError = true;
+    EXPECT_EXIT(Asset::registerType("probe", probeFactory(2)), testing::ExitedWithCode(1),
+                "Asset type registration failed; type \"probe\" already registered.");
+}
+
+TEST(AssetRegistryTest, UnregisteredTypesGiveNullAndAnError) {
+    struct Case {
+        const char* entry;
+        const char* reportedType;
+    };
+    const std::vector<Case> cases = {
+        {R"({"type": "Texture", "id": "a"})", "Texture"},       // case matters
+        {R"({"type": "texture ", "id": "a"})", "texture "},     // so does white space
+        {R"({"id": "a", "src": "crate.png"})", "NO_TYPE"},       // no "type" at all
+        {R"({"type": null, "id": "a"})", "NO_TYPE"},             // null reads as absent
+        {R"({"type": "building", "id": "a"})", "building"},     // the game's, not registered yet
+        {R"(["texture"])", "NO_TYPE"},                           // not an entry object
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        LogCapture log;
+        EXPECT_EQ(Asset::create(parse(c.entry), nullptr), nullptr);
+        const std::vector<std::string> errors = {std::string("Asset type \"") + c.reportedType +
+                                                 "\" is unregistered; asset not allocated."};
+        EXPECT_EQ(log.texts(Log::Level::Error), errors);
+    }
+}
+
+TEST(AssetRegistryTest, AnUnregisteredTypeIsFatalWhenErrorsAre) {
+    Log::throwOnError = true;
+    EXPECT_EXIT(Asset::create(parse(R"({"type": "Texture"})"), nullptr), testing::ExitedWithCode(1),
+                "Asset type \"Texture\" is unregistered; asset not allocated.");
+}
+
+TEST(AssetRegistryTest, AGameTypeRegisteredLaterIsMadeByItsFactoryFromTheWholeEntry) {
+    LogCapture log;
+    const Json::Value entry = parse(R"({"type": "building", "id": "hut", "cost": 12})");
+    EXPECT_EQ(Asset::create(entry, nullptr), nullptr);
+    log.clear();
+
+    ASSERT_TRUE(Asset::registerType("building", probeFactory(7)));
+    std::unique_ptr<Asset> made(Asset::create(entry, nullptr));
+    auto* probe = dynamic_cast<RegistryProbeAsset*>(made.get());
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->id, "hut");
+    EXPECT_EQ(probe->type, "building");
+    EXPECT_EQ(probe->scenario, nullptr);
+    EXPECT_EQ(probe->entry, entry);
+    EXPECT_FALSE(probe->loaded);
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_EQ(Asset::typeRegistry.size(), 7u);
+}
+
+TEST(AssetRegistryTest, IdAndTypeAreReadAsStringsWithTheirDefaults) {
+    ASSERT_TRUE(Asset::registerType("probe", probeFactory(1)));
+    struct Case {
+        const char* entry;
+        const char* id;
+        std::vector<std::string> errors;
+    };
+    const std::vector<Case> cases = {
+        {R"({"type": "probe"})", "NO_ID", {}},
+        {R"({"type": "probe", "id": null})", "NO_ID", {}},
+        {R"({"type": "probe", "id": "a b"})", "a b", {}},
+        {R"({"type": "probe", "id": 7})", "7", {}}, // converted as JsonCpp converts
+        {R"({"type": "probe", "id": true})", "true", {}},
+        {R"({"type": "probe", "id": ["x"]})",
+         "NO_ID",
+         {"Asset entry: \"id\" must be a string; using its default."}},
+        {R"({"type": "probe", "id": {"x": 1}})",
+         "NO_ID",
+         {"Asset entry: \"id\" must be a string; using its default."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        LogCapture log;
+        std::unique_ptr<Asset> made(Asset::create(parse(c.entry), nullptr));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->id, c.id);
+        EXPECT_EQ(made->type, "probe");
+        EXPECT_EQ(log.texts(Log::Level::Error), c.errors);
+    }
+}
+
+TEST(AssetRegistryTest, ATypeOfTheWrongKindIsReportedAndLooksUpNoType) {
+    LogCapture log;
+    EXPECT_EQ(Asset::create(parse(R"({"type": ["texture"], "id": "a"})"), nullptr), nullptr);
+    const std::vector<std::string> errors = {"Asset entry: \"type\" must be a string; using its default.",
+                                             "Asset type \"NO_TYPE\" is unregistered; asset not allocated."};
+    EXPECT_EQ(log.texts(Log::Level::Error), errors);
+}
