@@ -46,7 +46,8 @@ bool Asset::registerType(const std::string& typeName, Factory factory) {
 Asset* Asset::create(Json::Value json, Scenario* scenario) {
     const std::string typeName = orva::readString(json, "type", "NO_TYPE", entryWhere(scenario));
     const auto found = typeRegistry.find(typeName);
-    if (found == typeRegistry.end()) {
+    // An empty factory makes nothing; calling it would throw.
+    if (found == typeRegistry.end() || !found->second) {
         Log::error("Asset type \"" + typeName + "\" is unregistered; asset not allocated.");
         return nullptr;
     }
@@ -66,4 +67,18 @@ std::string Asset::describe() const {
         text += " in \"" + scenario->src + "\"";
     }
     return text;
+}
+
+void Asset::loadHeld(NodeLoadable* held) {
+    if (!loaded && held != nullptr) {
+        held->load();
+    }
+    NodeLoadable::load();
+}
+
+void Asset::unloadHeld(NodeLoadable* held) {
+    if (loaded && held != nullptr) {
+        held->unload();
+    }
+    NodeLoadable::unload();
 }

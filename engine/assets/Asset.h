@@ -23,6 +23,9 @@ public:
     std::string type;
 
     Asset(Json::Value json, Scenario* scenario);
+    // Asset types own what they hold, so a copy would delete it twice.
+    Asset(const Asset&) = delete;
+    Asset& operator=(const Asset&) = delete;
     // Pure, so only concrete asset types exist; it still has a body.
     ~Asset() override = 0;
 
@@ -32,11 +35,17 @@ public:
     // False, with an error, when the name is taken; the first factory stays.
     static bool registerType(const std::string& typeName, Factory factory);
     // The asset of the entry's "type", or null after an error when no factory
-    // has that name.
+    // (or only an empty one) has that name.
     static Asset* create(Json::Value json, Scenario* scenario);
     // The engine's six types, in order; stops at the first refusal.
     static bool registerBuiltInTypes();
 
     // Names the entry in messages: its id, type and scenario file.
     std::string describe() const;
+
+protected:
+    // The asset types' load and unload: the held object (when there is one)
+    // follows a change of `loaded` only, then the flag is set or cleared.
+    void loadHeld(NodeLoadable* held);
+    void unloadHeld(NodeLoadable* held);
 };

@@ -39,15 +39,9 @@ AssetAudio* AssetAudio::create(Json::Value json, Scenario* scenario) {
 }
 
 void AssetAudio::load() {
-    if (!loaded) {
-        sound->load();
-    }
-    NodeLoadable::load();
+    loadHeld(sound);
 }
 
 void AssetAudio::unload() {
-    if (loaded) {
-        sound->unload();
-    }
-    NodeLoadable::unload();
+    unloadHeld(sound);
 }

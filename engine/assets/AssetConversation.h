@@ -11,8 +11,6 @@ public:
     Conversation* conversation = nullptr;
 
     AssetConversation(Json::Value json, Scenario* scenario);
-    AssetConversation(const AssetConversation&) = delete;
-    AssetConversation& operator=(const AssetConversation&) = delete;
     ~AssetConversation() override;
 
     static AssetConversation* create(Json::Value json, Scenario* scenario);

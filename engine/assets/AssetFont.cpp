@@ -41,17 +41,11 @@ AssetFont* AssetFont::create(Json::Value json, Scenario* scenario) {
 }
 
 void AssetFont::load() {
-    if (!loaded) {
-        font->load();
-    }
-    NodeLoadable::load();
+    loadHeld(font);
 }
 
 void AssetFont::unload() {
-    if (loaded) {
-        font->unload();
-    }
-    NodeLoadable::unload();
+    unloadHeld(font);
 }
 
 bool AssetFont::parseSize(const std::string& text, Size* size) {

@@ -66,15 +66,9 @@ AssetTextureSampler* AssetTextureSampler::create(Json::Value json, Scenario* sce
 }
 
 void AssetTextureSampler::load() {
-    if (!loaded && sampler != nullptr) {
-        sampler->load();
-    }
-    NodeLoadable::load();
+    loadHeld(sampler);
 }
 
 void AssetTextureSampler::unload() {
-    if (loaded && sampler != nullptr) {
-        sampler->unload();
-    }
-    NodeLoadable::unload();
+    unloadHeld(sampler);
 }

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -98,6 +99,7 @@ TEST(AssetRegistryTest, ADuplicateRegistrationIsFatalWhenErrorsAre) {
 }
 
 TEST(AssetRegistryTest, UnregisteredTypesGiveNullAndAnError) {
+    ASSERT_TRUE(Asset::registerType("hollow", nullptr));
     struct Case {
         const char* entry;
         const char* reportedType;
@@ -109,6 +111,7 @@ TEST(AssetRegistryTest, UnregisteredTypesGiveNullAndAnError) {
         {R"({"type": null, "id": "a"})", "NO_TYPE"},             // null reads as absent
         {R"({"type": "building", "id": "a"})", "building"},     // the game's, not registered yet
         {R"(["texture"])", "NO_TYPE"},                           // not an entry object
+        {R"({"type": "hollow", "id": "a"})", "hollow"},         // a factory that makes nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -182,4 +185,21 @@ TEST(AssetRegistryTest, ATypeOfTheWrongKindIsReportedAndLooksUpNoType) {
     const std::vector<std::string> errors = {"Asset entry: \"type\" must be a string; using its default.",
                                              "Asset type \"NO_TYPE\" is unregistered; asset not allocated."};
     EXPECT_EQ(log.texts(Log::Level::Error), errors);
+}
+
+namespace {
+
+template <typename T>
+constexpr bool copyable = std::is_copy_constructible<T>::value || std::is_copy_assignable<T>::value;
+
+} // namespace
+
+// Each engine asset deletes what it holds outright, so a copy would delete it twice.
+TEST(AssetRegistryTest, TheEngineAssetTypesCannotBeCopied) {
+    static_assert(!copyable<AssetTexture>, "texture");
+    static_assert(!copyable<AssetTextureSampler>, "texture sampler");
+    static_assert(!copyable<AssetAudio>, "audio");
+    static_assert(!copyable<AssetFont>, "font");
+    static_assert(!copyable<AssetConversation>, "conversation");
+    static_assert(!copyable<AssetMesh>, "mesh");
 }
