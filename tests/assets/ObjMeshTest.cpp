@@ -1,4 +1,5 @@
 #include "AssetFolders.h"
+#include "ColourShaderSources.h"
 #include "GLContext.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
@@ -123,22 +124,6 @@ const char* const screenTriangle = "v -1 -1 0\n"
                                    "v 3 -1 0\n"
                                    "v -1 3 0\n"
                                    "f 1 2 3\n";
-
-const char* const colourVertexSource = "#version 150\n"
-                                       "in vec3 aVertexPosition;\n"
-                                       "in vec4 aVertexColor;\n"
-                                       "out vec4 colour;\n"
-                                       "void main() {\n"
-                                       "    colour = aVertexColor;\n"
-                                       "    gl_Position = vec4(aVertexPosition, 1.0);\n"
-                                       "}\n";
-
-const char* const colourFragmentSource = "#version 150\n"
-                                         "in vec4 colour;\n"
-                                         "out vec4 fragColour;\n"
-                                         "void main() {\n"
-                                         "    fragColour = colour;\n"
-                                         "}\n";
 
 class ObjMeshTest : public GLContextTest {
 protected:
@@ -378,7 +363,7 @@ TEST_F(ObjMeshAssetTest, AMeshOfPositionsAndFacesOnlyDraws) {
     TriMesh* mesh = asset.meshes[0];
 
     Shader shader;
-    shader.loadFromSource(colourVertexSource, colourFragmentSource);
+    shader.loadFromSource(vertexColourSource, passColourSource);
     shader.load();
     mesh->setUpVertexAttributes(&shader);
     MatrixStack stack;

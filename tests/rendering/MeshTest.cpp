@@ -1,3 +1,4 @@
+#include "ColourShaderSources.h"
 #include "GLContext.h"
 #include "LogCapture.h"
 
@@ -70,15 +71,6 @@ public:
     GLint vaoDuringClean = 0;
 };
 
-const char* const vertexColourSource = "#version 150\n"
-                                       "in vec3 aVertexPosition;\n"
-                                       "in vec4 aVertexColor;\n"
-                                       "out vec4 colour;\n"
-                                       "void main() {\n"
-                                       "    colour = aVertexColor;\n"
-                                       "    gl_Position = vec4(aVertexPosition, 1.0);\n"
-                                       "}\n";
-
 // Shows the texture coordinates as red and green and the normal's z as blue.
 const char* const uvNormalSource = "#version 150\n"
                                    "in vec3 aVertexPosition;\n"
@@ -89,13 +81,6 @@ const char* const uvNormalSource = "#version 150\n"
                                    "    colour = vec4(aVertexUVs, aVertexNormals.z, 1.0);\n"
                                    "    gl_Position = vec4(aVertexPosition, 1.0);\n"
                                    "}\n";
-
-const char* const passColourSource = "#version 150\n"
-                                     "in vec4 colour;\n"
-                                     "out vec4 fragColour;\n"
-                                     "void main() {\n"
-                                     "    fragColour = colour;\n"
-                                     "}\n";
 
 // Vertex n has position (n, n + 0.25, n + 0.5) and u = n, so copies can be traced.
 Vertex numbered(int n) {
