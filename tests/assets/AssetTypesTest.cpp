@@ -1,5 +1,6 @@
 #include "AssetFolders.h"
 #include "GLContext.h"
+#include "JsonText.h"
 #include "LogCapture.h"
 
 #include "assets/AssetAudio.h"
@@ -36,13 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string zarnel = "assets/engine basics/img_zarnel.jpg";
-
-Json::Value entry(const std::string& text) {
-    Json::Value value;
-    Json::Reader reader;
-    EXPECT_TRUE(reader.parse(text, value)) << text;
-    return value;
-}
 
 // A small RGBA image with distinct bytes, so a wrong file shows in its size.
 void writeImage(const std::string& path, int width, int height) {
@@ -139,7 +133,7 @@ TEST(AssetFontSizeTest, TextsWithoutANumberBeforeTheUnitAreRefused) {
 
 TEST_F(AssetTypesTest, FontReadsItsEntry) {
     fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "assets/fonts/Sans.ttf");
-    AssetFont asset(entry(R"({"id": "f", "type": "font", "src": "Sans.ttf", "size": "12PX", "antiAliased": true})"),
+    AssetFont asset(parseJson(R"({"id": "f", "type": "font", "src": "Sans.ttf", "size": "12PX", "antiAliased": true})"),
                     nullptr);
     EXPECT_TRUE(errorsAndWarnings(log).empty());
     ASSERT_NE(asset.font, nullptr);
@@ -152,7 +146,7 @@ TEST_F(AssetTypesTest, FontReadsItsEntry) {
 }
 
 TEST_F(AssetTypesTest, FontWithoutSrcUsesOpenSansAtFivePercent) {
-    AssetFont asset(entry(R"({"id": "f", "type": "font"})"), nullptr);
+    AssetFont asset(parseJson(R"({"id": "f", "type": "font"})"), nullptr);
     EXPECT_EQ(errorsAndWarnings(log),
               std::vector<std::string>{"Loaded font without a src: Open Sans substitution in effect."});
     EXPECT_NE(asset.font->face, nullptr);
@@ -163,7 +157,7 @@ TEST_F(AssetTypesTest, FontWithoutSrcUsesOpenSansAtFivePercent) {
 
 TEST_F(AssetTypesTest, FontSizeWithoutANumberWarnsAndUsesFivePercent) {
     fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "assets/fonts/Sans.ttf");
-    AssetFont asset(entry(R"({"id": "title", "type": "font", "src": "Sans.ttf", "size": "12"})"), nullptr);
+    AssetFont asset(parseJson(R"({"id": "title", "type": "font", "src": "Sans.ttf", "size": "12"})"), nullptr);
     const std::vector<std::string> warnings = log.texts(Log::Level::Warning);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find(R"(Asset "title" (font))"), std::string::npos) << warnings[0];
@@ -177,7 +171,7 @@ TEST_F(AssetTypesTest, TextureWithoutSrcWarnsAndUsesZarnel) {
          {R"({"id": "t", "type": "texture"})", R"({"id": "t", "type": "texture", "src": "NO_TEXTURE"})"}) {
         SCOPED_TRACE(text);
         log.clear();
-        AssetTexture asset(entry(text), nullptr);
+        AssetTexture asset(parseJson(text), nullptr);
         EXPECT_EQ(errorsAndWarnings(log),
                   std::vector<std::string>{"Loaded texture without a src: Zarnel substitution in effect."});
         EXPECT_EQ(asset.texture->src, zarnel);
@@ -207,7 +201,7 @@ TEST_F(AssetTypesTest, TextureReadsItsEntry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         orva::config.generateMipmapsDefault = c.mipmapsByDefault;
-        AssetTexture asset(entry(c.json), nullptr);
+        AssetTexture asset(parseJson(c.json), nullptr);
         Texture* texture = asset.texture;
         EXPECT_EQ(texture->src, "assets/textures/brick.png");
         EXPECT_EQ(dynamic_cast<Texture_NineSliced*>(texture) != nullptr, c.nineSliced);
@@ -227,7 +221,7 @@ TEST_F(AssetTypesTest, TextureReadsItsEntry) {
 
 TEST_F(AssetTypesTest, DeletingATextureAssetDeletesItsTextureWhileAMeshStillCountsIt) {
     writeImage("assets/textures/brick.png", 4, 4);
-    auto* asset = new AssetTexture(entry(R"({"src": "brick.png"})"), nullptr);
+    auto* asset = new AssetTexture(parseJson(R"({"src": "brick.png"})"), nullptr);
     asset->load();
     asset->texture->incrementReferenceCount();
     const GLuint id = asset->texture->textureId;
@@ -248,13 +242,13 @@ TEST_F(AssetTypesTest, LoadAndUnloadActOnlyOnAChangeOfTheAssetsFlag) {
     writeSound("assets/audio/blip.wav", 300);
     fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "assets/fonts/Sans.ttf");
     const std::vector<Case> cases = {
-        {"texture", [] { return new AssetTexture(entry(R"({"src": "brick.png"})"), nullptr); },
+        {"texture", [] { return new AssetTexture(parseJson(R"({"src": "brick.png"})"), nullptr); },
          [](Asset* a) { return static_cast<NodeLoadable*>(static_cast<AssetTexture*>(a)->texture); }},
-        {"texture sampler", [] { return new AssetTextureSampler(entry(R"({"src": "brick.def"})"), nullptr); },
+        {"texture sampler", [] { return new AssetTextureSampler(parseJson(R"({"src": "brick.def"})"), nullptr); },
          [](Asset* a) { return static_cast<NodeLoadable*>(static_cast<AssetTextureSampler*>(a)->sampler); }},
-        {"audio", [] { return new AssetAudio(entry(R"({"src": "blip.wav"})"), nullptr); },
+        {"audio", [] { return new AssetAudio(parseJson(R"({"src": "blip.wav"})"), nullptr); },
          [](Asset* a) { return static_cast<NodeLoadable*>(static_cast<AssetAudio*>(a)->sound); }},
-        {"font", [] { return new AssetFont(entry(R"({"src": "Sans.ttf"})"), nullptr); },
+        {"font", [] { return new AssetFont(parseJson(R"({"src": "Sans.ttf"})"), nullptr); },
          [](Asset* a) { return static_cast<NodeLoadable*>(static_cast<AssetFont*>(a)->font); }},
     };
     for (const Case& c : cases) {
@@ -310,7 +304,7 @@ TEST_F(AssetTypesTest, SamplerReadsItsDefinitionBesideItsImage) {
         SCOPED_TRACE(c.name);
         log.clear();
         dir.write("assets/textures/sheets/cells.def", c.definition);
-        AssetTextureSampler asset(entry(R"({"id": "s", "type": "textureSampler", "src": "sheets/cells.def"})"),
+        AssetTextureSampler asset(parseJson(R"({"id": "s", "type": "textureSampler", "src": "sheets/cells.def"})"),
                                   nullptr);
         ASSERT_NE(asset.sampler, nullptr);
         EXPECT_FLOAT_EQ(asset.sampler->u, c.u);
@@ -331,7 +325,7 @@ TEST_F(AssetTypesTest, SamplerWithoutSrcWarnsAndUsesTheEngineDefinition) {
                              R"({"id": "s", "type": "textureSampler", "src": "NO_TEXTURE"})"}) {
         SCOPED_TRACE(text);
         log.clear();
-        AssetTextureSampler asset(entry(text), nullptr);
+        AssetTextureSampler asset(parseJson(text), nullptr);
         EXPECT_EQ(errorsAndWarnings(log),
                   std::vector<std::string>{"Could not parse texture sampler definition, using zarnel default"});
         ASSERT_NE(asset.sampler, nullptr);
@@ -358,7 +352,7 @@ TEST_F(AssetTypesTest, SamplerTextureGoesWithTheAssetAndMipmapsFollowTheEntry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         orva::config.generateMipmapsDefault = c.mipmapsByDefault;
-        auto* asset = new AssetTextureSampler(entry(c.json), nullptr);
+        auto* asset = new AssetTextureSampler(parseJson(c.json), nullptr);
         ASSERT_NE(asset->sampler, nullptr);
         Texture* texture = asset->sampler->texture;
         EXPECT_EQ(texture->useMipmaps, c.mipmaps);
@@ -374,7 +368,7 @@ TEST_F(AssetTypesTest, SamplerTextureGoesWithTheAssetAndMipmapsFollowTheEntry) {
 
 TEST_F(AssetTypesTest, SamplerDefinitionThatDoesNotParseLeavesNoSampler) {
     dir.write("assets/textures/broken.def", "{\"t\": \"cells.png\"");
-    AssetTextureSampler asset(entry(R"({"src": "broken.def"})"), nullptr);
+    AssetTextureSampler asset(parseJson(R"({"src": "broken.def"})"), nullptr);
     EXPECT_EQ(asset.sampler, nullptr);
     EXPECT_TRUE(errorsAndWarnings(log).empty());
     asset.load();
@@ -402,7 +396,7 @@ TEST_F(AssetTypesTest, SamplerDefinitionOfTheWrongKindIsAnErrorNamingTheFile) {
         SCOPED_TRACE(c.name);
         log.clear();
         dir.write("assets/textures/cells.def", c.definition);
-        AssetTextureSampler asset(entry(R"({"id": "s", "type": "textureSampler", "src": "cells.def"})"), nullptr);
+        AssetTextureSampler asset(parseJson(R"({"id": "s", "type": "textureSampler", "src": "cells.def"})"), nullptr);
         const std::vector<std::string> errors = log.texts(Log::Level::Error);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find(R"("assets/textures/cells.def")"), std::string::npos) << errors[0];
@@ -433,7 +427,7 @@ TEST_F(AssetTypesTest, AudioReadsItsEntry) {
     writeSound("assets/audio/blip.wav", 300);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AssetAudio asset(entry(c.json), nullptr);
+        AssetAudio asset(parseJson(c.json), nullptr);
         OpenAL_Sound* sound = asset.sound;
         ASSERT_NE(sound, nullptr);
         EXPECT_EQ(dynamic_cast<OpenAL_SoundStream*>(sound) != nullptr, c.stream);
@@ -454,7 +448,7 @@ TEST_F(AssetTypesTest, AudioWithoutSrcWarnsAndUsesTheEngineSound) {
     for (const char* text : {R"({"id": "a", "type": "audio"})", R"({"id": "a", "type": "audio", "src": "NO_AUDIO"})"}) {
         SCOPED_TRACE(text);
         log.clear();
-        AssetAudio asset(entry(text), nullptr);
+        AssetAudio asset(parseJson(text), nullptr);
         EXPECT_EQ(errorsAndWarnings(log),
                   std::vector<std::string>{"Loaded audio without a src: SCENE substitution in effect."});
         EXPECT_GT(asset.sound->source->buffer->sampleCount, 0);
@@ -474,25 +468,25 @@ TEST_F(AssetTypesTest, AValueOfTheWrongKindIsAnErrorNamingTheAssetAndTheDefaultA
     const std::vector<Case> cases = {
         {"stream as a text",
          [] {
-             AssetAudio a(entry(R"({"id": "a", "type": "audio", "src": "blip.wav", "stream": "yes"})"), nullptr);
+             AssetAudio a(parseJson(R"({"id": "a", "type": "audio", "src": "blip.wav", "stream": "yes"})"), nullptr);
              EXPECT_NE(dynamic_cast<OpenAL_SoundSimple*>(a.sound), nullptr);
          },
          R"(Asset "a" (audio))", R"("stream")"},
         {"category as a list",
          [] {
-             AssetAudio a(entry(R"({"id": "a", "type": "audio", "src": "blip.wav", "category": ["sfx"]})"), nullptr);
+             AssetAudio a(parseJson(R"({"id": "a", "type": "audio", "src": "blip.wav", "category": ["sfx"]})"), nullptr);
              EXPECT_EQ(a.sound->category, "other");
          },
          R"(Asset "a" (audio))", R"("category")"},
         {"src as an object",
          [] {
-             AssetTexture a(entry(R"({"id": "t", "type": "texture", "src": {}})"), nullptr);
+             AssetTexture a(parseJson(R"({"id": "t", "type": "texture", "src": {}})"), nullptr);
              EXPECT_EQ(a.texture->src, zarnel);
          },
          R"(Asset "t" (texture))", R"("src")"},
         {"nineSliced as a text",
          [] {
-             AssetTexture a(entry(R"({"id": "t", "type": "texture", "src": "brick.png", "nineSliced": "yes"})"),
+             AssetTexture a(parseJson(R"({"id": "t", "type": "texture", "src": "brick.png", "nineSliced": "yes"})"),
                             nullptr);
              EXPECT_EQ(dynamic_cast<Texture_NineSliced*>(a.texture), nullptr);
          },
@@ -500,13 +494,13 @@ TEST_F(AssetTypesTest, AValueOfTheWrongKindIsAnErrorNamingTheAssetAndTheDefaultA
         {"generateMipmaps as a list",
          [] {
              AssetTextureSampler a(
-                 entry(R"({"id": "s", "type": "textureSampler", "src": "cells.def", "generateMipmaps": [true]})"),
+                 parseJson(R"({"id": "s", "type": "textureSampler", "src": "cells.def", "generateMipmaps": [true]})"),
                  nullptr);
          },
          R"(Asset "s" (textureSampler))", R"("generateMipmaps")"},
         {"size as a list",
          [] {
-             AssetFont a(entry(R"({"id": "f", "type": "font", "src": "Sans.ttf", "size": ["12px"]})"), nullptr);
+             AssetFont a(parseJson(R"({"id": "f", "type": "font", "src": "Sans.ttf", "size": ["12px"]})"), nullptr);
              EXPECT_FLOAT_EQ(a.font->size, 5.0f);
              EXPECT_EQ(a.font->unit, Font::PercentOfWindowHeight);
          },

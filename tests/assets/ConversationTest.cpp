@@ -8,28 +8,19 @@
 
 #include "AssetFolders.h"
 #include "GLContext.h"
+#include "JsonText.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using StringMap = std::map<std::string, std::string>;
-
-Json::Value parse(const std::string& text) {
-    Json::CharReaderBuilder builder;
-    Json::Value root;
-    std::string errors;
-    std::istringstream in(text);
-    EXPECT_TRUE(Json::parseFromStream(builder, in, &root, &errors)) << errors;
-    return root;
-}
 
 // Two lines with triggers and conditions, and two options.
 const char* const fullConversation = R"({
@@ -153,20 +144,20 @@ TEST(ConversationParsing, EachKeyOfAnOptionFallsBackAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        Option option(parse(c.json));
+        Option option(parseJson(c.json));
         EXPECT_EQ(option.label, c.label);
         EXPECT_EQ(option.convoId, c.convoId);
     }
 }
 
 TEST(ConversationParsing, AnEntryWithOnlyIdAndTypeHasNoLinesAndNoOptions) {
-    Conversation conversation(parse(R"({"id": "quiet", "type": "conversation"})"), nullptr);
+    Conversation conversation(parseJson(R"({"id": "quiet", "type": "conversation"})"), nullptr);
     EXPECT_EQ(shapeOf(conversation), "id quiet\n");
 }
 
 TEST(ConversationParsing, AFullConversationReadsBackFieldByField) {
     LogCapture log;
-    Conversation conversation(parse(fullConversation), nullptr);
+    Conversation conversation(parseJson(fullConversation), nullptr);
     expectFullConversation(conversation, nullptr, "");
     EXPECT_TRUE(log.entries().empty());
 }
@@ -174,7 +165,7 @@ TEST(ConversationParsing, AFullConversationReadsBackFieldByField) {
 // The keys of a line may hold objects: their member values count, in key order.
 TEST(ConversationParsing, ObjectMembersOfALineContributeTheirValuesInKeyOrder) {
     LogCapture log;
-    Dialogue line(parse(R"({
+    Dialogue line(parseJson(R"({
         "text": {"b": "second", "a": "first", "c": "third"},
         "triggers": {"y": {"type": "later"}, "x": {"type": "sooner"}},
         "conditions": {"only": {"type": "check"}}
@@ -247,7 +238,7 @@ TEST(ConversationMalformed, WrongKindsAreReportedAndSkipped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        Conversation conversation(parse(c.json), nullptr);
+        Conversation conversation(parseJson(c.json), nullptr);
         EXPECT_EQ(log.texts(Log::Level::Error), c.errors);
         EXPECT_EQ(shapeOf(conversation), c.shape);
     }
@@ -255,8 +246,8 @@ TEST(ConversationMalformed, WrongKindsAreReportedAndSkipped) {
 
 TEST(ConversationMalformed, ALineOrOptionMadeAloneNamesItselfInItsErrors) {
     LogCapture log;
-    Dialogue line(parse(R"({"speaker": 1.5, "text": [[]]})"), nullptr);
-    Option option(parse(R"({"label": {}})"));
+    Dialogue line(parseJson(R"({"speaker": 1.5, "text": [[]]})"), nullptr);
+    Option option(parseJson(R"({"label": {}})"));
     EXPECT_EQ(line.speaker, "1.5"); // convertible kinds convert as JsonCpp does
     EXPECT_TRUE(line.text.empty());
     EXPECT_EQ(option.label, "");
@@ -267,7 +258,7 @@ TEST(ConversationMalformed, ALineOrOptionMadeAloneNamesItselfInItsErrors) {
 
 TEST(ConversationCondition, WithoutAScenarioEvaluationReportsAndIsFalse) {
     LogCapture log;
-    Condition condition(parse(R"({"type": "hasKey"})"), nullptr);
+    Condition condition(parseJson(R"({"type": "hasKey"})"), nullptr);
     EXPECT_FALSE(condition.evaluate());
     EXPECT_EQ(log.texts(Log::Level::Error),
               (std::vector<std::string>{"No condition implementation found for condition hasKey"}));
@@ -275,7 +266,7 @@ TEST(ConversationCondition, WithoutAScenarioEvaluationReportsAndIsFalse) {
 
 TEST(AssetConversationTest, TheRegistryBuildsItAndLoadingOnlyFlipsTheFlag) {
     LogCapture log;
-    Asset* asset = Asset::create(parse(fullConversation), nullptr);
+    Asset* asset = Asset::create(parseJson(fullConversation), nullptr);
     auto* convo = dynamic_cast<AssetConversation*>(asset);
     ASSERT_NE(convo, nullptr);
     EXPECT_EQ(convo->id, "intro");

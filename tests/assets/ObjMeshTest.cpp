@@ -1,6 +1,7 @@
 #include "AssetFolders.h"
 #include "ColourShaderSources.h"
 #include "GLContext.h"
+#include "JsonText.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
 
@@ -51,13 +52,6 @@ void expectVertices(const std::vector<Vertex>& actual, const std::vector<Expecte
         EXPECT_EQ(a.u, e.u);
         EXPECT_EQ(a.v, e.v);
     }
-}
-
-Json::Value parse(const std::string& text) {
-    Json::Value value;
-    Json::Reader reader;
-    EXPECT_TRUE(reader.parse(text, value)) << text;
-    return value;
 }
 
 GLint bufferSize(GLuint buffer) {
@@ -264,7 +258,7 @@ TEST_F(ObjMeshAssetTest, WithoutAFileTheAssetHoldsAUnitCube) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         LogCapture log;
-        AssetMesh asset(parse(c.entry), nullptr);
+        AssetMesh asset(parseJson(c.entry), nullptr);
         EXPECT_EQ(log.texts(Log::Level::Warning),
                   Errors{"Loaded mesh without a src: Cube substitution in effect."});
         EXPECT_EQ(log.texts(Log::Level::Error), c.errors);
@@ -290,7 +284,7 @@ TEST_F(ObjMeshAssetTest, AFileIsReadFromTheMeshesFolder) {
     folders.write("red.mtl", redMaterial);
     folders.write("assets/meshes/sub/pair.obj", twoObjects);
     LogCapture log;
-    AssetMesh asset(parse(R"({"id": "m", "type": "mesh", "src": "sub/pair.obj"})"), nullptr);
+    AssetMesh asset(parseJson(R"({"id": "m", "type": "mesh", "src": "sub/pair.obj"})"), nullptr);
     EXPECT_TRUE(log.entries().empty());
     ASSERT_EQ(asset.meshes.size(), 2u);
     EXPECT_EQ(asset.meshes[0]->vertices.size(), 3u);
@@ -302,7 +296,7 @@ TEST_F(ObjMeshAssetTest, AFileIsReadFromTheMeshesFolder) {
 
 TEST_F(ObjMeshAssetTest, LoadAndUnloadActOnlyOnAChange) {
     folders.write("assets/meshes/pair.obj", twoObjects);
-    AssetMesh asset(parse(R"({"id": "m", "type": "mesh", "src": "pair.obj"})"), nullptr);
+    AssetMesh asset(parseJson(R"({"id": "m", "type": "mesh", "src": "pair.obj"})"), nullptr);
 
     asset.load();
     EXPECT_TRUE(asset.loaded);
@@ -332,7 +326,7 @@ TEST_F(ObjMeshAssetTest, LoadAndUnloadActOnlyOnAChange) {
 
 TEST_F(ObjMeshAssetTest, DeletingTheAssetDeletesMeshesOthersStillCount) {
     folders.write("assets/meshes/pair.obj", twoObjects);
-    auto* asset = new AssetMesh(parse(R"({"id": "m", "type": "mesh", "src": "pair.obj"})"), nullptr);
+    auto* asset = new AssetMesh(parseJson(R"({"id": "m", "type": "mesh", "src": "pair.obj"})"), nullptr);
     std::vector<GLuint> arrays;
     std::vector<GLuint> buffers;
     for (TriMesh* mesh : asset->meshes) {
@@ -357,7 +351,7 @@ TEST_F(ObjMeshAssetTest, AMeshOfPositionsAndFacesOnlyDraws) {
     orva::config.scaleModeMagDefault = GL_NEAREST;
     orva::config.scaleModeMinDefault = GL_NEAREST;
     folders.write("assets/meshes/screen.obj", screenTriangle);
-    AssetMesh asset(parse(R"({"id": "m", "type": "mesh", "src": "screen.obj"})"), nullptr);
+    AssetMesh asset(parseJson(R"({"id": "m", "type": "mesh", "src": "screen.obj"})"), nullptr);
     asset.load();
     ASSERT_EQ(asset.meshes.size(), 1u);
     TriMesh* mesh = asset.meshes[0];

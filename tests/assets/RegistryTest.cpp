@@ -6,6 +6,7 @@
 #include "assets/AssetTexture.h"
 #include "assets/AssetTextureSampler.h"
 
+#include "JsonText.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -31,12 +32,6 @@ public:
 
 Asset::Factory probeFactory(int maker) {
     return [maker](Json::Value json, Scenario* scenario) { return new RegistryProbeAsset(json, scenario, maker); };
-}
-
-Json::Value parse(const std::string& text) {
-    Json::Value value;
-    EXPECT_TRUE(Json::Reader().parse(text, value)) << text;
-    return value;
 }
 
 std::vector<std::string> registeredNames() {
@@ -85,7 +80,7 @@ TEST(AssetRegistryTest, ASecondRegistrationOfANameKeepsTheFirstFactory) {
 
     const std::vector<std::string> errors = {"Asset type registration failed; type \"probe\" already registered."};
     EXPECT_EQ(log.texts(Log::Level::Error), errors);
-    std::unique_ptr<Asset> made(Asset::create(parse(R"({"type": "probe", "id": "p"})"), nullptr));
+    std::unique_ptr<Asset> made(Asset::create(parseJson(R"({"type": "probe", "id": "p"})"), nullptr));
     auto* probe = dynamic_cast<RegistryProbeAsset*>(made.get());
     ASSERT_NE(probe, nullptr);
     EXPECT_EQ(probe->maker, 1);
@@ -116,7 +111,7 @@ TEST(AssetRegistryTest, UnregisteredTypesGiveNullAndAnError) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         LogCapture log;
-        EXPECT_EQ(Asset::create(parse(c.entry), nullptr), nullptr);
+        EXPECT_EQ(Asset::create(parseJson(c.entry), nullptr), nullptr);
         const std::vector<std::string> errors = {std::string("Asset type \"") + c.reportedType +
                                                  "\" is unregistered; asset not allocated."};
         EXPECT_EQ(log.texts(Log::Level::Error), errors);
@@ -125,13 +120,13 @@ TEST(AssetRegistryTest, UnregisteredTypesGiveNullAndAnError) {
 
 TEST(AssetRegistryTest, AnUnregisteredTypeIsFatalWhenErrorsAre) {
     Log::throwOnError = true;
-    EXPECT_EXIT(Asset::create(parse(R"({"type": "Texture"})"), nullptr), testing::ExitedWithCode(1),
+    EXPECT_EXIT(Asset::create(parseJson(R"({"type": "Texture"})"), nullptr), testing::ExitedWithCode(1),
                 "Asset type \"Texture\" is unregistered; asset not allocated.");
 }
 
 TEST(AssetRegistryTest, AGameTypeRegisteredLaterIsMadeByItsFactoryFromTheWholeEntry) {
     LogCapture log;
-    const Json::Value entry = parse(R"({"type": "building", "id": "hut", "cost": 12})");
+    const Json::Value entry = parseJson(R"({"type": "building", "id": "hut", "cost": 12})");
     EXPECT_EQ(Asset::create(entry, nullptr), nullptr);
     log.clear();
 
@@ -171,7 +166,7 @@ TEST(AssetRegistryTest, IdAndTypeAreReadAsStringsWithTheirDefaults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         LogCapture log;
-        std::unique_ptr<Asset> made(Asset::create(parse(c.entry), nullptr));
+        std::unique_ptr<Asset> made(Asset::create(parseJson(c.entry), nullptr));
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->id, c.id);
         EXPECT_EQ(made->type, "probe");
@@ -181,7 +176,7 @@ TEST(AssetRegistryTest, IdAndTypeAreReadAsStringsWithTheirDefaults) {
 
 TEST(AssetRegistryTest, ATypeOfTheWrongKindIsReportedAndLooksUpNoType) {
     LogCapture log;
-    EXPECT_EQ(Asset::create(parse(R"({"type": ["texture"], "id": "a"})"), nullptr), nullptr);
+    EXPECT_EQ(Asset::create(parseJson(R"({"type": ["texture"], "id": "a"})"), nullptr), nullptr);
     const std::vector<std::string> errors = {"Asset entry: \"type\" must be a string; using its default.",
                                              "Asset type \"NO_TYPE\" is unregistered; asset not allocated."};
     EXPECT_EQ(log.texts(Log::Level::Error), errors);

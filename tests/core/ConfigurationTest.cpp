@@ -1,5 +1,6 @@
 #include "core/Configuration.h"
 
+#include "JsonText.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
 
@@ -16,13 +17,6 @@ namespace {
 
 const char* const kPath = "data/config.json";
 
-Json::Value parse(const std::string& text) {
-    Json::Reader reader;
-    Json::Value root;
-    EXPECT_TRUE(reader.parse(text, root, false)) << reader.getFormattedErrorMessages();
-    return root;
-}
-
 std::string toText(const Json::Value& root) {
     Json::StreamWriterBuilder builder;
     return Json::writeString(builder, root);
@@ -30,7 +24,7 @@ std::string toText(const Json::Value& root) {
 
 // A file where every key differs from its default.
 Json::Value customRoot() {
-    return parse(R"({
+    return parseJson(R"({
         "fullscreen": true,
         "resolution": {"x": 1280, "y": 720},
         "fps": 30,
@@ -104,7 +98,7 @@ TEST_F(ConfigurationTest, FirstStartWritesTheDefaultsAndLoadsThem) {
     ASSERT_TRUE(scratch.exists(kPath));
     const std::string text = scratch.read(kPath);
     EXPECT_EQ(text.rfind("{\n\t\"", 0), 0u) << "tab indentation expected:\n" << text;
-    const Json::Value root = parse(text);
+    const Json::Value root = parseJson(text);
     const std::vector<std::string> members = {"fps",        "fullscreen", "gain",    "monitor", "nodeCounting",
                                               "resolution", "rngSeed",    "title",   "useLibOVR"};
     EXPECT_EQ(root.getMemberNames(), members);
@@ -221,7 +215,7 @@ TEST_F(ConfigurationTest, AKeyOfTheWrongKindIsReportedAndTakesItsDefault) {
         SCOPED_TRACE(tc.key + ": " + tc.value);
         log.clear();
         Json::Value root = customRoot();
-        root[tc.key] = parse("[" + tc.value + "]")[0];
+        root[tc.key] = parseJson("[" + tc.value + "]")[0];
         const Configuration c = loadText(toText(root));
 
         EXPECT_EQ(field(c, tc.key), tc.expected);
@@ -397,7 +391,7 @@ TEST_F(ConfigurationTest, SaveWritesTheGainMapAndReplacesTheFile) {
     scratch.write("data/out.json", std::string(4096, 'x'));
     c.save("data/out.json");
 
-    const Json::Value root = parse(scratch.read("data/out.json"));
+    const Json::Value root = parseJson(scratch.read("data/out.json"));
     EXPECT_EQ(root["title"].asString(), "Tower");
     EXPECT_EQ(root["fps"].asDouble(), 30.0);
     const Json::Value& gain = root["gain"];

@@ -2,6 +2,7 @@
 #include "core/EventManager.h"
 #include "core/Log.h"
 
+#include "JsonText.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 
 #include <map>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,15 +41,6 @@ void raise(EventManager& manager, Event* e) {
 std::string idOf(Event* e) {
     auto found = e->stringData.find("id");
     return found == e->stringData.end() ? e->type : found->second;
-}
-
-Json::Value parse(const std::string& text) {
-    Json::CharReaderBuilder builder;
-    Json::Value root;
-    std::string errors;
-    std::istringstream in(text);
-    EXPECT_TRUE(Json::parseFromStream(builder, in, &root, &errors)) << errors;
-    return root;
 }
 
 } // namespace
@@ -293,7 +284,7 @@ TEST(EventJson, ReadsTypeAndTypedArguments) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        Event e(parse(c.json));
+        Event e(parseJson(c.json));
         EXPECT_EQ(e.type, c.type);
         EXPECT_EQ(e.intData, c.ints);
         EXPECT_EQ(e.floatData, c.floats);
@@ -350,7 +341,7 @@ TEST(EventJson, ReportsAndSkipsWhatCannotBeRead) {
             json.replace(at, 2, ok);
         }
         LogCapture log;
-        Event e(parse(json));
+        Event e(parseJson(json));
         EXPECT_EQ(log.texts(Log::Level::Error), std::vector<std::string>{c.error});
         using Ints = std::map<std::string, std::int32_t>;
         const Ints expected = c.keepsOtherArgument ? Ints{{"ok", 1}} : Ints{};
@@ -364,13 +355,13 @@ TEST(EventJsonDeathTest, UnreadableArgumentEndsTheProgramWhenErrorsAreFatal) {
     EXPECT_EXIT(
         {
             Log::throwOnError = true;
-            Event e(parse(R"({"args": {"b": {"type": "BOOL", "value": true}}})"));
+            Event e(parseJson(R"({"args": {"b": {"type": "BOOL", "value": true}}})"));
         },
         testing::ExitedWithCode(1), "Invalid argument type");
     EXPECT_EXIT(
         {
             Log::throwOnError = true;
-            Event e(parse(R"({"args": {"speed": {"type": "FLOAT", "value": "fast"}}})"));
+            Event e(parseJson(R"({"args": {"speed": {"type": "FLOAT", "value": "fast"}}})"));
         },
         testing::ExitedWithCode(1), "\"speed\"");
 }
