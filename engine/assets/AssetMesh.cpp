@@ -2,6 +2,7 @@
 
 #include "assets/AssetSource.h"
 #include "assets/ObjLoader.h"
+#include "core/OwnedPointers.h"
 #include "rendering/MeshFactory.h"
 #include "rendering/MeshInterface.h"
 
@@ -26,10 +27,7 @@ AssetMesh::AssetMesh(Json::Value json, Scenario* scenario) : Asset(json, scenari
 
 // Outright, whatever the counts: holders of the meshes must not outlive the asset.
 AssetMesh::~AssetMesh() {
-    while (!meshes.empty()) {
-        delete meshes.back();
-        meshes.pop_back();
-    }
+    orva::deleteFromLast(meshes);
 }
 
 AssetMesh* AssetMesh::create(Json::Value json, Scenario* scenario) {

@@ -4,6 +4,7 @@
 #include "core/Event.h"
 #include "core/JsonUtils.h"
 #include "core/Log.h"
+#include "core/OwnedPointers.h"
 
 #include <functional>
 
@@ -53,14 +54,6 @@ bool isObjectEntry(const Json::Value& entry, const std::string& where, const std
     return false;
 }
 
-template <typename T>
-void deleteFromLast(std::vector<T*>& items) {
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        delete *it;
-    }
-    items.clear();
-}
-
 } // namespace
 
 Conversation::Conversation(Json::Value json, Scenario* scenario)
@@ -79,8 +72,8 @@ Conversation::Conversation(Json::Value json, Scenario* scenario)
 }
 
 Conversation::~Conversation() {
-    deleteFromLast(dialogue);
-    deleteFromLast(options);
+    orva::deleteFromLast(dialogue);
+    orva::deleteFromLast(options);
 }
 
 Dialogue::Dialogue(Json::Value json, Scenario* scenario) : Dialogue(json, scenario, "Dialogue" + inFile(scenario)) {}
@@ -109,8 +102,8 @@ Dialogue::Dialogue(const Json::Value& json, Scenario* scenario, const std::strin
 }
 
 Dialogue::~Dialogue() {
-    deleteFromLast(triggers);
-    deleteFromLast(conditions);
+    orva::deleteFromLast(triggers);
+    orva::deleteFromLast(conditions);
 }
 
 Option::Option(Json::Value json) : Option(json, "Option") {}

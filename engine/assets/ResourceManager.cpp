@@ -3,6 +3,7 @@
 #include "assets/Asset.h"
 #include "assets/Scenario.h"
 #include "core/NodeResource.h"
+#include "core/OwnedPointers.h"
 
 std::vector<NodeResource*> ResourceManager::resources;
 
@@ -25,10 +26,6 @@ void ResourceManager::unload() {
 }
 
 void ResourceManager::destruct() {
-    while (!resources.empty()) {
-        NodeResource* last = resources.back();
-        resources.pop_back();
-        // Outright: holders that still count it must not use it afterwards.
-        delete last;
-    }
+    // Outright: holders that still count one must not use it afterwards.
+    orva::deleteFromLast(resources);
 }

@@ -11,6 +11,7 @@
 #include "core/FileUtils.h"
 #include "core/JsonUtils.h"
 #include "core/Log.h"
+#include "core/OwnedPointers.h"
 
 #include <json/reader.h>
 
@@ -178,9 +179,5 @@ void Scenario::unload() {
 }
 
 void Scenario::destructDefaultAssets() {
-    while (!defaultAssets.empty()) {
-        Asset* last = defaultAssets.back();
-        defaultAssets.pop_back();
-        delete last;
-    }
+    orva::deleteFromLast(defaultAssets);
 }

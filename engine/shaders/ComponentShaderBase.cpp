@@ -1,5 +1,6 @@
 #include "shaders/ComponentShaderBase.h"
 
+#include "core/OwnedPointers.h"
 #include "shaders/ShaderComponent.h"
 #include "shaders/ShaderConstants.h"
 
@@ -7,10 +8,7 @@
 ComponentShaderBase::ComponentShaderBase(bool) : NodeResource(true) {}
 
 ComponentShaderBase::~ComponentShaderBase() {
-    while (!components.empty()) {
-        delete components.back();
-        components.pop_back();
-    }
+    orva::deleteFromLast(components);
 }
 
 std::string ComponentShaderBase::buildVertexShader() {
