@@ -10,9 +10,12 @@
 
 namespace {
 
-// Content built without a scenario still builds; its events then name no file.
-std::string sourceOf(const Scenario* scenario) {
-    return scenario != nullptr ? scenario->src : "";
+// An event of conversation content, carrying the file it came from as its
+// "scenario" datum; content built without a scenario names no file.
+orva::Event* scenarioEvent(const Json::Value& json, const Scenario* scenario) {
+    auto* event = new orva::Event(json);
+    event->setStringData("scenario", scenario != nullptr ? scenario->src : "");
+    return event;
 }
 
 std::string inFile(const Scenario* scenario) {
@@ -89,9 +92,7 @@ Dialogue::Dialogue(const Json::Value& json, Scenario* scenario, const std::strin
     });
     forEachEntry(json, "triggers", true, where, [&](const Json::Value& entry, const std::string& name) {
         if (isObjectEntry(entry, where, name)) {
-            auto* trigger = new orva::Event(entry);
-            trigger->setStringData("scenario", sourceOf(scenario));
-            triggers.push_back(trigger);
+            triggers.push_back(scenarioEvent(entry, scenario));
         }
     });
     forEachEntry(json, "conditions", true, where, [&](const Json::Value& entry, const std::string& name) {
@@ -111,9 +112,7 @@ Option::Option(Json::Value json) : Option(json, "Option") {}
 Option::Option(const Json::Value& json, const std::string& where)
     : label(orva::readString(json, "label", "", where)), convoId(orva::readString(json, "convoId", "END", where)) {}
 
-Condition::Condition(Json::Value json, Scenario* scenario) : event(new orva::Event(json)), scenario(scenario) {
-    event->setStringData("scenario", sourceOf(scenario));
-}
+Condition::Condition(Json::Value json, Scenario* scenario) : event(scenarioEvent(json, scenario)), scenario(scenario) {}
 
 Condition::~Condition() {
     delete event;
