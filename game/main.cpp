@@ -1,5 +1,5 @@
-#include "core/Engine.h"
-#include "core/Game.h"
+#include "app/Engine.h"
+#include "app/Game.h"
 #include "core/Log.h"
 #include "core/Transform.h"
 #include "rendering/PerspectiveCamera.h"

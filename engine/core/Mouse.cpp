@@ -1,6 +1,6 @@
 #include "core/Mouse.h"
 
-#include "core/Engine.h"
+#include "core/Platform.h"
 
 namespace {
 

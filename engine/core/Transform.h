@@ -29,7 +29,8 @@ public:
     std::vector<NodeChild*> children;
 
     // Engine-wide debug indicator, created by the first Transform built while a
-    // GL context is current and released at shut-down.
+    // GL context is current and released at shut-down. Its GL half lives in
+    // shaders/TransformIndicator.cpp.
     static ComponentShaderBase* indicatorShader;
     static MeshInterface* indicatorMesh;
     // Drops the indicator's references; the next Transform makes a new one.

@@ -1,6 +1,6 @@
 #include "rendering/Font.h"
 
-#include "core/Engine.h"
+#include "core/Platform.h"
 #include "core/Log.h"
 #include "rendering/Glyph.h"
 

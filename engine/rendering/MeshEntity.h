@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Entity.h"
-#include "core/NodeShadable.h"
+#include "rendering/NodeShadable.h"
 
 class MeshInterface;
 class Shader;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/NodeShadable.h"
+#include "rendering/NodeShadable.h"
 #include "rendering/MeshInterface.h"
 
 // A full-screen quad that draws one texture through a post-processing shader.

@@ -1,15 +1,15 @@
 #include "rendering/Scene.h"
 
-#include "core/Engine.h"
-#include "core/Game.h"
+#include "core/Platform.h"
 #include "core/Keyboard.h"
 #include "core/Log.h"
 #include "core/Mouse.h"
 #include "core/Transform.h"
 #include "rendering/Camera.h"
 #include "rendering/Light.h"
-#include "rendering/MatrixStack.h"
+#include "core/MatrixStack.h"
 #include "rendering/RenderOptions.h"
+#include "rendering/Screenshot.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -27,7 +27,7 @@ void Scene::update(Step* step) {
         int width = 0;
         int height = 0;
         glfwGetFramebufferSize(orva::window, &width, &height);
-        Game::takeScreenshot(width, height);
+        Screenshot::request(width, height);
     }
     Entity::update(step);
 }

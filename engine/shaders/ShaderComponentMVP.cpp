@@ -1,6 +1,6 @@
 #include "shaders/ShaderComponentMVP.h"
 
-#include "rendering/MatrixStack.h"
+#include "core/MatrixStack.h"
 #include "shaders/ComponentShaderBase.h"
 #include "shaders/ShaderConstants.h"
 

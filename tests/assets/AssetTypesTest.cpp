@@ -13,7 +13,7 @@
 #include "audio/OpenAL_SoundStream.h"
 #include "audio/OpenAL_Source.h"
 #include "core/Configuration.h"
-#include "core/Engine.h"
+#include "app/Engine.h"
 #include "core/Log.h"
 #include "rendering/Font.h"
 #include "rendering/Texture.h"

@@ -2,7 +2,7 @@
 #include "assets/Conversation.h"
 #include "assets/Scenario.h"
 #include "audio/NodeOpenAL.h"
-#include "core/Engine.h"
+#include "app/Engine.h"
 #include "core/Event.h"
 #include "core/Log.h"
 

@@ -8,7 +8,7 @@
 #include "assets/AssetMesh.h"
 #include "assets/ObjLoader.h"
 #include "core/Configuration.h"
-#include "rendering/MatrixStack.h"
+#include "core/MatrixStack.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/RenderOptions.h"
 #include "rendering/Shader.h"

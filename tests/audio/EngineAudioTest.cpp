@@ -8,7 +8,7 @@
 #include "audio/OpenAL_SoundSimple.h"
 #include "audio/OpenAL_SoundStream.h"
 #include "audio/OpenAL_Source.h"
-#include "core/Engine.h"
+#include "app/Engine.h"
 
 #include <AL/al.h>
 #include <cstdlib>

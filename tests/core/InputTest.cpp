@@ -1,5 +1,5 @@
-#include "core/Callbacks.h"
-#include "core/Engine.h"
+#include "app/Callbacks.h"
+#include "app/Engine.h"
 #include "core/Keyboard.h"
 #include "core/Mouse.h"
 #include "core/Step.h"

@@ -5,7 +5,7 @@
 #include "core/Entity.h"
 #include "core/NodeResource.h"
 #include "core/Transform.h"
-#include "rendering/MatrixStack.h"
+#include "core/MatrixStack.h"
 #include "rendering/RenderOptions.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "Expectations.h"
 #include "LogCapture.h"
 
-#include "core/Engine.h"
+#include "app/Engine.h"
 #include "core/Keyboard.h"
 #include "core/Mouse.h"
 #include "core/Step.h"

@@ -2,7 +2,7 @@
 #include "PixelTexture.h"
 
 #include "core/Step.h"
-#include "rendering/MatrixStack.h"
+#include "core/MatrixStack.h"
 #include "rendering/MeshFactory.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/ProgrammaticTexture.h"

@@ -4,13 +4,13 @@
 #include "LogCapture.h"
 #include "ScratchDir.h"
 
-#include "core/Engine.h"
+#include "app/Engine.h"
 #include "core/Log.h"
 #include "rendering/Font.h"
 #include "rendering/Glyph.h"
 #include "rendering/GlyphMesh.h"
 #include "rendering/GlyphTexture.h"
-#include "rendering/MatrixStack.h"
+#include "core/MatrixStack.h"
 #include "rendering/RenderOptions.h"
 #include "shaders/ComponentShaderBase.h"
 

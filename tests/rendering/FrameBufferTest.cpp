@@ -5,7 +5,7 @@
 
 #include "rendering/FBOTexture.h"
 #include "rendering/FrameBufferInterface.h"
-#include "rendering/MatrixStack.h"
+#include "core/MatrixStack.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/RenderOptions.h"
 #include "rendering/RenderSurface.h"

@@ -1,5 +1,5 @@
 #include "Expectations.h"
-#include "rendering/MatrixStack.h"
+#include "core/MatrixStack.h"
 #include "rendering/RenderOptions.h"
 
 #include <glm/gtc/matrix_transform.hpp>

@@ -5,7 +5,7 @@
 
 #include "core/Step.h"
 #include "core/Transform.h"
-#include "rendering/MatrixStack.h"
+#include "core/MatrixStack.h"
 #include "rendering/MeshEntity.h"
 #include "rendering/MeshFactory.h"
 #include "rendering/MeshInterface.h"

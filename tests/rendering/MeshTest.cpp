@@ -4,7 +4,7 @@
 
 #include "core/Configuration.h"
 #include "core/Transform.h"
-#include "rendering/MatrixStack.h"
+#include "core/MatrixStack.h"
 #include "rendering/MeshFactory.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/RenderOptions.h"

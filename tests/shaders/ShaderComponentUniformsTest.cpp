@@ -5,7 +5,7 @@
 #include "ShaderTestSupport.h"
 
 #include "core/Step.h"
-#include "rendering/MatrixStack.h"
+#include "core/MatrixStack.h"
 #include "rendering/RenderOptions.h"
 #include "rendering/Texture.h"
 #include "shaders/ComponentShaderText.h"

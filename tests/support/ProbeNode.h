@@ -4,7 +4,7 @@
 #include "core/NodeLoadable.h"
 #include "core/NodeRenderable.h"
 #include "core/NodeUpdatable.h"
-#include "rendering/MatrixStack.h"
+#include "core/MatrixStack.h"
 
 #include <cstddef>
 #include <glm/mat4x4.hpp>

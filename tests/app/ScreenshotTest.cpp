@@ -4,10 +4,10 @@
 #include "ScratchDir.h"
 #include "XServerTurn.h"
 
-#include "core/Engine.h"
+#include "app/Engine.h"
 #include "core/FileUtils.h"
-#include "core/Game.h"
-#include "core/Callbacks.h"
+#include "app/Game.h"
+#include "app/Callbacks.h"
 #include "core/Keyboard.h"
 #include "core/Step.h"
 #include "core/StringUtils.h"

@@ -1,21 +1,13 @@
 #pragma once
 
-#include "core/HeadsetRuntime.h"
+#include "app/HeadsetRuntime.h"
+#include "core/Platform.h"
 
-#include <GL/glew.h>
-#include <GLFW/glfw3.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <string>
 
 namespace orva {
 
-extern GLFWwindow* window;
-extern GLFWmonitor* monitor;
 extern std::string title;
-extern FT_Library freeTypeLibrary;
-// The cursor mode the window gets at creation and whenever it regains focus.
-extern int cursorMode;
 // The focus gate: the current scene is updated only while it is set.
 extern bool hasFocus;
 extern bool hmdActive;

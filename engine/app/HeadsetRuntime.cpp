@@ -1,4 +1,4 @@
-#include "core/HeadsetRuntime.h"
+#include "app/HeadsetRuntime.h"
 
 ovrResult ovr_Initialize() {
     return ovrSuccess;

@@ -1,11 +1,11 @@
-#include "core/Engine.h"
+#include "app/Engine.h"
 
 #include "assets/Scenario.h"
 #include "audio/NodeOpenAL.h"
 #include "audio/OpenAL_Sound.h"
-#include "core/Callbacks.h"
+#include "app/Callbacks.h"
 #include "core/Configuration.h"
-#include "core/Display.h"
+#include "app/Display.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Mouse.h"
@@ -16,11 +16,7 @@
 
 namespace orva {
 
-GLFWwindow* window = nullptr;
-GLFWmonitor* monitor = nullptr;
 std::string title = "Quillon2";
-FT_Library freeTypeLibrary = nullptr;
-int cursorMode = GLFW_CURSOR_DISABLED;
 bool hasFocus = true;
 bool hmdActive = false;
 ovrSession* hmdSession = nullptr;

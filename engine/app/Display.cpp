@@ -1,4 +1,4 @@
-#include "core/Display.h"
+#include "app/Display.h"
 
 #include <algorithm>
 

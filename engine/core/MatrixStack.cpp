@@ -1,4 +1,4 @@
-#include "rendering/MatrixStack.h"
+#include "core/MatrixStack.h"
 
 #include "core/Log.h"
 

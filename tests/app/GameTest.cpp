@@ -3,10 +3,10 @@
 #include "ScratchDir.h"
 #include "XServerTurn.h"
 
-#include "core/Callbacks.h"
+#include "app/Callbacks.h"
 #include "core/Configuration.h"
-#include "core/Engine.h"
-#include "core/Game.h"
+#include "app/Engine.h"
+#include "app/Game.h"
 #include "core/Keyboard.h"
 #include "core/Mouse.h"
 #include "core/Step.h"

@@ -2,8 +2,8 @@
 
 #include "GLContext.h"
 
-#include "core/Engine.h"
-#include "core/Game.h"
+#include "app/Engine.h"
+#include "app/Game.h"
 #include "core/Transform.h"
 #include "rendering/Scene.h"
 

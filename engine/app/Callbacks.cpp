@@ -1,6 +1,6 @@
-#include "core/Callbacks.h"
+#include "app/Callbacks.h"
 
-#include "core/Engine.h"
+#include "app/Engine.h"
 #include "core/Keyboard.h"
 #include "core/Mouse.h"
 

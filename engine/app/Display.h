@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Configuration.h"
-#include "core/HeadsetRuntime.h"
+#include "app/HeadsetRuntime.h"
 
 #include <GLFW/glfw3.h>
 

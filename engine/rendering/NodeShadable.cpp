@@ -1,4 +1,4 @@
-#include "core/NodeShadable.h"
+#include "rendering/NodeShadable.h"
 
 #include "rendering/RenderOptions.h"
 #include "rendering/Shader.h"

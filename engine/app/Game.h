@@ -56,17 +56,6 @@ public:
     static ProgrammaticTexture* captureScreenshot(int width, int height);
 
 private:
-    struct ScreenshotRequest {
-        std::string name;
-        int width = 0;
-        int height = 0;
-    };
-    // At most one request waits for the next frame; a later one replaces it.
-    static ScreenshotRequest pendingScreenshot;
-    // Writes the waiting screenshot from the frame just drawn, before the swap
-    // leaves the back buffer undefined.
-    static void writePendingScreenshot();
-
     // The scene under key, or null when there is none.
     Scene* findScene(const std::string& key) const;
     // Makes the splash numbered number hand over to nextKey.

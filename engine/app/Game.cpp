@@ -1,18 +1,15 @@
-#include "core/Game.h"
+#include "app/Game.h"
 
 #include "assets/ResourceManager.h"
-#include "core/Engine.h"
-#include "core/FileUtils.h"
+#include "app/Engine.h"
 #include "core/Keyboard.h"
 #include "core/Log.h"
 #include "core/Mouse.h"
 #include "core/Step.h"
-#include "core/StringUtils.h"
 #include "core/Transform.h"
-#include "rendering/GLState.h"
-#include "rendering/MatrixStack.h"
+#include "core/MatrixStack.h"
 #include "rendering/MeshInterface.h"
-#include "rendering/ProgrammaticTexture.h"
+#include "rendering/Screenshot.h"
 #include "rendering/RenderOptions.h"
 #include "rendering/Scene.h"
 #include "rendering/Shader.h"
@@ -21,10 +18,6 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
-#include <cmath>
-#include <cstdlib>
-
-Game::ScreenshotRequest Game::pendingScreenshot;
 
 Game::Game(const std::string& sceneKey, Scene* scene, bool isRunning)
     : fpsTime(orva::currentTime()),
@@ -184,7 +177,7 @@ void Game::draw(Scene* scene) {
         renderOptions.shader = nullptr;
         scene->render(&matrixStack, &renderOptions);
     }
-    writePendingScreenshot();
+    Screenshot::writePending();
     glfwSwapBuffers(orva::window);
 }
 
@@ -220,37 +213,9 @@ void Game::unload() {
 }
 
 void Game::takeScreenshot(int width, int height) {
-    const long long milliseconds = std::llround(orva::lastTimestamp * 1000.0);
-    const std::string name = "../screenshots/" + orva::dateTimeString() + "_" + std::to_string(milliseconds) + ".png";
-    if (orva::fileExists(name)) {
-        return;
-    }
-    pendingScreenshot = ScreenshotRequest{name, width, height};
-}
-
-void Game::writePendingScreenshot() {
-    if (pendingScreenshot.name.empty()) {
-        return;
-    }
-    const ScreenshotRequest request = pendingScreenshot;
-    pendingScreenshot = ScreenshotRequest{};
-    if (request.width <= 0 || request.height <= 0) {
-        return;
-    }
-    ProgrammaticTexture* screenshot = captureScreenshot(request.width, request.height);
-    const bool saved = screenshot->saveImageData(request.name, true, true);
-    delete screenshot;
-    if (saved) {
-        Log::info("Screenshot \"" + request.name + "\" saved");
-    }
+    Screenshot::request(width, height);
 }
 
 ProgrammaticTexture* Game::captureScreenshot(int width, int height) {
-    auto* screenshot = new ProgrammaticTexture(false);
-    screenshot->name = "Screenshot";
-    screenshot->setSize(static_cast<unsigned>(width), static_cast<unsigned>(height), 4);
-    screenshot->data = static_cast<unsigned char*>(std::malloc(screenshot->numBytes));
-    orva::TightRows alignment(GL_PACK_ALIGNMENT);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, screenshot->data);
-    return screenshot;
+    return Screenshot::capture(width, height);
 }

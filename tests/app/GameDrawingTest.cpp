@@ -2,8 +2,8 @@
 #include "LogCapture.h"
 
 #include "core/Configuration.h"
-#include "core/Engine.h"
-#include "core/Game.h"
+#include "app/Engine.h"
+#include "app/Game.h"
 #include "core/NodeChild.h"
 #include "core/NodeRenderable.h"
 #include "core/Transform.h"

@@ -1,0 +1,50 @@
+#include "rendering/Screenshot.h"
+
+#include "core/FileUtils.h"
+#include "core/Log.h"
+#include "core/Step.h"
+#include "core/StringUtils.h"
+#include "rendering/GLState.h"
+#include "rendering/ProgrammaticTexture.h"
+
+#include <GL/glew.h>
+#include <cmath>
+#include <cstdlib>
+
+Screenshot::Request Screenshot::pending;
+
+void Screenshot::request(int width, int height) {
+    const long long milliseconds = std::llround(orva::lastTimestamp * 1000.0);
+    const std::string name = "../screenshots/" + orva::dateTimeString() + "_" + std::to_string(milliseconds) + ".png";
+    if (orva::fileExists(name)) {
+        return;
+    }
+    pending = Request{name, width, height};
+}
+
+void Screenshot::writePending() {
+    if (pending.name.empty()) {
+        return;
+    }
+    const Request request = pending;
+    pending = Request{};
+    if (request.width <= 0 || request.height <= 0) {
+        return;
+    }
+    ProgrammaticTexture* screenshot = capture(request.width, request.height);
+    const bool saved = screenshot->saveImageData(request.name, true, true);
+    delete screenshot;
+    if (saved) {
+        Log::info("Screenshot \"" + request.name + "\" saved");
+    }
+}
+
+ProgrammaticTexture* Screenshot::capture(int width, int height) {
+    auto* screenshot = new ProgrammaticTexture(false);
+    screenshot->name = "Screenshot";
+    screenshot->setSize(static_cast<unsigned>(width), static_cast<unsigned>(height), 4);
+    screenshot->data = static_cast<unsigned char*>(std::malloc(screenshot->numBytes));
+    orva::TightRows alignment(GL_PACK_ALIGNMENT);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, screenshot->data);
+    return screenshot;
+}

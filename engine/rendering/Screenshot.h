@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+class ProgrammaticTexture;
+
+// Screenshots of the running game: a request names the file, and the frame
+// drawn next is written to it before the buffers are swapped.
+class Screenshot {
+public:
+    // Asks for a screenshot of the next frame drawn; skipped when a file of its
+    // name already exists.
+    static void request(int width, int height);
+    // Writes the waiting screenshot from the frame just drawn, before the swap
+    // leaves the back buffer undefined.
+    static void writePending();
+    // The current read frame buffer as an unloaded 4-channel texture, bottom row first.
+    static ProgrammaticTexture* capture(int width, int height);
+
+private:
+    struct Request {
+        std::string name;
+        int width = 0;
+        int height = 0;
+    };
+    // At most one request waits for the next frame; a later one replaces it.
+    static Request pending;
+};
