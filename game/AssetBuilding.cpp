@@ -1,0 +1,157 @@
+#include "AssetBuilding.h"
+
+#include "MY_ResourceManager.h"
+
+#include "assets/AssetMesh.h"
+#include "assets/AssetTexture.h"
+#include "assets/Scenario.h"
+#include "core/JsonUtils.h"
+#include "core/Log.h"
+#include "rendering/MeshInterface.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+// Single-precision machine epsilon: smaller amounts are shown as no effect.
+constexpr float epsilon = 1.1920929e-7f;
+
+// The first element of an optional list of ids as text; "" when there is none.
+std::string firstId(const Json::Value& json, const std::string& key, const std::string& where) {
+    const Json::Value* list = orva::findMember(json, key);
+    if (list == nullptr || list->isNull()) {
+        return "";
+    }
+    if (!list->isArray()) {
+        Log::error(where + ": \"" + key + "\" must be a list of ids; using none.");
+        return "";
+    }
+    if (list->empty()) {
+        return "";
+    }
+    const Json::Value& first = (*list)[0];
+    if (!first.isConvertibleTo(Json::stringValue)) {
+        Log::error(where + ": the first of \"" + key + "\" must be an id; using none.");
+        return "";
+    }
+    return first.asString();
+}
+
+void writeEffect(std::ostringstream& text, bool lost, float amount, const char* unit) {
+    text << (lost ? "-" : "+") << std::abs(amount) << unit << "\n";
+}
+
+} // namespace
+
+AssetBuilding::AssetBuilding(Json::Value json, Scenario* scenario) : Asset(json, scenario) {
+    const std::string where = describe();
+    support = orva::readBool(json, "support", false, where);
+    empty = orva::readBool(json, "empty", false, where);
+    aerial = orva::readBool(json, "aerial", false, where);
+    capacity = orva::readFloat(json, "capacity", 0.0f, where);
+    cost = orva::readFloat(json, "cost", 0.0f, where);
+    weight = orva::readFloat(json, "weight", 0.0f, where);
+    const std::string text = orva::readString(json, "description", "", where);
+    readGenerators(json, where);
+    description = describeEffects(cost, weight, capacity, foodGen, moraleGen, moneyGen, text);
+    buildVariants(json, where);
+}
+
+AssetBuilding::~AssetBuilding() {
+    // Variants that placed buildings still show outlive the definition.
+    for (MeshInterface* mesh : meshes) {
+        mesh->decrementAndDelete();
+    }
+    meshes.clear();
+}
+
+AssetBuilding* AssetBuilding::create(Json::Value json, Scenario* scenario) {
+    return new AssetBuilding(json, scenario);
+}
+
+std::string AssetBuilding::describeEffects(float cost, float weight, float capacity, float foodGen,
+                                           float moraleGen, float moneyGen, const std::string& text) {
+    std::ostringstream lines;
+    if (std::abs(cost) > epsilon) {
+        writeEffect(lines, cost > 0.0f, cost, " money");
+    }
+    if (std::abs(weight) > epsilon) {
+        writeEffect(lines, weight > 0.0f, weight, " buoyancy");
+    }
+    // Capacity alone is tested against zero, so even a tiny one shows.
+    if (capacity != 0.0f) {
+        writeEffect(lines, capacity < 0.0f, capacity, " max tenants");
+    }
+    if (std::abs(foodGen) > epsilon) {
+        writeEffect(lines, foodGen < 0.0f, foodGen, " food/trip");
+    }
+    if (std::abs(moraleGen) > epsilon) {
+        writeEffect(lines, moraleGen < 0.0f, moraleGen, " morale/trip");
+    }
+    if (std::abs(moneyGen) > epsilon) {
+        writeEffect(lines, moneyGen < 0.0f, moneyGen, " money/trip");
+    }
+    lines << "\n" << text;
+    return lines.str();
+}
+
+void AssetBuilding::readGenerators(const Json::Value& json, const std::string& where) {
+    const Json::Value* generates = orva::findMember(json, "generates");
+    if (generates == nullptr || generates->isNull()) {
+        return;
+    }
+    if (!generates->isObject()) {
+        Log::error(where + ": \"generates\" must be an object of \"food\", \"morale\" and \"money\"; using none.");
+        return;
+    }
+    const std::string generatesWhere = where + ", \"generates\"";
+    foodGen = orva::readFloat(*generates, "food", 0.0f, generatesWhere);
+    moraleGen = orva::readFloat(*generates, "morale", 0.0f, generatesWhere);
+    moneyGen = orva::readFloat(*generates, "money", 0.0f, generatesWhere);
+}
+
+void AssetBuilding::buildVariants(const Json::Value& json, const std::string& where) {
+    const Json::Value* meshIds = orva::findMember(json, "meshes");
+    const bool listed = meshIds != nullptr && !meshIds->isNull();
+    if (listed && !meshIds->isArray()) {
+        Log::error(where + ": \"meshes\" must be a list of mesh ids.");
+    }
+    Scenario* main = MY_ResourceManager::scenario;
+    if (listed && meshIds->isArray() && main == nullptr) {
+        Log::error(where + ": no main scenario to find its meshes and textures in.");
+    }
+    if (listed && meshIds->isArray() && main != nullptr) {
+        const std::string textureId = firstId(json, "textures", where);
+        for (Json::ArrayIndex i = 0; i < meshIds->size(); ++i) {
+            const Json::Value& element = (*meshIds)[i];
+            if (!element.isConvertibleTo(Json::stringValue) || element.isNull()) {
+                Log::error(where + ": element " + std::to_string(i) + " of \"meshes\" is not a mesh id; skipped.");
+                continue;
+            }
+            const std::string meshId = element.asString();
+            AssetMesh* shape = main->getMesh(meshId);
+            if (shape->meshes.empty()) {
+                Log::error(where + ": mesh \"" + meshId + "\" holds no mesh; skipped.");
+                continue;
+            }
+            auto* variant = new TriMesh(true);
+            variant->insertVertices(shape->meshes.front());
+            variant->pushTexture(main->getTexture(textureId)->texture);
+            meshes.push_back(variant);
+            variant->incrementReferenceCount();
+        }
+    }
+    // Choosing what a placed building shows needs at least one variant.
+    if (meshes.empty()) {
+        Log::error(where + ": no mesh to show; it cannot be placed.");
+    }
+}
+
+void AssetBuilding::load() {
+    NodeLoadable::load();
+}
+
+void AssetBuilding::unload() {
+    NodeLoadable::unload();
+}
