@@ -1,0 +1,95 @@
+#include "LogCapture.h"
+#include "ScratchDir.h"
+
+#include "GameStats.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+const char* const tuning = R"({
+    // comments are allowed
+    "caravans": {"delay": 3},
+    "tickMultipliers": {"food": 0.5, "money": -2},
+    "statChanges": {"tenant": {"weight": 0.25, "morale": null, "flag": true, "off": false}},
+    "name": "tower",
+    "list": [1, 2],
+    "top": 7
+})";
+
+class GameStatsTest : public ::testing::Test {
+protected:
+    ScratchDir folder;
+    LogCapture log;
+
+    Texts errors() const { return log.texts(Log::Level::Error); }
+};
+
+} // namespace
+
+TEST_F(GameStatsTest, PathsWalkTheNestedObjectsToANumber) {
+    folder.write("assets/stats.json", tuning);
+    GameStats stats;
+    struct Case {
+        const char* path;
+        float value;
+        Texts errors;
+    };
+    const std::vector<Case> cases = {
+        {"caravans.delay", 3.0f, {}},
+        {"tickMultipliers.food", 0.5f, {}},
+        {"tickMultipliers.money", -2.0f, {}},
+        {"statChanges.tenant.weight", 0.25f, {}},
+        {"top", 7.0f, {}},
+        {"statChanges.tenant.morale", 0.0f, {}}, // null reads as 0 without a word
+        {"statChanges.tenant.flag", 1.0f, {}},
+        {"statChanges.tenant.off", 0.0f, {}},
+        {"caravans.size", 0.0f, {"stat doesn't exist"}},
+        {"Caravans.delay", 0.0f, {"stat doesn't exist", "stat doesn't exist"}}, // every piece after is missing too
+        {"tickMultipliers.weight.extra", 0.0f, {"stat doesn't exist", "stat doesn't exist"}},
+        // Where JsonCpp would throw, the path is reported and reads as 0.
+        {"caravans", 0.0f, {"stat \"caravans\" is not a number"}},
+        {"name", 0.0f, {"stat \"name\" is not a number"}},
+        {"list", 0.0f, {"stat \"list\" is not a number"}},
+        {"caravans.delay.days", 0.0f, {"stat \"caravans.delay.days\" leads through a value that is not an object"}},
+        {"list.0", 0.0f, {"stat \"list.0\" leads through a value that is not an object"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        log.clear();
+        EXPECT_EQ(stats.getStat(c.path), c.value);
+        EXPECT_EQ(errors(), c.errors);
+    }
+    EXPECT_EQ(stats.stats["caravans"]["delay"].asInt(), 3) << "the document stays as read";
+}
+
+TEST_F(GameStatsTest, AFileThatDoesNotParseIsReportedAndKnowsNoStat) {
+    folder.write("assets/stats.json", R"({"caravans": {"delay": 3}, "tickDuration": )");
+    GameStats stats;
+    EXPECT_EQ(errors(), Texts{"JSON Parsing failed."});
+    EXPECT_TRUE(stats.stats.isNull()) << "nothing half read is kept";
+    log.clear();
+    EXPECT_EQ(stats.getStat("caravans.delay"), 0.0f);
+    EXPECT_EQ(errors(), (Texts{"stat doesn't exist", "stat doesn't exist"}));
+}
+
+TEST_F(GameStatsTest, AMissingFileIsReportedByTheReaderAndThenAsNotParsing) {
+    GameStats stats("assets/nowhere.json");
+    const Texts expected = {"File \"assets/nowhere.json\" could not be opened for reading.", "JSON Parsing failed."};
+    EXPECT_EQ(errors(), expected);
+}
+
+TEST_F(GameStatsTest, TheGameEndsAtABrokenFileOrAMissingStat) {
+    folder.write("assets/stats.json", tuning);
+    folder.write("assets/broken.json", "{");
+    Log::throwOnError = true;
+    EXPECT_EXIT(GameStats("assets/broken.json"), testing::ExitedWithCode(1), "JSON Parsing failed.");
+    GameStats stats;
+    EXPECT_EQ(stats.getStat("caravans.delay"), 3.0f);
+    EXPECT_EXIT(stats.getStat("caravans.size"), testing::ExitedWithCode(1), "stat doesn't exist");
+}
