@@ -4,7 +4,7 @@
 #include "core/Transform.h"
 #include "physics/BulletDebugDrawer.h"
 #include "physics/BulletWorld.h"
-#include "rendering/MatrixStack.h"
+#include "core/MatrixStack.h"
 #include "rendering/RenderOptions.h"
 #include "shaders/ComponentShaderBase.h"
 
