@@ -11,6 +11,7 @@
 #include "core/Mouse.h"
 #include "core/Random.h"
 #include "core/Transform.h"
+#include "ui/NodeUI.h"
 
 #include <cstdlib>
 
@@ -147,8 +148,8 @@ void initializeLibOVR() {
 
 void destruct() {
     Scenario::destructDefaultAssets();
-    // The user interface's shared shader and collider mesh are released here
-    // once the interface exists, before the indicator's.
+    // The user interface's shared shader and collider mesh, then the indicator's.
+    NodeUI::releaseSharedResources();
     Transform::releaseIndicator();
 
     if (window != nullptr) {
