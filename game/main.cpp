@@ -1,12 +1,9 @@
-#include "app/Engine.h"
-#include "app/Game.h"
-#include "core/Log.h"
-#include "core/Transform.h"
-#include "rendering/PerspectiveCamera.h"
-#include "rendering/RenderOptions.h"
-#include "rendering/Scene.h"
+#include "MY_Game.h"
+#include "MY_ResourceManager.h"
 
-#include <GL/glew.h>
+#include "app/Engine.h"
+#include "core/Log.h"
+
 #include <cstdint>
 
 // Asks hybrid-graphics drivers for the discrete GPU; it has no effect on Linux.
@@ -14,43 +11,19 @@ extern "C" {
 __attribute__((visibility("default"))) std::uint32_t NvOptimusEnablement = 1;
 }
 
-namespace {
-
-// Until the tower game's own scenes exist: a camera and a cleared frame.
-class EmptyScene : public Scene {
-public:
-    explicit EmptyScene(Game* game) : Scene(game) {
-        auto* camera = new PerspectiveCamera();
-        childTransform->addChild(camera, false);
-        cameras.push_back(camera);
-        activeCamera = camera;
-    }
-
-    void render(MatrixStack* matrixStack, RenderOptions* renderOptions) override {
-        const glm::vec4& c = renderOptions->clearColour;
-        glClearColor(c.r, c.g, c.b, c.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        Scene::render(matrixStack, renderOptions);
-    }
-};
-
-} // namespace
-
 int main() {
     Log::throwOnError = true;
     orva::initialize();
 
-    // The tower game's own game object takes this place once it exists.
-    Game* game = new Game("game", nullptr, true);
-    Scene* scene = new EmptyScene(game);
-    game->scenes["game"] = scene;
-    game->currentScene = scene;
+    auto* resources = new MY_ResourceManager();
+    auto* game = new MY_Game();
     game->init();
     while (game->isRunning) {
         game->runLoopPass();
     }
-    delete game;
 
+    delete game;
+    delete resources;
     orva::destruct();
     return 0;
 }
