@@ -288,3 +288,166 @@ TEST_F(TowerGameTest, TurningLeftFromTheStartEasesTheShortWayRound) {
     steps(120);
     EXPECT_NEAR(s->cameraYaw, 315.0f, 0.01f);
 }
+
+// A turn of the scripted start: the clock completes, the money, morale and
+// food steps run a quarter second apart in that order, and a caravan comes
+// every second turn and says how large it was.
+TEST_F(TowerGameTest, ATurnAddsTheGeneratedStatsAndEverySecondTurnBringsACaravan) {
+    start();
+    finishTutorial();
+    MY_Scene_Main* s = scene();
+    playTurn();
+    EXPECT_EQ(s->trips, 1);
+    EXPECT_FLOAT_EQ(s->money, 110.0f);
+    EXPECT_FLOAT_EQ(s->morale, 54.0f);
+    EXPECT_FLOAT_EQ(s->food, 16.0f);
+    EXPECT_NEAR(s->waterLevel, 0.275f, 1e-6f);
+    EXPECT_EQ(messages(), (std::vector<std::wstring>{L"+2 food", L"+2 morale", L"+4 money"}));
+
+    playTurn();
+    EXPECT_EQ(s->trips, 2);
+    ASSERT_GE(messages().size(), 4u);
+    const std::wstring caravan = messages()[3];
+    const int arrived = caravan == L"1 tenant arrived" ? 1 : caravan == L"2 tenants arrived" ? 2 : 0;
+    ASSERT_NE(arrived, 0) << "caravan of 1 or 2 (the delay)";
+    EXPECT_FLOAT_EQ(s->tenants, 2.0f + arrived);
+    EXPECT_FLOAT_EQ(s->moneyGen, 4.0f + arrived);
+    EXPECT_EQ(messages()[2], L"+" + std::to_wstring(4 + arrived) + L" money");
+    EXPECT_EQ(s->caravanCountdown, 2);
+}
+
+// Truncated amounts: a fraction never shows, a loss shows its sign; the
+// steps queue only for generators that are not zero.
+TEST_F(TowerGameTest, TurnMessagesShowWholeAmountsAndOnlyForGeneratorsThatAreNotZero) {
+    start();
+    finishTutorial();
+    MY_Scene_Main* s = scene();
+    s->moneyGen = -2.5f;
+    s->moraleGen = 0.5f;
+    s->foodGen = 0.0f;
+    s->caravanCountdown = 5;
+    s->tick(nullptr);
+    EXPECT_EQ(s->turnSteps.size(), 4u) << "money, morale, flood, arrows";
+    runQueuedSteps();
+    EXPECT_EQ(messages(), (std::vector<std::wstring>{L"+0 morale", L"-2 money"}));
+    s->moneyGen = 3.7f;
+    s->moneyStep();
+    EXPECT_EQ(messages().front(), L"+3 money");
+    EXPECT_EQ(imageOf(s->moraleArrow), "transparent");
+    EXPECT_EQ(imageOf(s->moneyArrow), "arrow-down");
+}
+
+// Food running out takes the shortfall off morale, and with morale below
+// zero every tenant drawn leaves; with none left the game is over.
+TEST_F(TowerGameTest, RunningOutOfFoodDrivesTenantsAwayAndTheLastOneEndsTheGame) {
+    start();
+    finishTutorial();
+    MY_Scene_Main* s = scene();
+    s->food = 1.0f;
+    s->foodGen = -4.0f;
+    s->moneyGen = 0.0f;
+    s->moraleGen = 0.0f;
+    s->morale = 1.0f;
+    s->caravanCountdown = 5;
+    playTurn();
+    // Each leaver takes away the morale and food their arrival brought.
+    EXPECT_FLOAT_EQ(s->food, -4.0f);
+    EXPECT_FLOAT_EQ(s->morale, -4.0f) << "1, less 3 short, less 1 for each of the two who left";
+    EXPECT_FLOAT_EQ(s->tenants, 0.0f);
+    ASSERT_GE(messages().size(), 2u);
+    EXPECT_EQ(messages()[0], L"2 tenants departed");
+    EXPECT_EQ(messages()[1], L"ran out of food!");
+
+    EXPECT_FALSE(s->tickTimeout->active);
+    EXPECT_FALSE(s->buildCursor->visible);
+    ASSERT_NE(s->gameOverImage, nullptr);
+    EXPECT_EQ(imageOf(s->gameOverImage), "gameOver-2");
+    EXPECT_EQ(s->summary->getText(), L"Floors built: 2\nFloors flooded: 0\nTrips survived: 1\n");
+}
+
+// The water rises by the weight; each threshold n + 0.99 it passes floods the
+// lowest floor, whose buildings' effects go (its weight only in part) and
+// whose tenants may drown: with morale below zero 4 of 8. A level resting
+// just under the next whole number floods nothing more.
+TEST_F(TowerGameTest, TheRisingWaterFloodsAFloorAtEachThresholdAndTenantsDrown) {
+    start();
+    finishTutorial();
+    MY_Scene_Main* s = scene();
+    s->tenants = 8.0f;
+    s->morale = -1000.0f;
+    s->waterLevel = 0.5f;
+    s->weight = 4.95f;
+    const float capacity = s->capacity;
+    const float foodGen = s->foodGen;
+    s->floodStep();
+    EXPECT_NEAR(s->waterLevel, 0.995f, 1e-6f);
+    EXPECT_EQ(s->floorsFlooded, 1);
+    ASSERT_EQ(s->floors.size(), 1u);
+    EXPECT_EQ(s->floors[0]->index, 1);
+    EXPECT_EQ(s->viewedFloor, 0u);
+    EXPECT_FLOAT_EQ(s->tenants, 4.0f);
+    EXPECT_FLOAT_EQ(s->capacity, capacity - 4.0f);
+    EXPECT_FLOAT_EQ(s->foodGen, foodGen - 4.0f + 4.0f) << "the supplies went, and four tenants' appetite";
+    // Floor 0's stairs, room, supplies and food court weigh 5, taken off by half;
+    // the drowned took 0.25 each.
+    EXPECT_NEAR(s->weight, 4.95f - 2.5f - 1.0f, 1e-5f);
+    EXPECT_EQ(messages(), (std::vector<std::wstring>{L"4 tenants drowned", L"1 floor flooded!"}));
+
+    s->weight = 0.0f;
+    s->floodStep();
+    EXPECT_EQ(s->floorsFlooded, 1) << "0.995 is past 0.99 already";
+    EXPECT_EQ(s->floors.size(), 1u);
+
+    s->weight = -5.0f;
+    s->floodStep();
+    EXPECT_NEAR(s->waterLevel, 0.995f, 1e-6f);
+
+    // The last floor goes: the game ends on the next update with the first image.
+    s->weight = 10.0f;
+    s->floodStep();
+    EXPECT_TRUE(s->floors.empty());
+    EXPECT_EQ(s->floorsFlooded, 2);
+    step();
+    EXPECT_FALSE(s->tickTimeout->active);
+    ASSERT_NE(s->gameOverImage, nullptr);
+    EXPECT_EQ(imageOf(s->gameOverImage), "gameOver-1");
+    EXPECT_EQ(s->summary->getText(), L"Floors built: 2\nFloors flooded: 2\nTrips survived: 0\n");
+}
+
+// A rise over two thresholds floods two floors in one step and says so once.
+TEST_F(TowerGameTest, ARiseOverTwoThresholdsFloodsTwoFloors) {
+    start();
+    MY_Scene_Main* s = scene();
+    s->placeBuilding("stairs", glm::ivec3(0, 1, 0), true);
+    ASSERT_EQ(s->floors.size(), 3u);
+    s->setViewedFloor(2);
+    s->morale = 1000.0f;
+    s->waterLevel = 0.2f;
+    s->weight = 20.0f;
+    s->floodStep();
+    EXPECT_NEAR(s->waterLevel, 2.2f, 1e-5f);
+    EXPECT_EQ(s->floorsFlooded, 2);
+    ASSERT_EQ(s->floors.size(), 1u);
+    EXPECT_EQ(s->viewedFloor, 0u) << "the same storey stays in view";
+    EXPECT_FLOAT_EQ(s->tenants, 2.0f) << "nobody drowns at full morale";
+    EXPECT_EQ(messages(), (std::vector<std::wstring>{L"2 floors flooded!"}));
+}
+
+// The log keeps eleven lines, newest first: the oldest falls off.
+TEST_F(TowerGameTest, TheMessageLogKeepsTheNewestElevenLines) {
+    start();
+    MY_Scene_Main* s = scene();
+    for (int i = 1; i <= 12; ++i) {
+        s->showMessage(L"line " + std::to_wstring(i));
+    }
+    const std::vector<std::wstring> lines = messages();
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines.front(), L"line 12");
+    EXPECT_EQ(lines.back(), L"line 2");
+    EXPECT_EQ(s->messageLog->usedLines.size(), 11u);
+
+    // A long oldest line shrinks instead of going at once.
+    s->showMessage(std::wstring(300, L'x'));
+    EXPECT_LE(s->messageLog->usedLines.size(), 11u);
+    EXPECT_EQ(messages().front(), std::wstring(300, L'x').substr(0, messages().front().size()));
+}

@@ -32,7 +32,7 @@ const char* const scriptedStats = R"({
     "startingResources": {"money": 100, "morale": 50, "food": 10, "weight": 0, "capacity": 0, "tenants": 2,
                           "floors": 2},
     "caravans": {"delay": 2},
-    "tickMultipliers": {"money": 1, "morale": 1, "food": 1, "weight": 0.1},
+    "tickMultipliers": {"money": 1, "morale": 1, "food": 1, "weight": 0.05},
     "floodedWeight": 0.5,
     "statChanges": {"tenant": {"morale": 1, "food": 2, "money": 3, "moraleGen": -0.5, "foodGen": -1,
                                "moneyGen": 1, "weight": 0.25}}
@@ -162,6 +162,13 @@ glm::vec3 TowerGameTest::cellOnScreen(int x, int z) {
     const int viewWidth = MY_Scene_Main::viewWidth(windowWidth);
     const glm::vec3 onView = s->gameCamera->worldToScreen(world, glm::uvec2(viewWidth, windowHeight));
     return glm::vec3(onView.x + MY_Scene_Main::panelWidth, onView.y, 0.0f);
+}
+
+void TowerGameTest::runQueuedSteps() {
+    MY_Scene_Main* s = scene();
+    for (int i = 0; i < 1000 && !s->turnSteps.empty() && s->tickTimeout->active; ++i) {
+        step(0.25);
+    }
 }
 
 void TowerGameTest::playTurn() {

@@ -26,8 +26,9 @@ extern const char* const scriptedStats;
 // without the loop's clock; frames also draw.
 class TowerGameTest : public ::testing::Test {
 protected:
-    static constexpr int windowWidth = 1280;
-    static constexpr int windowHeight = 720;
+    // Set before start to change the window's size.
+    int windowWidth = 1280;
+    int windowHeight = 720;
 
     XServerTurn turn;
     ScratchDir folder;
@@ -57,6 +58,8 @@ protected:
     glm::vec3 cellOnScreen(int x, int z);
     // Runs the turn clock out and every step it queued.
     void playTurn();
+    // Runs the steps already queued, a quarter second per update.
+    void runQueuedSteps();
 
     // The message log, newest line first.
     std::vector<std::wstring> messages() const;

@@ -1,0 +1,249 @@
+#include "TowerGameFixture.h"
+
+#include "MY_Game.h"
+#include "MY_ResourceManager.h"
+#include "MY_Scene_Main.h"
+
+#include "app/Game.h"
+#include "core/Timeout.h"
+#include "rendering/MeshEntity.h"
+#include "rendering/Shader.h"
+#include "ui/TextArea.h"
+
+#include <GL/glew.h>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <stb/stb_image.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
+namespace {
+
+// An image of the game's own, rows top first, 4 bytes a pixel.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
+
+    explicit Picture(const std::string& file) {
+        int channels = 0;
+        pixels.reset(stbi_load((std::string(TOWER_SOURCE_DIR) + "/assets/textures/" + file).c_str(), &width,
+                               &height, &channels, 4));
+    }
+    // (x, y) with y from the bottom, as GL reads the window.
+    std::array<int, 3> at(int x, int y) const {
+        const unsigned char* p = pixels.get() + (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;
+        return {p[0], p[1], p[2]};
+    }
+};
+
+std::size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// Live GL objects of one kind: every name up to a fresh one is asked about.
+std::size_t liveNames(GLboolean (*isName)(GLuint), GLuint top) {
+    std::size_t live = 0;
+    for (GLuint name = 1; name <= top + 64; ++name) {
+        live += isName(name) == GL_TRUE ? 1 : 0;
+    }
+    return live;
+}
+
+GLboolean isTexture(GLuint n) { return glIsTexture(n); }
+GLboolean isBuffer(GLuint n) { return glIsBuffer(n); }
+GLboolean isVertexArray(GLuint n) { return glIsVertexArray(n); }
+GLboolean isFramebuffer(GLuint n) { return glIsFramebuffer(n); }
+GLboolean isRenderbuffer(GLuint n) { return glIsRenderbuffer(n); }
+GLboolean isProgram(GLuint n) { return glIsProgram(n); }
+
+struct GLCensus {
+    std::size_t textures, buffers, vertexArrays, frameBuffers, renderBuffers, programs;
+
+    static GLCensus take() {
+        GLuint fresh[5] = {};
+        glGenTextures(1, &fresh[0]);
+        glGenBuffers(1, &fresh[1]);
+        glGenVertexArrays(1, &fresh[2]);
+        glGenFramebuffers(1, &fresh[3]);
+        glGenRenderbuffers(1, &fresh[4]);
+        glDeleteTextures(1, &fresh[0]);
+        glDeleteBuffers(1, &fresh[1]);
+        glDeleteVertexArrays(1, &fresh[2]);
+        glDeleteFramebuffers(1, &fresh[3]);
+        glDeleteRenderbuffers(1, &fresh[4]);
+        const GLuint program = glCreateProgram();
+        glDeleteProgram(program);
+        return {liveNames(isTexture, fresh[0]),      liveNames(isBuffer, fresh[1]),
+                liveNames(isVertexArray, fresh[2]),  liveNames(isFramebuffer, fresh[3]),
+                liveNames(isRenderbuffer, fresh[4]), liveNames(isProgram, program)};
+    }
+};
+
+} // namespace
+
+class GameScreenTest : public TowerGameTest {
+protected:
+    // Mean colour distance between the window and a picture over a block
+    // centred on (x, y), both read from the bottom.
+    double difference(const Picture& picture, int x, int y, int radius = 4) {
+        double total = 0.0;
+        int count = 0;
+        for (int dy = -radius; dy <= radius; ++dy) {
+            for (int dx = -radius; dx <= radius; ++dx) {
+                const auto shown = pixel(x + dx, y + dy);
+                const auto expected = picture.at(x + dx, y + dy);
+                for (int c = 0; c < 3; ++c) {
+                    total += std::abs(static_cast<int>(shown[c]) - expected[c]);
+                }
+                ++count;
+            }
+        }
+        return total / (count * 3);
+    }
+
+    static int brightness(const std::array<std::uint8_t, 4>& p) { return p[0] + p[1] + p[2]; }
+};
+
+// The first frame is the first tutorial page over the whole window.
+TEST_F(GameScreenTest, TheFirstFrameShowsTheFirstTutorialPage) {
+    start("");
+    frame();
+    const Picture page("tutorial-1.png");
+    ASSERT_EQ(page.width, windowWidth);
+    for (const auto& at : std::vector<std::pair<int, int>>{{100, 100}, {640, 360}, {1200, 650}, {300, 500}}) {
+        EXPECT_LT(difference(page, at.first, at.second), 3.0) << at.first << ", " << at.second;
+    }
+}
+
+// Playing, the panel strip shows the panel picture at the bottom left with
+// the build buttons on it, and the 3-D view fills the rest of the window
+// (the strip above the panel included) through the post-processing pass.
+TEST_F(GameScreenTest, PlayingShowsThePanelStripAndTheTowerInTheView) {
+    start("");
+    finishTutorial();
+    for (int i = 0; i < 40; ++i) {
+        frame();
+    }
+    const Picture panel("uiPanel.png");
+    // Flat parts of the panel: the info area and the log area carry no text yet.
+    EXPECT_LT(difference(panel, 128, 400), 3.0);
+    EXPECT_LT(difference(panel, 128, 60), 3.0);
+    const Picture normalButton("btn-normal.png");
+    // The first button's frame, 2 pixels in from the panel's edge and 16 down.
+    const auto frameEdge = pixel(2 + 2 + 1, 512 - 16 - 2 - 16);
+    const auto expected = normalButton.at(1, 16);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(frameEdge[c], expected[c], 12) << "channel " << c;
+    }
+
+    // The view: the floor in its middle stands out against the sky in its top corner.
+    const auto middle = pixel(256 + (windowWidth - 256) / 2, windowHeight / 2);
+    const auto sky = pixel(windowWidth - 4, windowHeight - 4);
+    EXPECT_GT(std::abs(brightness(middle) - brightness(sky)) + std::abs(middle[2] - sky[2]), 60);
+    EXPECT_GT(sky[2], sky[0]) << "a blue sky";
+    // Above the panel the scene shows too, not a cleared window.
+    const auto abovePanel = pixel(100, 700);
+    EXPECT_GT(brightness(abovePanel), 30);
+}
+
+// Game over covers the window with its picture and the summary; clicks do
+// nothing for a second, then one restarts the game with a fresh scene.
+TEST_F(GameScreenTest, GameOverShowsItsScreenAndAClickAfterASecondRestarts) {
+    start("");
+    MY_Scene_Main* first = scene();
+    first->tenants = 0.0f;
+    finishTutorial();
+    ASSERT_NE(first->gameOverImage, nullptr);
+    frame();
+    const Picture screen("gameOver-2.png");
+    EXPECT_LT(difference(screen, 60, 60), 3.0);
+    EXPECT_LT(difference(screen, 1220, 660), 3.0);
+    EXPECT_EQ(first->summary->getText(), L"Floors built: 2\nFloors flooded: 0\nTrips survived: 0\n");
+
+    click(640, 360);
+    EXPECT_EQ(scene(), first) << "within the first second";
+    steps(60);
+    click(640, 360);
+    ASSERT_NE(scene(), first);
+    EXPECT_EQ(game->scenes.size(), 1u) << "the old scene is gone";
+    EXPECT_EQ(game->scenes.count(game->currentSceneKey), 1u);
+    EXPECT_NE(game->currentSceneKey, "game");
+    EXPECT_TRUE(scene()->tutorial->visible);
+    EXPECT_FALSE(scene()->tickTimeout->active);
+    frame();
+    EXPECT_LT(difference(Picture("tutorial-1.png"), 100, 100), 3.0);
+}
+
+// A hundred games ended and restarted in one process leave the GL objects,
+// the shaders and the heap where they were.
+TEST_F(GameScreenTest, RestartingAHundredTimesGrowsNothing) {
+    // Small, to keep a hundred games quick under the sanitizers.
+    windowWidth = 400;
+    windowHeight = 300;
+    start();
+    std::string lastKey = game->currentSceneKey;
+    const auto endAndRestart = [&]() {
+        MY_Scene_Main* s = scene();
+        s->selectBuilding("room");
+        s->tenants = 0.0f;
+        s->tick(nullptr);
+        s->tickTimeout->start();
+        step();
+        ASSERT_NE(s->gameOverImage, nullptr);
+        ASSERT_FALSE(s->turnSteps.empty()) << "steps left over for the scene to delete";
+        frame();
+        s->restart();
+        step();
+        ASSERT_NE(scene(), s);
+        ASSERT_NE(game->currentSceneKey, lastKey);
+        lastKey = game->currentSceneKey;
+        // The capture's own records are not the game's heap.
+        log.clear();
+    };
+    for (int i = 0; i < 3; ++i) {
+        endAndRestart();
+    }
+    frame();
+    const GLCensus before = GLCensus::take();
+    const std::size_t shaders = Shader::allShaders.size();
+    const double allowed = 3.0 * 1024.0 * 1024.0;
+    {
+        // Even one scene left behind would show.
+        const std::size_t withOne = heapInUse();
+        auto* extra = new MY_Scene_Main(game);
+        const double sceneBytes = static_cast<double>(heapInUse()) - static_cast<double>(withOne);
+        delete extra;
+        EXPECT_GT(sceneBytes, allowed);
+    }
+    const std::size_t heap = heapInUse();
+    for (int i = 0; i < 100; ++i) {
+        endAndRestart();
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    frame();
+    const GLCensus after = GLCensus::take();
+    EXPECT_EQ(after.textures, before.textures);
+    EXPECT_EQ(after.buffers, before.buffers);
+    EXPECT_EQ(after.vertexArrays, before.vertexArrays);
+    EXPECT_EQ(after.frameBuffers, before.frameBuffers);
+    EXPECT_EQ(after.renderBuffers, before.renderBuffers);
+    EXPECT_EQ(after.programs, before.programs);
+    EXPECT_EQ(Shader::allShaders.size(), shaders);
+    EXPECT_EQ(game->scenes.size(), 1u);
+    // The driver's own pools move by a megabyte or so over the run.
+    const double grown = static_cast<double>(heapInUse()) - static_cast<double>(heap);
+
+    EXPECT_LT(grown, allowed) << "bytes";
+}
