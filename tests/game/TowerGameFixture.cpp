@@ -52,6 +52,9 @@ orva::TimeSource realClock = nullptr;
 void TowerGameTest::start(const std::string& statsJson, unsigned seed) {
     namespace fs = std::filesystem;
     const fs::path shipped = fs::path(TOWER_SOURCE_DIR) / "assets";
+    // A test may play several games, each from a fresh folder.
+    fs::remove_all("assets");
+    fs::remove_all("data");
     fs::create_directories("assets");
     for (const auto& entry : fs::directory_iterator(shipped)) {
         const std::string name = entry.path().filename().string();
@@ -83,6 +86,9 @@ void TowerGameTest::TearDown() {
     delete resources;
     orva::destruct();
     orva::timeSource = realClock;
+    game = nullptr;
+    resources = nullptr;
+    started = false;
 }
 
 MY_Scene_Main* TowerGameTest::scene() const {
