@@ -93,38 +93,34 @@ void roomsOnlyPlayer(MY_Scene_Main* s) {
 
 } // namespace
 
-class TuningTest : public TowerGameTest {
+class TuningTest : public TowerGameTest, public ::testing::WithParamInterface<unsigned> {
 protected:
     // Trips survived by a player acting before every trip, with the shipped tuning.
     int survive(const std::function<void(MY_Scene_Main*)>& player) {
+        start("", GetParam());
         finishTutorial();
         MY_Scene_Main* s = scene();
         while (s->tickTimeout->active && s->trips < 100) {
             player(s);
             playTurn();
         }
-        return s->trips;
+        const int trips = s->trips;
+        TearDown();
+        return trips;
     }
 };
 
 // A player who builds for what is short lasts 10 to 30 trips; one who builds
 // nothing, or only rooms, sinks or starves sooner.
-TEST_F(TuningTest, ASensiblePlayerSurvivesTenToThirtyTripsAndCarelessOnesFewer) {
-    for (unsigned seed : {1u, 2u, 3u}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        start("", seed);
-        const int sensible = survive(sensiblePlayer);
-        TearDown();
-        start("", seed);
-        const int idle = survive([](MY_Scene_Main*) {});
-        TearDown();
-        start("", seed);
-        const int roomsOnly = survive(roomsOnlyPlayer);
-        TearDown();
-        std::printf("seed %u: sensible %d, idle %d, rooms only %d\n", seed, sensible, idle, roomsOnly);
-        EXPECT_GE(sensible, 10);
-        EXPECT_LE(sensible, 30);
-        EXPECT_LT(idle, sensible);
-        EXPECT_LT(roomsOnly, sensible);
-    }
+TEST_P(TuningTest, ASensiblePlayerSurvivesTenToThirtyTripsAndCarelessOnesFewer) {
+    const int sensible = survive(sensiblePlayer);
+    const int idle = survive([](MY_Scene_Main*) {});
+    const int roomsOnly = survive(roomsOnlyPlayer);
+    std::printf("sensible %d, idle %d, rooms only %d trips\n", sensible, idle, roomsOnly);
+    EXPECT_GE(sensible, 10);
+    EXPECT_LE(sensible, 30);
+    EXPECT_LT(idle, sensible);
+    EXPECT_LT(roomsOnly, sensible);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TuningTest, ::testing::Values(1u, 2u, 3u));
