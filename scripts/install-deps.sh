@@ -9,7 +9,7 @@ PACKAGES=(
     libfreetype-dev libbullet-dev libjsoncpp-dev libstb-dev
     libtinyobjloader-dev libglm-dev
     googletest libgtest-dev libgmock-dev
-    libx11-dev xvfb xauth libgl1-mesa-dri libglx-mesa0
+    libx11-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 xdotool
     fonts-open-sans fonts-dejavu-core fonts-dejavu-extra
 )
 

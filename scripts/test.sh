@@ -37,4 +37,7 @@ run_suite() {
 mkdir -p build
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DTOWER_SANITIZE=ON
+
+echo "=== Playing the game end to end"
+JOBS="$JOBS" bash scripts/e2e.sh || status=1
 exit $status

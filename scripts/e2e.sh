@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Plays the game as a player would, through the X server: tower is started by
+# scripts/run.sh under Xvfb and driven with synthetic X events (xdotool)
+# through a tutorial page, a building choice, a placement and a turn, with the
+# window's picture checked between the steps; F12 must write a screenshot.
+# Every wait is on what the screen shows, bounded in time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT="$(pwd)"
+
+bash scripts/install-deps.sh
+# shellcheck source=scripts/xvfb.sh
+source scripts/xvfb.sh
+export ALSOFT_DRIVERS=null
+export LIBGL_ALWAYS_SOFTWARE=1
+
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTOWER_BUILD_TESTS=OFF >/dev/null
+cmake --build build/release -j "${JOBS:-3}" --target tower screen_probe >/dev/null
+PROBE="$ROOT/build/release/tools/screen_probe"
+TEXTURES="$ROOT/assets/textures"
+WORK="$(mktemp -d)"
+GAME_GROUP=""
+
+finish() {
+    if [ -n "$GAME_GROUP" ]; then
+        kill -- "-$GAME_GROUP" 2>/dev/null || true
+    fi
+    rm -rf "$WORK"
+}
+trap 'finish; kill "${_xvfb_pid:-0}" 2>/dev/null || true; rm -f "${_xvfb_fd_file:-}"' EXIT
+
+passed=0
+fail() {
+    echo "e2e FAILED: $*"
+    echo "--- game output"
+    tail -n 20 "$WORK/game.log" || true
+    cp "$WORK/screen.png" "$ROOT/build/e2e-failure.png" 2>/dev/null && echo "last screen: build/e2e-failure.png"
+    exit 1
+}
+pass() {
+    passed=$((passed + 1))
+    echo "e2e ok: $*"
+}
+
+grab() { "$PROBE" grab "$WINDOW" "$WORK/screen.png"; }
+# Mean colour difference between the window and a picture, with diff's options.
+differs() { grab && "$PROBE" diff "$WORK/screen.png" "$@"; }
+# Waits up to $1 seconds until the shell test in $2 holds.
+wait_for() {
+    local limit=$1 condition=$2 start=$SECONDS
+    while [ $((SECONDS - start)) -lt "$limit" ]; do
+        if eval "$condition"; then return 0; fi
+        sleep 0.3
+    done
+    return 1
+}
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+# A press held long enough for the game's fixed steps to see it.
+click_at() {
+    xdotool mousemove --window "$WINDOW" "$1" "$2"
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.2
+    xdotool mouseup 1
+}
+looks_like() { below "$(differs "$@")" 12; }
+
+mkdir -p data/screenshots
+shots_before="$(find data/screenshots -name '*.png' | wc -l)"
+
+setsid bash scripts/run.sh >"$WORK/game.log" 2>&1 &
+GAME_GROUP=$!
+WINDOW=""
+wait_for 120 'WINDOW="$(xdotool search --onlyvisible --pid "$(pgrep -g "$GAME_GROUP" -x tower | head -n1)" 2>/dev/null | head -n1)"; [ -n "$WINDOW" ]' ||
+    fail "no game window"
+read -r WIDTH HEIGHT < <(xdotool getwindowgeometry --shell "$WINDOW" | awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}')
+echo "game window $WINDOW: ${WIDTH}x$HEIGHT"
+PANEL_TOP=$((HEIGHT - 512))
+
+wait_for 60 'looks_like "$TEXTURES/tutorial-1.png" --stretch' || fail "the first tutorial page is not shown"
+pass "the game opens on the first tutorial page"
+
+# The window may come up without the focus, which the first click gives back
+# without playing it: click until the page turns.
+page_turns_to() {
+    local tries
+    for tries in 1 2 3; do
+        click_at $((WIDTH / 2)) $((HEIGHT / 2))
+        if wait_for 5 "looks_like \"$1\" $2"; then return 0; fi
+    done
+    return 1
+}
+page_turns_to "$TEXTURES/tutorial-2.png" --stretch || fail "a click does not turn to the second page"
+pass "a click turns the tutorial page"
+page_turns_to "$TEXTURES/tutorial-3.png" --stretch || fail "no third page"
+page_turns_to "$TEXTURES/uiPanel.png" "--at 0 $PANEL_TOP --box 0 $PANEL_TOP 256 512" ||
+    fail "the third click does not start the game"
+pass "the third click shows the game with its panel"
+
+INFO_BOX="--at 0 $PANEL_TOP --box 8 $((PANEL_TOP + 60)) 240 140"
+below "$(differs "$TEXTURES/uiPanel.png" $INFO_BOX)" 3 || fail "the info text is not empty at the start"
+# The third build button: room.
+click_at $((2 + 36 * 2 + 2 + 16)) $((PANEL_TOP + 16 + 2 + 16))
+wait_for 5 '! below "$(differs "$TEXTURES/uiPanel.png" $INFO_BOX)" 3' || fail "choosing a building writes no info text"
+pass "a build button shows its building's text"
+
+grab && cp "$WORK/screen.png" "$WORK/before-placing.png"
+MONEY_BOX="--box 170 $((PANEL_TOP + 230)) 80 16"
+LOG_BOX="--box 8 $((PANEL_TOP + 320)) 240 180"
+# An empty core cell of the first floor, down and left of the tower's middle.
+VIEW_MIDDLE_X=$((256 + (WIDTH - 256) / 2))
+click_at $((VIEW_MIDDLE_X - 270)) $((HEIGHT / 2 - 40))
+wait_for 5 '! below "$(differs "$WORK/before-placing.png" $MONEY_BOX)" 2' || fail "placing a room takes no money"
+below "$(differs "$WORK/before-placing.png" $LOG_BOX)" 1 || fail "the placement was refused"
+pass "a click in the view places the room and pays for it"
+
+grab && cp "$WORK/screen.png" "$WORK/before-turn.png"
+wait_for 90 '! below "$(differs "$WORK/before-turn.png" $LOG_BOX)" 2' || fail "no turn writes to the log"
+pass "a turn runs and writes its messages"
+
+xdotool keydown F12
+sleep 0.3
+xdotool keyup F12
+wait_for 15 '[ "$(find data/screenshots -name "*.png" | wc -l)" -gt "$shots_before" ]' || fail "F12 wrote no screenshot"
+newest="$(ls -t data/screenshots/*.png | head -n1)"
+below "$(differs "$ROOT/$newest")" 12 || fail "the screenshot is not the picture on screen"
+pass "F12 writes the picture on screen to $newest"
+
+echo "e2e: all $passed checks held"

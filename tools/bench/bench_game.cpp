@@ -1,0 +1,125 @@
+// Frame times of the tower game's scene at the configured window size (the
+// script asks for 1920 x 1080) with a scripted tower of ten floors, viewed
+// from the top floor. A frame is what the loop does in one step: the step
+// record, the event poll, the game's update, the draw and the buffer swap,
+// with the swap interval 0. Prints the median and 95th-percentile frame times
+// and the peak resident memory.
+#include "Floor.h"
+#include "MY_Game.h"
+#include "MY_ResourceManager.h"
+#include "MY_Scene_Main.h"
+
+#include "app/Engine.h"
+#include "core/Mouse.h"
+#include "core/Platform.h"
+#include "core/Step.h"
+#include "core/Timeout.h"
+
+#include <GLFW/glfw3.h>
+#include <sys/resource.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+double nowMs() {
+    using Clock = std::chrono::steady_clock;
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+}
+
+double percentile(std::vector<double> values, double share) {
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+    return values[index];
+}
+
+void frame(Game& game) {
+    orva::updateStep();
+    glfwPollEvents();
+    game.update(&orva::step);
+    game.draw(nullptr);
+}
+
+// Ten floors, each carried by supports and furnished, with balloons on the
+// rims; stocks high enough that nothing floods or leaves while it is measured.
+void buildTower(MY_Scene_Main* scene) {
+    scene->money = 1.0e6f;
+    const char* furniture[] = {"room", "supplies", "foodcourt", "room"};
+    for (int floor = 0; scene->floors.size() < 10; ++floor) {
+        for (int x = 1; x <= 4; ++x) {
+            for (int z = 1; z <= 4; ++z) {
+                const bool pillar = (x + z) % 2 == 0;
+                const std::string type = pillar ? "support" : furniture[(x * 4 + z) % 4];
+                scene->placeBuilding(type, glm::ivec3(x, floor, z), false);
+            }
+        }
+        for (int i = 1; i <= 4; ++i) {
+            scene->placeBuilding("balloon", glm::ivec3(i, floor, 0), false);
+            scene->placeBuilding("balloon", glm::ivec3(0, floor, i), false);
+        }
+        scene->placeBuilding("stairs", glm::ivec3(5, floor, 5), false);
+        if (static_cast<int>(scene->floors.size()) <= floor + 1) {
+            std::fprintf(stderr, "floor %d added no floor\n", floor);
+            std::exit(1);
+        }
+    }
+    scene->setViewedFloor(static_cast<unsigned>(scene->floors.size() - 1));
+    scene->food = 1.0e6f;
+    scene->morale = 1.0e6f;
+    scene->weight = -1.0e6f;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 600;
+    orva::initialize();
+    glfwSwapInterval(0);
+    auto* resources = new MY_ResourceManager();
+    auto* game = new MY_Game();
+    game->init();
+    auto* scene = static_cast<MY_Scene_Main*>(game->currentScene);
+    for (int page = 0; page < 3; ++page) {
+        scene->nextTutorialPage();
+    }
+    buildTower(scene);
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(orva::window, &width, &height);
+    Mouse::getInstance().mouseX = 256 + (width - 256) / 2;
+    Mouse::getInstance().mouseY = height / 2;
+
+    for (int i = 0; i < 30; ++i) {
+        frame(*game);
+    }
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        const double start = nowMs();
+        frame(*game);
+        times.push_back(nowMs() - start);
+    }
+    const bool stillPlaying = game->currentScene == scene && scene->tickTimeout->active;
+    const int floors = static_cast<int>(scene->floors.size());
+    const int trips = scene->trips;
+    delete game;
+    delete resources;
+    orva::destruct();
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double median = percentile(times, 0.5);
+    std::printf("game scene %dx%d, %d floors, %d frames (%d trips): median %.2f ms, 95th percentile %.2f ms "
+                "(%.1f frames/s at the median); peak memory %.1f MiB\n",
+                width, height, floors, frames, trips, median, percentile(times, 0.95), 1000.0 / median,
+                static_cast<double>(usage.ru_maxrss) / 1024.0);
+    if (!stillPlaying) {
+        std::fprintf(stderr, "the game ended while it was measured\n");
+        return 1;
+    }
+    return 0;
+}
