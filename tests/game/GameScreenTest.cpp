@@ -5,19 +5,25 @@
 #include "MY_Scene_Main.h"
 
 #include "app/Game.h"
+#include "assets/AssetMesh.h"
+#include "assets/Scenario.h"
 #include "core/Timeout.h"
 #include "rendering/MeshEntity.h"
+#include "rendering/MeshInterface.h"
+#include "rendering/OrthographicCamera.h"
 #include "rendering/Shader.h"
 #include "ui/TextArea.h"
 
 #include <GL/glew.h>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stb/stb_image.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime; GCC ships no header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
@@ -216,6 +222,14 @@ TEST_F(GameScreenTest, RestartingAHundredTimesGrowsNothing) {
     frame();
     const GLCensus before = GLCensus::take();
     const std::size_t shaders = Shader::allShaders.size();
+    const auto sharedTextures = []() {
+        std::size_t count = 0;
+        for (const char* id : {"cube", "boat", "foundation", "water"}) {
+            count += MY_ResourceManager::scenario->getMesh(id)->meshes.front()->textures.size();
+        }
+        return count;
+    };
+    const std::size_t texturesOfSharedMeshes = sharedTextures();
     const double allowed = 3.0 * 1024.0 * 1024.0;
     {
         // Even one scene left behind would show.
@@ -242,8 +256,33 @@ TEST_F(GameScreenTest, RestartingAHundredTimesGrowsNothing) {
     EXPECT_EQ(after.programs, before.programs);
     EXPECT_EQ(Shader::allShaders.size(), shaders);
     EXPECT_EQ(game->scenes.size(), 1u);
+    // The last game's cursor showed a room; the new one starts as the plain slab.
+    EXPECT_EQ(scene()->buildCursor->mesh->vertices.size(),
+              MY_ResourceManager::scenario->getMesh("cube")->meshes.front()->vertices.size());
+    EXPECT_EQ(sharedTextures(), texturesOfSharedMeshes);
     // The driver's own pools move by a megabyte or so over the run.
     const double grown = static_cast<double>(heapInUse()) - static_cast<double>(heap);
 
     EXPECT_LT(grown, allowed) << "bytes";
+}
+
+// A window no wider than the panel strip leaves the view no room: nothing
+// divides by zero, no viewport goes negative, and clicks there find a cell.
+TEST_F(GameScreenTest, AWindowNoWiderThanThePanelDrawsWithoutAView) {
+    windowWidth = 200;
+    windowHeight = 600;
+    start();
+    finishTutorial();
+    frame();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], windowWidth);
+    EXPECT_EQ(MY_Scene_Main::viewWidth(windowWidth), 1);
+    EXPECT_EQ(MY_Scene_Main::viewWidth(256), 1);
+    EXPECT_EQ(MY_Scene_Main::viewWidth(1280), 1024);
+    EXPECT_TRUE(std::isfinite(scene()->gameCamera->top));
+    const glm::ivec3 cell = scene()->pickCell();
+    EXPECT_LT(std::abs(cell.x), 1000000);
+    EXPECT_TRUE(errors().empty());
 }

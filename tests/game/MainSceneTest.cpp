@@ -376,7 +376,7 @@ TEST_F(TowerGameTest, TheRisingWaterFloodsAFloorAtEachThresholdAndTenantsDrown) 
     s->tenants = 8.0f;
     s->morale = -1000.0f;
     s->waterLevel = 0.5f;
-    s->weight = 4.95f;
+    s->weight = 9.9f;
     const float capacity = s->capacity;
     const float foodGen = s->foodGen;
     s->floodStep();
@@ -390,7 +390,7 @@ TEST_F(TowerGameTest, TheRisingWaterFloodsAFloorAtEachThresholdAndTenantsDrown) 
     EXPECT_FLOAT_EQ(s->foodGen, foodGen - 4.0f + 4.0f) << "the supplies went, and four tenants' appetite";
     // Floor 0's stairs, room, supplies and food court weigh 5, taken off by half;
     // the drowned took 0.25 each.
-    EXPECT_NEAR(s->weight, 4.95f - 2.5f - 1.0f, 1e-5f);
+    EXPECT_NEAR(s->weight, 9.9f - 2.5f - 1.0f, 1e-5f);
     EXPECT_EQ(messages(), (std::vector<std::wstring>{L"4 tenants drowned", L"1 floor flooded!"}));
 
     s->weight = 0.0f;
@@ -403,7 +403,7 @@ TEST_F(TowerGameTest, TheRisingWaterFloodsAFloorAtEachThresholdAndTenantsDrown) 
     EXPECT_NEAR(s->waterLevel, 0.995f, 1e-6f);
 
     // The last floor goes: the game ends on the next update with the first image.
-    s->weight = 10.0f;
+    s->weight = 30.0f;
     s->floodStep();
     EXPECT_TRUE(s->floors.empty());
     EXPECT_EQ(s->floorsFlooded, 2);
@@ -423,7 +423,7 @@ TEST_F(TowerGameTest, ARiseOverTwoThresholdsFloodsTwoFloors) {
     s->setViewedFloor(2);
     s->morale = 1000.0f;
     s->waterLevel = 0.2f;
-    s->weight = 20.0f;
+    s->weight = 40.0f;
     s->floodStep();
     EXPECT_NEAR(s->waterLevel, 2.2f, 1e-5f);
     EXPECT_EQ(s->floorsFlooded, 2);
