@@ -3,7 +3,8 @@
 // from the top floor. A frame is what the loop does in one step: the step
 // record, the event poll, the game's update, the draw and the buffer swap,
 // with the swap interval 0. Prints the median and 95th-percentile frame times
-// and the peak resident memory.
+// and the peak resident memory, then the median again without the water and
+// without the water at a quarter of the pixels, to show where the frame goes.
 #include "Floor.h"
 #include "MY_Game.h"
 #include "MY_ResourceManager.h"
@@ -93,16 +94,28 @@ int main(int argc, char** argv) {
     Mouse::getInstance().mouseX = 256 + (width - 256) / 2;
     Mouse::getInstance().mouseY = height / 2;
 
-    for (int i = 0; i < 30; ++i) {
-        frame(*game);
-    }
-    std::vector<double> times;
-    times.reserve(static_cast<std::size_t>(frames));
-    for (int i = 0; i < frames; ++i) {
-        const double start = nowMs();
-        frame(*game);
-        times.push_back(nowMs() - start);
-    }
+    const auto measure = [&](int count) {
+        for (int i = 0; i < 30; ++i) {
+            frame(*game);
+        }
+        std::vector<double> times;
+        times.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const double start = nowMs();
+            frame(*game);
+            times.push_back(nowMs() - start);
+        }
+        return times;
+    };
+    const std::vector<double> times = measure(frames);
+    scene->water->setVisible(false);
+    const double withoutWater = percentile(measure(frames / 4 + 1), 0.5);
+    glfwSetWindowSize(orva::window, width / 2, height / 2);
+    glfwPollEvents();
+    int smallWidth = 0;
+    int smallHeight = 0;
+    glfwGetFramebufferSize(orva::window, &smallWidth, &smallHeight);
+    const double smallWithoutWater = percentile(measure(frames / 4 + 1), 0.5);
     const bool stillPlaying = game->currentScene == scene && scene->tickTimeout->active;
     const int floors = static_cast<int>(scene->floors.size());
     const int trips = scene->trips;
@@ -117,6 +130,8 @@ int main(int argc, char** argv) {
                 "(%.1f frames/s at the median); peak memory %.1f MiB\n",
                 width, height, floors, frames, trips, median, percentile(times, 0.95), 1000.0 / median,
                 static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("median without the water %.2f ms; without the water at %dx%d %.2f ms\n", withoutWater, smallWidth,
+                smallHeight, smallWithoutWater);
     if (!stillPlaying) {
         std::fprintf(stderr, "the game ended while it was measured\n");
         return 1;
