@@ -34,14 +34,21 @@ public:
     }
 };
 
+// Until the tower game's own game object exists; like it, it opens straight
+// into its scene without splash scenes.
+class PlaceholderGame : public Game {
+public:
+    PlaceholderGame() : Game("game", nullptr, true) {}
+    void insertSplashScenes() override {}
+};
+
 } // namespace
 
 int main() {
     Log::throwOnError = true;
     orva::initialize();
 
-    // The tower game's own game object takes this place once it exists.
-    Game* game = new Game("game", nullptr, true);
+    Game* game = new PlaceholderGame();
     Scene* scene = new EmptyScene(game);
     game->scenes["game"] = scene;
     game->currentScene = scene;

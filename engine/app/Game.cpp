@@ -15,6 +15,8 @@
 #include "rendering/Shader.h"
 #include "shaders/ComponentShaderBase.h"
 #include "splash/Scene_Splash.h"
+#include "splash/Scene_Splash_Engine.h"
+#include "splash/Scene_Splash_MarrowKite.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -36,7 +38,9 @@ Game::~Game() {
 }
 
 void Game::insertSplashScenes() {
-    // The engine's own splash scenes are inserted here once they exist.
+    // The engine's splash first, then the maker's.
+    insertSplashScene(new Scene_Splash_Engine(this));
+    insertSplashScene(new Scene_Splash_MarrowKite(this));
 }
 
 Scene* Game::findScene(const std::string& key) const {
