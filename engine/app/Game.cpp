@@ -76,6 +76,8 @@ void Game::insertSplashScene(Scene_Splash* splash) {
         return;
     }
     scenes[key] = splash;
+    // The splash scenes sit below the game and reach it through this.
+    splash->handOver = [this](const std::string& next) { switchScene(next, true); };
 }
 
 void Game::runLoopPass() {

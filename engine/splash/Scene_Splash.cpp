@@ -1,11 +1,10 @@
 #include "splash/Scene_Splash.h"
 
 #include "audio/OpenAL_Sound.h"
-#include "core/Engine.h"
 #include "core/Event.h"
-#include "core/Game.h"
 #include "core/Keyboard.h"
 #include "core/Mouse.h"
+#include "core/Platform.h"
 #include "core/Timeout.h"
 #include "core/Transform.h"
 #include "rendering/MeshEntity.h"
@@ -43,7 +42,11 @@ Scene_Splash::Scene_Splash(Game* game, Texture* logoTexture, OpenAL_Sound* sound
     childTransform->addChild(logo);
     logo->mesh->pushTexture(logoTexture);
 
-    timeout = new Timeout(durationSeconds, [this](orva::Event*) { this->game->switchScene(nextScene, true); });
+    timeout = new Timeout(durationSeconds, [this](orva::Event*) {
+        if (handOver) {
+            handOver(nextScene);
+        }
+    });
     timeout->eventManager->addEventListener("progress", [this](orva::Event* e) { setAlpha(fadeAlpha(progressOf(e))); });
     timeout->eventManager->addEventListener("start", [this](orva::Event*) {
         this->logoTexture->load();

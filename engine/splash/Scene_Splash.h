@@ -2,6 +2,7 @@
 
 #include "rendering/Scene.h"
 
+#include <functional>
 #include <string>
 
 class ComponentShaderBase;
@@ -34,6 +35,9 @@ public:
     // Width over height of the picture; 1 until it is loaded.
     float logoAspect = 1.0f;
     std::string nextScene;
+    // Asks the game to switch to a scene and delete this one. The game that
+    // chains the splash sets it; without it the splash stays when it ends.
+    std::function<void(const std::string& key)> handOver;
 
     // Needs a current GL context: the logo's plane and shader are loaded at once.
     Scene_Splash(Game* game, Texture* logoTexture, OpenAL_Sound* sound, float durationSeconds, float red,

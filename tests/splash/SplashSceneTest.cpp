@@ -7,16 +7,16 @@
 #include "audio/OpenAL_Sound.h"
 #include "audio/OpenAL_Source.h"
 #include "core/Configuration.h"
-#include "core/Engine.h"
+#include "core/Platform.h"
 #include "core/Event.h"
 #include "core/EventManager.h"
-#include "core/Game.h"
+#include "app/Game.h"
 #include "core/Keyboard.h"
 #include "core/Mouse.h"
 #include "core/Step.h"
 #include "core/Timeout.h"
 #include "core/Transform.h"
-#include "rendering/MatrixStack.h"
+#include "core/MatrixStack.h"
 #include "rendering/MeshEntity.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/OrthographicCamera.h"
@@ -234,14 +234,37 @@ TEST_F(SplashSceneTest, StartLoadsThePictureAndPlaysTheSoundAndCompletionSwitche
     EXPECT_TRUE(game->deleteOldScene);
 }
 
-TEST_F(SplashSceneTest, ASplashOutsideTheChainStaysWhenItEnds) {
-    LogCapture log;
-    Scene_Splash* splash = testSplash(game, 1, 1, {255, 255, 255, 255}, 1.0f);
-    updateBy(splash, 1.0);
-    updateBy(splash, 0.0);
-    EXPECT_FALSE(game->switchingScene);
-    EXPECT_TRUE(log.contains(Log::Level::Warning, "Scene \"\" does not exist, newSceneKey is now null"));
-    delete splash;
+TEST_F(SplashSceneTest, ASplashWithNowhereToGoStaysWhenItEnds) {
+    struct Case {
+        const char* name;
+        bool inserted;
+        const char* warning;
+    };
+    // Inserted but never chained to a scene (no init), its next scene is empty.
+    const std::vector<Case> cases = {
+        {"inserted without a next scene", true, "Scene \"\" does not exist, newSceneKey is now null"},
+        {"never inserted", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Scene_Splash* splash = testSplash(game, 1, 1, {255, 255, 255, 255}, 1.0f);
+        if (c.inserted) {
+            game->insertSplashScene(splash);
+        }
+        EXPECT_EQ(splash->nextScene, "");
+        updateBy(splash, 1.0);
+        updateBy(splash, 0.0);
+        updateBy(splash, 0.0);
+        EXPECT_FALSE(game->switchingScene);
+        EXPECT_EQ(game->currentScene, first);
+        if (c.warning != nullptr) {
+            EXPECT_TRUE(log.contains(Log::Level::Warning, c.warning));
+        }
+        if (!c.inserted) {
+            delete splash;
+        }
+    }
 }
 
 // Drives the whole loop with a fake clock, as the player sees it.
