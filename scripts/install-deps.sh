@@ -10,7 +10,7 @@ PACKAGES=(
     libtinyobjloader-dev libglm-dev
     googletest libgtest-dev libgmock-dev
     libx11-dev xvfb xauth libgl1-mesa-dri libglx-mesa0
-    fonts-open-sans fonts-dejavu-core
+    fonts-open-sans fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()

@@ -656,9 +656,9 @@ Model room3() {
     // Stove pipe and a potted shrub by the door.
     lathe(m, {0.7, 0.4, 0.3}, {{0, 0.035}, {0.42, 0.035}, {0.46, 0.05}}, 6,
           [](int, int) { return flat(pal::ink * 1.6); }, flat(pal::ink), nullptr);
-    lathe(m, {0.06, 0, 0.26}, {{0, 0.035}, {0.08, 0.05}}, 6, [](int, int) { return flat(pal::terracotta); },
+    lathe(m, {0.09, 0, 0.26}, {{0, 0.035}, {0.08, 0.05}}, 6, [](int, int) { return flat(pal::terracotta); },
           flat(hex("#5a3a22")), nullptr);
-    lathe(m, {0.06, 0.08, 0.26}, {{0, 0.04}, {0.06, 0.07}, {0.14, 0.05}, {0.18, 0}}, 6,
+    lathe(m, {0.09, 0.08, 0.26}, {{0, 0.04}, {0.06, 0.07}, {0.14, 0.05}, {0.18, 0}}, 6,
           [](int, int) { return flat(pal::leaf); }, nullptr, flat(pal::leaf * 0.7));
     return m;
 }
@@ -746,15 +746,15 @@ Model foodcourt2() {
     lathe(m, {0.78, h + 0.05, 0.24}, {{0, 0.04}, {0.2, 0.04}, {0.22, 0.06}}, 6,
           [](int, int) { return flat(pal::stoneDark); }, flat(pal::ink), nullptr);
     // A table under a parasol.
-    lathe(m, {0.26, 0, 0.7}, {{0, 0.03}, {0.26, 0.03}}, 6, [](int, int) { return flat(pal::woodDark); }, nullptr,
+    lathe(m, {0.3, 0, 0.7}, {{0, 0.03}, {0.26, 0.03}}, 6, [](int, int) { return flat(pal::woodDark); }, nullptr,
           nullptr);
-    lathe(m, {0.26, 0.26, 0.7}, {{0, 0.16}, {0.03, 0.16}}, 8, [](int, int) { return flat(pal::woodLight); },
+    lathe(m, {0.3, 0.26, 0.7}, {{0, 0.16}, {0.03, 0.16}}, 8, [](int, int) { return flat(pal::woodLight); },
           planks(pal::woodLight, 8, 2), flat(pal::wood));
-    lathe(m, {0.26, 0.29, 0.7}, {{0, 0.012}, {0.4, 0.012}}, 4, [](int, int) { return flat(pal::ink * 1.5); }, nullptr,
+    lathe(m, {0.3, 0.29, 0.7}, {{0, 0.012}, {0.4, 0.012}}, 4, [](int, int) { return flat(pal::ink * 1.5); }, nullptr,
           nullptr);
     Mat red = flat(pal::red), cream = flat(pal::cream);
     lathe(
-        m, {0.26, 0.64, 0.7}, {{0, 0.3}, {0.14, 0.0}}, 8, [&](int, int k) { return k % 2 == 0 ? red : cream; },
+        m, {0.3, 0.64, 0.7}, {{0, 0.28}, {0.14, 0.0}}, 8, [&](int, int k) { return k % 2 == 0 ? red : cream; },
         nullptr, flat(pal::cream * 0.8), PI / 8);
     // Two stools.
     for (double z : {0.46, 0.94})
