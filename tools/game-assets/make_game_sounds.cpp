@@ -207,6 +207,40 @@ void fadeEdges(Buffer& b, double in, double out) {
     for (std::size_t i = 0; i < fo && i < b.size(); ++i) b[b.size() - 1 - i] *= static_cast<double>(i) / fo;
 }
 
+// libsndfile gives each Ogg stream a random serial number; pin it, and recompute each page's checksum, so
+// that the same sources always give the same bytes.
+void pinSerialNumber(const std::string& path) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) fail("cannot reopen " + path);
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[65536];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(in);
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t r = i << 24;
+        for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
+        table[i] = r;
+    }
+    std::size_t at = 0;
+    while (at + 27 <= bytes.size()) {
+        if (bytes[at] != 'O' || bytes[at + 1] != 'g' || bytes[at + 2] != 'g' || bytes[at + 3] != 'S')
+            fail("unexpected Ogg page layout in " + path);
+        std::size_t segments = bytes[at + 26], size = 27 + segments;
+        for (std::size_t k = 0; k < segments; ++k) size += bytes[at + 27 + k];
+        const unsigned char serial[4] = {0x61, 0x72, 0x74, 0x31};
+        std::copy(serial, serial + 4, bytes.begin() + static_cast<long>(at + 14));
+        std::fill(bytes.begin() + static_cast<long>(at + 22), bytes.begin() + static_cast<long>(at + 26), 0);
+        std::uint32_t crc = 0;
+        for (std::size_t k = 0; k < size; ++k) crc = (crc << 8) ^ table[((crc >> 24) ^ bytes[at + k]) & 0xFF];
+        for (int k = 0; k < 4; ++k) bytes[at + 22 + k] = static_cast<unsigned char>(crc >> (8 * k));
+        at += size;
+    }
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) fail("cannot rewrite " + path);
+    std::fclose(out);
+}
+
 // Interleaves channels and writes Ogg Vorbis at the given quality (0 to 1).
 void writeOgg(const std::string& name, const std::vector<Buffer>& channels, double quality) {
     SF_INFO info{};
@@ -232,6 +266,7 @@ void writeOgg(const std::string& name, const std::vector<Buffer>& channels, doub
         }
     }
     sf_close(file);
+    pinSerialNumber(path);
 }
 
 // Decodes a written file and prints what a listener would want to know.
