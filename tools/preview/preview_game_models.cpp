@@ -5,9 +5,9 @@
 
 #include "assets/ObjLoader.h"
 #include "core/Configuration.h"
+#include "core/MatrixStack.h"
 #include "core/Step.h"
 #include "core/Transform.h"
-#include "rendering/MatrixStack.h"
 #include "rendering/MeshEntity.h"
 #include "rendering/MeshFactory.h"
 #include "rendering/MeshInterface.h"
