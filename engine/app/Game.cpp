@@ -20,6 +20,8 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <chrono>
+#include <thread>
 
 Game::Game(const std::string& sceneKey, Scene* scene, bool isRunning)
     : fpsTime(orva::currentTime()),
@@ -86,6 +88,10 @@ void Game::runLoopPass() {
     lastTime = now;
     // One step at most per pass: a backlog is worked off over the following passes.
     if (accumulator < orva::step.targetFrameDuration) {
+        // Rest until the step is due rather than spin; the next pass counts the
+        // time slept. Input that arrives meanwhile waits for that step's poll,
+        // as it would have while spinning.
+        std::this_thread::sleep_for(std::chrono::duration<double>(orva::step.targetFrameDuration - accumulator));
         return;
     }
     accumulator -= orva::step.targetFrameDuration;
