@@ -8,6 +8,7 @@
 #include "core/Step.h"
 #include "core/Transform.h"
 #include "core/MatrixStack.h"
+#include "rendering/DrawState.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/Screenshot.h"
 #include "rendering/RenderOptions.h"
@@ -178,10 +179,13 @@ void Game::draw(Scene* scene) {
     renderOptions.viewPortWidth = width;
     renderOptions.viewPortHeight = height;
     if (scene != nullptr) {
+        // Code outside the draw path may have bound anything since the last frame,
+        // and the cleans below send uniforms to whatever program is in use.
+        DrawState::reset();
         // Shaders whose uniforms depend only on the pass are brought up to date once a frame.
         for (Shader* shader : Shader::allShaders) {
             if (shader->hasProgram()) {
-                glUseProgram(shader->programId);
+                DrawState::useProgram(shader->programId);
                 renderOptions.shader = shader;
                 shader->clean(&matrixStack, &renderOptions, nullptr);
             }
