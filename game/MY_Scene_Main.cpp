@@ -21,6 +21,7 @@
 #include "core/Random.h"
 #include "core/Step.h"
 #include "core/Timeout.h"
+#include "rendering/DrawState.h"
 #include "rendering/MeshEntity.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/OrthographicCamera.h"
@@ -471,7 +472,7 @@ std::string MY_Scene_Main::nextSceneKey() {
 
 void MY_Scene_Main::update(Step* step) {
     if (renderSurfaceShader->hasProgram()) {
-        glUseProgram(renderSurfaceShader->programId);
+        DrawState::useProgram(renderSurfaceShader->programId);
         const GLint timeLocation = glGetUniformLocation(renderSurfaceShader->programId, "time");
         if (timeLocation != -1) {
             glUniform1f(timeLocation, static_cast<float>(step->time));

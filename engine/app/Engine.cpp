@@ -12,6 +12,7 @@
 #include "core/Random.h"
 #include "core/Transform.h"
 #include "ui/NodeUI.h"
+#include "rendering/DrawState.h"
 
 #include <cstdlib>
 
@@ -96,6 +97,8 @@ void initialize() {
     if (glewStatus != GLEW_OK) {
         exitWithError(std::string("ERROR: ") + reinterpret_cast<const char*>(glewGetErrorString(glewStatus)));
     }
+    // The draw path starts with nothing recorded as bound in the new context.
+    DrawState::reset();
 
     if (FT_Init_FreeType(&freeTypeLibrary) != 0) {
         exitWithError("Couldn't initialize FreeType library");

@@ -8,6 +8,7 @@
 #include "core/Step.h"
 #include "core/Transform.h"
 #include "core/MatrixStack.h"
+#include "rendering/DrawState.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/Screenshot.h"
 #include "rendering/RenderOptions.h"
@@ -15,9 +16,13 @@
 #include "rendering/Shader.h"
 #include "shaders/ComponentShaderBase.h"
 #include "splash/Scene_Splash.h"
+#include "splash/Scene_Splash_Engine.h"
+#include "splash/Scene_Splash_MarrowKite.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <chrono>
+#include <thread>
 
 Game::Game(const std::string& sceneKey, Scene* scene, bool isRunning)
     : fpsTime(orva::currentTime()),
@@ -36,7 +41,9 @@ Game::~Game() {
 }
 
 void Game::insertSplashScenes() {
-    // The engine's own splash scenes are inserted here once they exist.
+    // The engine's splash first, then the maker's.
+    insertSplashScene(new Scene_Splash_Engine(this));
+    insertSplashScene(new Scene_Splash_MarrowKite(this));
 }
 
 Scene* Game::findScene(const std::string& key) const {
@@ -72,6 +79,8 @@ void Game::insertSplashScene(Scene_Splash* splash) {
         return;
     }
     scenes[key] = splash;
+    // The splash scenes sit below the game and reach it through this.
+    splash->handOver = [this](const std::string& next) { switchScene(next, true); };
 }
 
 void Game::runLoopPass() {
@@ -80,6 +89,10 @@ void Game::runLoopPass() {
     lastTime = now;
     // One step at most per pass: a backlog is worked off over the following passes.
     if (accumulator < orva::step.targetFrameDuration) {
+        // Rest until the step is due rather than spin; the next pass counts the
+        // time slept. Input that arrives meanwhile waits for that step's poll,
+        // as it would have while spinning.
+        std::this_thread::sleep_for(std::chrono::duration<double>(orva::step.targetFrameDuration - accumulator));
         return;
     }
     accumulator -= orva::step.targetFrameDuration;
@@ -166,10 +179,13 @@ void Game::draw(Scene* scene) {
     renderOptions.viewPortWidth = width;
     renderOptions.viewPortHeight = height;
     if (scene != nullptr) {
+        // Code outside the draw path may have bound anything since the last frame,
+        // and the cleans below send uniforms to whatever program is in use.
+        DrawState::reset();
         // Shaders whose uniforms depend only on the pass are brought up to date once a frame.
         for (Shader* shader : Shader::allShaders) {
             if (shader->hasProgram()) {
-                glUseProgram(shader->programId);
+                DrawState::useProgram(shader->programId);
                 renderOptions.shader = shader;
                 shader->clean(&matrixStack, &renderOptions, nullptr);
             }

@@ -23,6 +23,15 @@ void EventManager::addEventListener(const std::string& name, Listener listener) 
     listeners[name].push_back(std::move(listener));
 }
 
+bool EventManager::removeLastEventListener(const std::string& name) {
+    auto found = listeners.find(name);
+    if (found == listeners.end() || found->second.empty()) {
+        return false;
+    }
+    found->second.pop_back();
+    return true;
+}
+
 void EventManager::triggerEvent(const std::string& name) {
     Event* e = new Event(name);
     e->manager = this;

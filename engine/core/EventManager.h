@@ -26,6 +26,8 @@ public:
     ~EventManager() override;
 
     void addEventListener(const std::string& name, Listener listener);
+    // Drops the listener of name added last; false when name has none.
+    bool removeLastEventListener(const std::string& name);
     void triggerEvent(const std::string& name);
     // Delivers e now; the caller keeps it.
     void dispatchEvent(Event* e);

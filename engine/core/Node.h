@@ -11,6 +11,7 @@ class NodeLoadable;
 class NodeUI;
 class NodeShadable;
 class Transform;
+class MeshInterface;
 
 // Type bits of Node::nodeType; each mix-in ORs in its own.
 namespace NodeType {
@@ -39,6 +40,8 @@ public:
     NodeUI* asNodeUI = nullptr;
     NodeShadable* asNodeShadable = nullptr;
     Transform* asTransform = nullptr;
+    // Set by meshes, which the shader components recognise by it.
+    MeshInterface* asMeshInterface = nullptr;
 
     Node() = default;
     // A copy is a new object: it takes the name, and its own mix-ins register

@@ -10,9 +10,6 @@
 
 Transform::Transform() {
     asTransform = this;
-    if (indicatorPending) {
-        createIndicator();
-    }
 }
 
 Transform::~Transform() {
@@ -61,11 +58,13 @@ void Transform::insertAtClamped(NodeChild* child, int index) {
     // A position outside the list would corrupt it: clamp to its ends instead.
     const int position = std::clamp(index, 0, static_cast<int>(children.size()));
     children.insert(children.begin() + position, child);
+    renderablesStale = true;
 }
 
 void Transform::removeChildAtIndex(unsigned index) {
     NodeChild* child = children.at(index);
     children.erase(children.begin() + index);
+    renderablesStale = true;
     child->removeParent(this);
 }
 
@@ -77,6 +76,7 @@ unsigned Transform::removeChild(NodeChild* child) {
     auto position = std::next(found).base();
     auto index = static_cast<unsigned>(position - children.begin());
     children.erase(position);
+    renderablesStale = true;
     child->removeParent(this);
     return index;
 }
@@ -257,20 +257,43 @@ void Transform::render(MatrixStack* matrixStack, RenderOptions* renderOptions) {
     if (!visible) {
         return;
     }
-    matrixStack->pushMatrix();
-    if (!isIdentity) {
+    // A transform that was never moved leaves the model matrix as it is, so its
+    // children see the same stack without a push and a pop.
+    const bool moved = !isIdentity;
+    if (moved) {
+        matrixStack->pushMatrix();
         matrixStack->applyMatrix(getModelMatrix());
     }
-    // The count is re-read: a child may add to the list while it renders.
+    // The count is re-read, and the list refreshed: a child may change the
+    // list while it renders.
     for (std::size_t i = 0; i < children.size(); ++i) {
-        if (children[i]->asNodeRenderable != nullptr) {
-            children[i]->asNodeRenderable->render(matrixStack, renderOptions);
+        if (renderablesStale) {
+            refreshRenderables();
+        }
+        if (NodeRenderable* renderable = renderables[i]) {
+            renderable->render(matrixStack, renderOptions);
         }
     }
-    if (orva::drawTransformIndicators && indicatorShader != nullptr && indicatorMesh != nullptr) {
-        drawIndicator(matrixStack, renderOptions);
+    if (orva::drawTransformIndicators) {
+        // Made when first drawn, so that a game without indicators never builds them.
+        if (indicatorPending) {
+            createIndicator();
+        }
+        if (indicatorShader != nullptr && indicatorMesh != nullptr) {
+            drawIndicator(matrixStack, renderOptions);
+        }
     }
-    matrixStack->popMatrix();
+    if (moved) {
+        matrixStack->popMatrix();
+    }
+}
+
+void Transform::refreshRenderables() {
+    renderables.resize(children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        renderables[i] = children[i]->asNodeRenderable;
+    }
+    renderablesStale = false;
 }
 
 void Transform::update(Step* step) {

@@ -26,14 +26,16 @@ public:
     glm::quat orientation{1.0f, 0.0f, 0.0f, 0.0f}; // w, x, y, z: the identity
 
     bool isIdentity = true;
+    // Changed only through the member functions below, which keep the render
+    // walk's list of drawable children in step.
     std::vector<NodeChild*> children;
 
-    // Engine-wide debug indicator, created by the first Transform built while a
-    // GL context is current and released at shut-down. Its GL half lives in
+    // Engine-wide debug indicator, created when indicators are first drawn (with
+    // a GL context current) and released at shut-down. Its GL half lives in
     // shaders/TransformIndicator.cpp.
     static ComponentShaderBase* indicatorShader;
     static MeshInterface* indicatorMesh;
-    // Drops the indicator's references; the next Transform makes a new one.
+    // Drops the indicator's references; the next draw of indicators makes a new one.
     static void releaseIndicator();
 
     Transform();
@@ -75,7 +77,7 @@ public:
     void update(Step* step) override;
 
 private:
-    // Set until the first Transform has been constructed.
+    // Set until the indicator has been made (or after it was released).
     static bool indicatorPending;
     static void createIndicator();
     static void drawIndicator(MatrixStack* matrixStack, RenderOptions* renderOptions);
@@ -94,4 +96,11 @@ private:
     CachedMatrix orientationScaleCache;
     CachedMatrix modelCache;
     glm::mat4 worldMatrix{1.0f};
+
+    // Each child's renderable facet (null for a child that is not drawn), in the
+    // order of children, so that the render walk reaches them without going
+    // through each child's virtual bases. Rebuilt when the list has changed.
+    std::vector<NodeRenderable*> renderables;
+    bool renderablesStale = true;
+    void refreshRenderables();
 };

@@ -1,5 +1,6 @@
 #include "physics/BulletDebugDrawer.h"
 
+#include "rendering/DrawState.h"
 #include "rendering/GLState.h"
 #include "rendering/RenderOptions.h"
 #include "shaders/ComponentShaderBase.h"
@@ -128,7 +129,7 @@ void BulletDebugDrawer::render(MatrixStack* matrixStack, RenderOptions* renderOp
 
     renderOptions->shader = shader;
     renderOptions->currentProgram = shader->programId;
-    glUseProgram(shader->programId);
+    DrawState::useProgram(shader->programId);
     shader->clean(matrixStack, renderOptions, this);
 
     vertices.clear();
@@ -149,6 +150,8 @@ void BulletDebugDrawer::drawRuns() {
     if (vaoId == 0) {
         glGenVertexArrays(1, &vaoId);
         glGenBuffers(1, &vboId);
+        // The new name may be one the draw state still records for a deleted array.
+        DrawState::reset();
     }
     const GLuint previousVao = orva::boundName(GL_VERTEX_ARRAY_BINDING);
     glBindVertexArray(vaoId);
@@ -172,6 +175,7 @@ void BulletDebugDrawer::deleteBuffers() {
     if (vaoId != 0) {
         glDeleteVertexArrays(1, &vaoId);
         glDeleteBuffers(1, &vboId);
+        DrawState::reset();
         vaoId = vboId = 0;
     }
 }

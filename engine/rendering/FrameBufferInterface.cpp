@@ -1,5 +1,6 @@
 #include "rendering/FrameBufferInterface.h"
 
+#include "rendering/DrawState.h"
 #include "rendering/GLState.h"
 
 #include <cstdlib>
@@ -9,9 +10,12 @@ std::deque<GLuint> FrameBufferInterface::frameBufferStack;
 
 namespace {
 
+// Code that draws into a frame buffer is outside the draw path more often than
+// not (it makes, fills and reads textures), so every switch starts the record afresh.
 void bindBoth(GLuint frameBuffer) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frameBuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameBuffer);
+    DrawState::reset();
 }
 
 } // namespace
@@ -65,6 +69,7 @@ void FrameBufferInterface::unload() {
             channel.id = 0;
         }
     }
+    DrawState::reset();
     NodeLoadable::unload();
 }
 
@@ -91,6 +96,7 @@ unsigned char* FrameBufferInterface::getPixelData(unsigned channelIndex) {
     if (channel.kind == 0) {
         glBindTexture(GL_TEXTURE_2D, channel.id);
         glGetTexImage(GL_TEXTURE_2D, 0, channel.pixelFormat, GL_UNSIGNED_BYTE, buffer);
+        DrawState::reset();
     } else if (channel.kind == 1) {
         // A render buffer is not a texture (binding its name as one would make a
         // stray texture); it is read through the frame buffer it is attached to.

@@ -1,5 +1,7 @@
 #include "rendering/GlyphTexture.h"
 
+#include "rendering/DrawState.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -52,5 +54,6 @@ void GlyphTexture::load() {
                  GL_UNSIGNED_BYTE, data);
     glGenerateMipmap(GL_TEXTURE_2D);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    DrawState::reset();
     NodeLoadable::load();
 }

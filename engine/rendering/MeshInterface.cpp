@@ -3,6 +3,7 @@
 #include "core/Configuration.h"
 #include "core/Log.h"
 #include "core/Transform.h"
+#include "rendering/DrawState.h"
 #include "rendering/GLState.h"
 #include "rendering/RenderOptions.h"
 #include "rendering/Shader.h"
@@ -55,6 +56,7 @@ MeshInterface::MeshInterface(GLenum polygonalDrawMode, bool autoRelease)
       scaleModeMag(static_cast<GLint>(orva::config.scaleModeMagDefault)),
       scaleModeMin(static_cast<GLint>(orva::config.scaleModeMinDefault)),
       polygonalDrawMode(polygonalDrawMode) {
+    asMeshInterface = this;
     load(); // uploads the (empty) data too
 }
 
@@ -66,6 +68,8 @@ MeshInterface::~MeshInterface() {
     glDeleteVertexArrays(1, &vaoId);
     glDeleteBuffers(1, &vboId);
     glDeleteBuffers(1, &iboId);
+    // GL hands the names out again.
+    DrawState::reset();
     for (Texture* texture : textures) {
         texture->decrementAndDelete();
     }
@@ -96,6 +100,8 @@ void MeshInterface::load() {
     glBindVertexArray(previousVao);
     glBindBuffer(GL_ARRAY_BUFFER, previousArrayBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, previousElementBuffer);
+    // The new name may be one the draw state still records for a deleted array.
+    DrawState::reset();
 
     // Marked first: clean uploads only into the buffers of a loaded mesh.
     NodeLoadable::load();
@@ -112,6 +118,7 @@ void MeshInterface::unload() {
         }
         vaoId = vboId = iboId = 0;
         dirty = true;
+        DrawState::reset();
     }
     NodeLoadable::unload();
 }
@@ -155,12 +162,17 @@ void MeshInterface::render(MatrixStack* matrixStack, RenderOptions* renderOption
     if (!visible) {
         return;
     }
-    load();
-
-    if (!namesValid(Log::error)) {
-        return;
+    if (!loaded) {
+        load();
     }
-    clean();
+    // The names are checked where data is uploaded into them (here, before the
+    // upload, and at destruction), not at every draw.
+    if (dirty) {
+        if (!namesValid(Log::error)) {
+            return;
+        }
+        clean();
+    }
     Shader* shader = renderOptions->shader;
     if (shader == nullptr) {
         Log::error("Mesh has no shader");
@@ -168,23 +180,17 @@ void MeshInterface::render(MatrixStack* matrixStack, RenderOptions* renderOption
     }
 
     renderOptions->currentVao = vaoId;
-    const GLuint previousVao = orva::boundName(GL_VERTEX_ARRAY_BINDING);
-    glBindVertexArray(vaoId);
+    DrawState::bindVertexArray(vaoId);
     renderOptions->currentProgram = shader->programId;
-    glUseProgram(shader->programId);
+    DrawState::useProgram(shader->programId);
 
     shader->clean(matrixStack, renderOptions, this);
 
     // The filters act on whatever texture the shader bound last.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, scaleModeMag);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, scaleModeMin);
+    DrawState::setTextureParameters(wrapMode, scaleModeMag, scaleModeMin);
 
     const GLsizei count = static_cast<GLsizei>(indices.size());
     glDrawRangeElements(polygonalDrawMode, 0, static_cast<GLuint>(count), count, GL_UNSIGNED_INT, nullptr);
-
-    glBindVertexArray(previousVao);
 }
 
 void MeshInterface::setUpVertexAttributes(Shader* shader) {

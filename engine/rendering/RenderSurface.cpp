@@ -1,6 +1,7 @@
 #include "rendering/RenderSurface.h"
 
 #include "core/Log.h"
+#include "rendering/DrawState.h"
 #include "rendering/GLState.h"
 #include "rendering/Shader.h"
 
@@ -81,4 +82,6 @@ void RenderSurface::render(GLuint textureId) {
     glActiveTexture(previousUnit);
     glBindVertexArray(previousVao);
     glUseProgram(previousProgram);
+    // The bindings are back, but the texture's parameters are the surface's now.
+    DrawState::reset();
 }

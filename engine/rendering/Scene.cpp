@@ -6,6 +6,7 @@
 #include "core/Mouse.h"
 #include "core/Transform.h"
 #include "rendering/Camera.h"
+#include "rendering/DrawState.h"
 #include "rendering/Light.h"
 #include "core/MatrixStack.h"
 #include "rendering/RenderOptions.h"
@@ -36,6 +37,8 @@ void Scene::render(MatrixStack* matrixStack, RenderOptions* renderOptions) {
     if (!visible) {
         return;
     }
+    // Anything may have bound GL objects since the last frame.
+    DrawState::reset();
     if (renderOptions->depthEnabled) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);

@@ -2,6 +2,7 @@
 
 #include "core/FileUtils.h"
 #include "core/Log.h"
+#include "rendering/DrawState.h"
 
 #include <algorithm>
 
@@ -45,6 +46,7 @@ Shader::~Shader() {
     // A loaded program would outlive its shader otherwise.
     if (loaded && hasProgram() && glIsProgram(programId)) {
         glDeleteProgram(programId);
+        DrawState::reset();
     }
     const auto it = std::find(allShaders.begin(), allShaders.end(), this);
     if (it != allShaders.end()) {
@@ -160,6 +162,7 @@ void Shader::unload() {
     if (loaded) {
         if (glIsProgram(programId)) {
             glDeleteProgram(programId);
+            DrawState::reset();
             programId = 0;
             numLightsLocation = -1;
             aVertexPositionLocation = -1;

@@ -1,6 +1,7 @@
 #include "rendering/Texture.h"
 
 #include "core/Log.h"
+#include "rendering/DrawState.h"
 #include "rendering/GLState.h"
 
 #include <stb/stb_image.h>
@@ -80,6 +81,8 @@ void Texture::unload() {
     if (loaded) {
         glDeleteTextures(1, &textureId);
         textureId = 0;
+        // GL hands the name out again.
+        DrawState::reset();
     }
     NodeLoadable::unload();
 }
@@ -129,6 +132,8 @@ void Texture::uploadImage() {
     if (useMipmaps) {
         glGenerateMipmap(GL_TEXTURE_2D);
     }
+    // A new or refilled texture, bound on whichever unit was active.
+    DrawState::reset();
 }
 
 void Texture::uploadSubImage() {
@@ -140,6 +145,7 @@ void Texture::uploadSubImage() {
     if (useMipmaps) {
         glGenerateMipmap(GL_TEXTURE_2D);
     }
+    DrawState::reset();
 }
 
 bool Texture::saveImageData(const std::string& filename, bool flipVertically, bool png) {

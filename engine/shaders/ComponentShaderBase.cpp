@@ -114,7 +114,12 @@ void ComponentShaderBase::configureUniforms(MatrixStack* matrixStack, RenderOpti
 }
 
 void ComponentShaderBase::clean(MatrixStack* matrixStack, RenderOptions* renderOptions, NodeRenderable* node) {
-    if (isDirty) {
+    bool everyDraw = false;
+    for (ShaderComponent* component : components) {
+        everyDraw = everyDraw || component->configuresEveryDraw();
+    }
+    // The shader itself stays clean; components send only what changed.
+    if (isDirty || everyDraw) {
         configureUniforms(matrixStack, renderOptions, node);
         isDirty = false;
     }

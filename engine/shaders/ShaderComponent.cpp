@@ -2,6 +2,10 @@
 
 #include "shaders/ComponentShaderBase.h"
 
+#include <limits>
+
+const float ShaderComponent::unsentFloat = std::numeric_limits<float>::quiet_NaN();
+
 ShaderComponent::ShaderComponent(ComponentShaderBase* shader) : shader(shader) {}
 
 void ShaderComponent::clean(MatrixStack* matrixStack, RenderOptions* renderOptions, NodeRenderable* renderable) {
@@ -11,6 +15,10 @@ void ShaderComponent::clean(MatrixStack* matrixStack, RenderOptions* renderOptio
     }
 }
 
+bool ShaderComponent::configuresEveryDraw() const {
+    return false;
+}
+
 GLint ShaderComponent::uniformLocation(const std::string& name) const {
     return glGetUniformLocation(shader->programId, name.c_str());
 }
@@ -18,5 +26,13 @@ GLint ShaderComponent::uniformLocation(const std::string& name) const {
 void ShaderComponent::sendFloat(GLint location, float value) {
     if (location != -1) {
         glUniform1f(location, value);
+    }
+}
+
+void ShaderComponent::sendFloatIfChanged(GLint location, float value, float& sent) {
+    // A NaN never equals anything, so the first value always goes.
+    if (location != -1 && !(value == sent)) {
+        glUniform1f(location, value);
+        sent = value;
     }
 }

@@ -33,12 +33,19 @@ public:
                                    NodeRenderable* renderable) = 0;
     // Sends the uniforms only while dirty.
     virtual void clean(MatrixStack* matrixStack, RenderOptions* renderOptions, NodeRenderable* renderable);
+    // True for a component whose values belong to the drawn mesh: its shader then
+    // configures every component at every draw, and each sends what changed.
+    virtual bool configuresEveryDraw() const;
 
 protected:
     // The uniform's location in the owning shader's program; -1 when the program lacks it.
     GLint uniformLocation(const std::string& name) const;
     // A uniform the program lacks (location -1) is skipped.
     static void sendFloat(GLint location, float value);
+    // The same, skipped also when value is what was sent last; sent holds that
+    // value, and NaN (unsentFloat) when the program has had none from us.
+    static void sendFloatIfChanged(GLint location, float value, float& sent);
+    static const float unsentFloat;
 };
 
 // A component that supplies a whole geometry stage. Nothing in the engine makes

@@ -9,6 +9,7 @@ ShaderComponentAlpha::ShaderComponentAlpha(ComponentShaderBase* shader, float al
 void ShaderComponentAlpha::load() {
     if (!loaded) {
         alphaLocation = uniformLocation(GL_UNIFORM_ID_ALPHA);
+        sentAlpha = unsentFloat;
     }
     ShaderComponent::load();
 }
@@ -34,5 +35,5 @@ std::string ShaderComponentAlpha::outColorText() {
 }
 
 void ShaderComponentAlpha::configureUniforms(MatrixStack*, RenderOptions*, NodeRenderable*) {
-    sendFloat(alphaLocation, alpha);
+    sendFloatIfChanged(alphaLocation, alpha, sentAlpha);
 }

@@ -18,6 +18,10 @@ public:
     std::string vertexBodyText() override;
     std::string fragmentBodyText() override;
     std::string outColorText() override;
+    // Sends alpha when the program does not hold its value yet.
     void configureUniforms(MatrixStack* matrixStack, RenderOptions* renderOptions,
                            NodeRenderable* renderable) override;
+
+private:
+    float sentAlpha = unsentFloat;
 };

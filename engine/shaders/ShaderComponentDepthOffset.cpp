@@ -11,6 +11,18 @@ float ShaderComponentDepthOffset::currentOffset = 0.0f;
 
 ShaderComponentDepthOffset::ShaderComponentDepthOffset(ComponentShaderBase* shader) : ShaderComponent(shader) {}
 
+void ShaderComponentDepthOffset::load() {
+    if (!loaded) {
+        depthOffsetLocation = uniformLocation(GL_UNIFORM_ID_DEPTH_OFFSET);
+    }
+    ShaderComponent::load();
+}
+
+void ShaderComponentDepthOffset::unload() {
+    depthOffsetLocation = -1;
+    ShaderComponent::unload();
+}
+
 std::string ShaderComponentDepthOffset::vertexDeclarationsText() {
     return GLSL_EMPTY;
 }
@@ -39,5 +51,5 @@ void ShaderComponentDepthOffset::configureUniforms(MatrixStack*, RenderOptions*,
         lastStepCycles = orva::step.cycles;
         currentOffset = 0.0f;
     }
-    sendFloat(uniformLocation(GL_UNIFORM_ID_DEPTH_OFFSET), currentOffset);
+    sendFloat(depthOffsetLocation, currentOffset);
 }

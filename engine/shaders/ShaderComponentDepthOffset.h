@@ -2,6 +2,7 @@
 
 #include "shaders/ShaderComponent.h"
 
+#include <GL/glew.h>
 #include <cstdint>
 
 // Pulls each successive draw of a step a little towards the viewer, so that of two
@@ -12,7 +13,13 @@ public:
     static std::uint64_t lastStepCycles;
     static float currentOffset;
 
+    // Looked up at load; -1 before and after.
+    GLint depthOffsetLocation = -1;
+
     explicit ShaderComponentDepthOffset(ComponentShaderBase* shader);
+
+    void load() override;
+    void unload() override;
 
     std::string vertexDeclarationsText() override;
     std::string fragmentDeclarationsText() override;

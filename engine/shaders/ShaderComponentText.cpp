@@ -11,6 +11,7 @@ ShaderComponentText::ShaderComponentText(ComponentShaderBase* shader) : ShaderCo
 void ShaderComponentText::load() {
     if (!loaded) {
         lookUpLocations();
+        orva::pointSamplersAtUnits(shader->programId, textureSamplerLocation);
     }
     ShaderComponent::load();
 }
@@ -65,7 +66,7 @@ std::string ShaderComponentText::outColorText() {
 
 void ShaderComponentText::configureUniforms(MatrixStack*, RenderOptions*, NodeRenderable* renderable) {
     lookUpLocations();
-    orva::sendMeshTextures(renderable, numTexturesLocation, textureSamplerLocation, lastNumTextures);
+    orva::sendMeshTextures(renderable, numTexturesLocation, lastNumTextures);
     if (textColorLocation != -1) {
         glUniform4f(textColorLocation, textColor.r, textColor.g, textColor.b, textColor.a);
     }

@@ -1,5 +1,7 @@
 #include "shaders/ShaderComponentTexture.h"
 
+#include "rendering/DrawState.h"
+#include "rendering/GLState.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/Texture.h"
 #include "shaders/ComponentShaderBase.h"
@@ -11,9 +13,8 @@
 
 namespace orva {
 
-void sendMeshTextures(NodeRenderable* renderable, GLint numTexturesLocation, GLint textureSamplerLocation,
-                      GLint& lastNumTextures) {
-    auto* mesh = dynamic_cast<MeshInterface*>(renderable);
+void sendMeshTextures(NodeRenderable* renderable, GLint numTexturesLocation, GLint& lastNumTextures) {
+    MeshInterface* mesh = renderable != nullptr ? renderable->asMeshInterface : nullptr;
     if (mesh == nullptr) {
         if (numTexturesLocation != -1) {
             glUniform1i(numTexturesLocation, lastNumTextures);
@@ -28,16 +29,22 @@ void sendMeshTextures(NodeRenderable* renderable, GLint numTexturesLocation, GLi
         lastNumTextures = count;
     }
     for (GLint i = 0; i < count; ++i) {
-        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
-        glBindTexture(GL_TEXTURE_2D, mesh->textures[static_cast<std::size_t>(i)]->textureId);
+        DrawState::bindTexture(static_cast<unsigned>(i), mesh->textures[static_cast<std::size_t>(i)]->textureId);
+    }
+}
+
+void pointSamplersAtUnits(GLuint program, GLint textureSamplerLocation) {
+    if (textureSamplerLocation == -1) {
+        return;
     }
     // One upload fills the sampler elements in order. Addressing them as
     // location + i is wrong: the driver may give the next location to another uniform.
     static const std::array<GLint, ShaderComponentTexture::samplerCount> units{0, 1, 2, 3, 4};
-    const GLint elements = std::min(count, ShaderComponentTexture::samplerCount);
-    if (textureSamplerLocation != -1 && elements > 0) {
-        glUniform1iv(textureSamplerLocation, elements, units.data());
-    }
+    // Uniforms reach the program in use; the caller's comes back afterwards.
+    const GLuint previous = orva::boundName(GL_CURRENT_PROGRAM);
+    glUseProgram(program);
+    glUniform1iv(textureSamplerLocation, ShaderComponentTexture::samplerCount, units.data());
+    glUseProgram(previous);
 }
 
 std::string textureSamplerDeclarations() {
@@ -55,6 +62,7 @@ void ShaderComponentTexture::load() {
     if (!loaded) {
         numTexturesLocation = uniformLocation(GL_UNIFORM_ID_NUM_TEXTURES);
         textureSamplerLocation = uniformLocation(GL_UNIFORM_ID_TEXTURE_SAMPLER);
+        orva::pointSamplersAtUnits(shader->programId, textureSamplerLocation);
     }
     ShaderComponent::load();
 }
@@ -108,14 +116,9 @@ std::string ShaderComponentTexture::outColorText() {
 }
 
 void ShaderComponentTexture::configureUniforms(MatrixStack*, RenderOptions*, NodeRenderable* renderable) {
-    orva::sendMeshTextures(renderable, numTexturesLocation, textureSamplerLocation, lastNumTextures);
+    orva::sendMeshTextures(renderable, numTexturesLocation, lastNumTextures);
 }
 
-void ShaderComponentTexture::clean(MatrixStack* matrixStack, RenderOptions* renderOptions,
-                                   NodeRenderable* renderable) {
-    if (shader != nullptr) {
-        shader->makeDirty();
-    }
-    configureUniforms(matrixStack, renderOptions, renderable);
-    isDirty = false;
+bool ShaderComponentTexture::configuresEveryDraw() const {
+    return true;
 }

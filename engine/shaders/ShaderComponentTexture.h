@@ -29,18 +29,21 @@ public:
     std::string outColorText() override;
     void configureUniforms(MatrixStack* matrixStack, RenderOptions* renderOptions,
                            NodeRenderable* renderable) override;
-    // Sends at every draw and leaves the shader dirty, so its next clean configures every component.
-    void clean(MatrixStack* matrixStack, RenderOptions* renderOptions, NodeRenderable* renderable) override;
+    // Each mesh brings its own textures: the shader configures every component at every draw.
+    bool configuresEveryDraw() const override;
 };
 
 namespace orva {
 
 // The texture uniforms shared by the texture and text components. A mesh has its
-// textures bound to units 0, 1, ... and the sampler elements pointed at them;
-// numTextures is sent only when the count changed. Anything else that is drawn
-// binds nothing and resends the last count.
-void sendMeshTextures(NodeRenderable* renderable, GLint numTexturesLocation, GLint textureSamplerLocation,
-                      GLint& lastNumTextures);
+// textures bound to units 0, 1, ... (through the draw state, so a texture already
+// there is not bound again); numTextures is sent only when the count changed.
+// Anything else that is drawn binds nothing and resends the last count.
+void sendMeshTextures(NodeRenderable* renderable, GLint numTexturesLocation, GLint& lastNumTextures);
+
+// Points sampler element i at texture unit i, once after the program is linked:
+// the units never change.
+void pointSamplersAtUnits(GLuint program, GLint textureSamplerLocation);
 
 // The sampler array and the texture count, as the texture and text components declare them.
 std::string textureSamplerDeclarations();

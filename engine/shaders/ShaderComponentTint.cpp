@@ -11,6 +11,8 @@ void ShaderComponentTint::load() {
         tintRedLocation = uniformLocation(GL_UNIFORM_ID_TINT_RED);
         tintGreenLocation = uniformLocation(GL_UNIFORM_ID_TINT_GREEN);
         tintBlueLocation = uniformLocation(GL_UNIFORM_ID_TINT_BLUE);
+        // A new program holds none of our values.
+        sentRed = sentGreen = sentBlue = unsentFloat;
     }
     ShaderComponent::load();
 }
@@ -43,7 +45,7 @@ std::string ShaderComponentTint::outColorText() {
 }
 
 void ShaderComponentTint::configureUniforms(MatrixStack*, RenderOptions*, NodeRenderable*) {
-    sendFloat(tintRedLocation, red);
-    sendFloat(tintGreenLocation, green);
-    sendFloat(tintBlueLocation, blue);
+    sendFloatIfChanged(tintRedLocation, red, sentRed);
+    sendFloatIfChanged(tintGreenLocation, green, sentGreen);
+    sendFloatIfChanged(tintBlueLocation, blue, sentBlue);
 }

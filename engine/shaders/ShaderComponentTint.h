@@ -22,6 +22,12 @@ public:
     std::string vertexBodyText() override;
     std::string fragmentBodyText() override;
     std::string outColorText() override;
+    // Sends the channels whose values the program does not hold yet.
     void configureUniforms(MatrixStack* matrixStack, RenderOptions* renderOptions,
                            NodeRenderable* renderable) override;
+
+private:
+    float sentRed = unsentFloat;
+    float sentGreen = unsentFloat;
+    float sentBlue = unsentFloat;
 };

@@ -17,15 +17,15 @@ bool Transform::indicatorPending = true;
 
 namespace {
 
-// Transforms built before the window (or in tests without one) must not touch GL.
+// Without a context (before the window, or in tests without one) nothing is made.
 bool glContextReady() {
     return glGenVertexArrays != nullptr && glfwGetCurrentContext() != nullptr;
 }
 
 } // namespace
 
-// The indicator needs GL objects, so it is made by the first Transform built
-// while a context is current; earlier ones leave it pending.
+// The indicator needs GL objects, so it is made at the first draw of indicators
+// while a context is current; until then it stays pending.
 void Transform::createIndicator() {
     if (!glContextReady()) {
         return;

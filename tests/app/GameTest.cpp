@@ -1,6 +1,7 @@
 #include "GLContext.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
+#include "TestSplash.h"
 #include "XServerTurn.h"
 
 #include "app/Callbacks.h"
@@ -201,12 +202,15 @@ public:
     explicit SplashGame(int splashes) : Game("game", new Scene(this), true), splashes(splashes) {}
     void insertSplashScenes() override {
         for (int i = 0; i < splashes; ++i) {
-            insertSplashScene(new Scene_Splash(this));
+            insertSplashScene(testSplash(this, 1, 1, {255, 255, 255, 255}, 1.0f));
         }
     }
 };
 
-TEST(SplashChain, ChainsSplashesInFrontOfTheFirstScene) {
+// Splash scenes make their GL objects when they are built.
+using SplashChain = GLContextTest;
+
+TEST_F(SplashChain, ChainsSplashesInFrontOfTheFirstScene) {
     SplashGame game(2);
     game.init();
     EXPECT_EQ(game.currentSceneKey, "SCENE_SPLASH1");
@@ -217,7 +221,7 @@ TEST(SplashChain, ChainsSplashesInFrontOfTheFirstScene) {
     EXPECT_EQ(two->nextScene, "game");
 }
 
-TEST(SplashChain, NoSplashesLeavesTheFirstSceneCurrent) {
+TEST_F(SplashChain, NoSplashesLeavesTheFirstSceneCurrent) {
     SplashGame game(0);
     Scene* first = game.currentScene;
     game.init();
@@ -225,12 +229,12 @@ TEST(SplashChain, NoSplashesLeavesTheFirstSceneCurrent) {
     EXPECT_EQ(game.currentScene, first);
 }
 
-TEST(SplashChain, ATakenKeyIsAnErrorAndTheSplashIsNotInserted) {
+TEST_F(SplashChain, ATakenKeyIsAnErrorAndTheSplashIsNotInserted) {
     LogCapture log;
     SplashGame game(0);
     auto* squatter = new Scene(&game);
     game.scenes["SCENE_SPLASH1"] = squatter;
-    auto* splash = new Scene_Splash(&game);
+    Scene_Splash* splash = testSplash(&game, 1, 1, {255, 255, 255, 255}, 1.0f);
     game.insertSplashScene(splash);
     EXPECT_EQ(game.splashCount, 1);
     EXPECT_EQ(game.scenes.at("SCENE_SPLASH1"), squatter);
@@ -261,7 +265,7 @@ TEST(MainLoop, RunsUntilTheWindowIsAskedToCloseThenShutsDown) {
     ScratchDir folder;
     LogCapture log;
     orva::initialize();
-    auto* game = new Game("game", nullptr, true);
+    auto* game = new SplashlessGame("game", nullptr, true);
     auto* scene = new ClosingScene(game);
     game->scenes["game"] = scene;
     game->currentScene = scene;

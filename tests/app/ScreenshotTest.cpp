@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 #include "ProbeNode.h"
 #include "ScratchDir.h"
+#include "TestSplash.h"
 #include "XServerTurn.h"
 
 #include "app/Engine.h"
@@ -237,7 +238,7 @@ TEST(RunningGameScreenshot, F12WritesThePictureOnScreen) {
     ScratchDir folder;
     LogCapture log;
     orva::initialize();
-    auto* game = new Game("game", nullptr, true);
+    auto* game = new SplashlessGame("game", nullptr, true);
     auto* scene = new TwoToneScene(game);
     game->scenes["game"] = scene;
     game->currentScene = scene;

@@ -51,7 +51,8 @@ TEST_F(EntityTest, RenderPassesOnOnlyWhileVisible) {
     entity.render(&stack, &options);
     entity.setVisible(false);
     entity.render(&stack, &options);
-    EXPECT_EQ(probe->seenDepths, std::vector<std::size_t>{1}) << "drawn once, inside the transform's push";
+    // Drawn once; the child transform was never moved, so it pushed nothing.
+    EXPECT_EQ(probe->seenDepths, std::vector<std::size_t>{0});
     EXPECT_TRUE(stack.modelMatrixStack.empty());
 
     // The transform's own visibility still counts on its own.

@@ -203,6 +203,28 @@ TEST(EventManager, ListenerRemovingListenersDuringDispatchDoesNotBreakTheWalk) {
     }
 }
 
+TEST(EventManager, RemovesTheListenerAddedLastOfOneNameOnly) {
+    std::vector<std::string> calls;
+    EventManager manager;
+    manager.addEventListener("a", [&](Event*) { calls.push_back("a first"); });
+    manager.addEventListener("a", [&](Event*) { calls.push_back("a last"); });
+    manager.addEventListener("b", [&](Event*) { calls.push_back("b"); });
+
+    EXPECT_TRUE(manager.removeLastEventListener("a"));
+    manager.triggerEvent("a");
+    manager.triggerEvent("b");
+    manager.update(nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a first", "b"}));
+
+    EXPECT_TRUE(manager.removeLastEventListener("a"));
+    EXPECT_FALSE(manager.removeLastEventListener("a"));
+    EXPECT_FALSE(manager.removeLastEventListener("never added"));
+    calls.clear();
+    manager.triggerEvent("a");
+    manager.update(nullptr);
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST(EventManager, DispatchEventDeliversAtOnceAndLeavesTheEventToItsCaller) {
     EventManager manager;
     int calls = 0;

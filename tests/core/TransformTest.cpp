@@ -509,7 +509,9 @@ TEST(TransformTest, RenderAppliesModelMatricesOnTheStackAndRestoresIt) {
     expectMat4(stack.currentModelMatrix, before);
 }
 
-TEST(TransformTest, RenderSkipsTheProductForIdentityAndEverythingWhenInvisible) {
+// A transform never moved (or reset) hands its children the stack as it is,
+// without a push, a product or a pop.
+TEST(TransformTest, RenderSkipsThePushForIdentityAndEverythingWhenInvisible) {
     struct Case {
         const char* name;
         void (*prepare)(Transform&);
@@ -545,10 +547,10 @@ TEST(TransformTest, RenderSkipsTheProductForIdentityAndEverythingWhenInvisible) 
         ASSERT_EQ(probe->seenModels.size(), c.drawn ? 1u : 0u);
         if (c.drawn) {
             EXPECT_EQ(probe->seenMvpDirty[0], c.applied);
-            EXPECT_EQ(probe->seenDepths[0], 1u);
+            EXPECT_EQ(probe->seenDepths[0], c.applied ? 1u : 0u);
             expectMat4(probe->seenModels[0], identity);
         }
-        EXPECT_EQ(stack.mvpDirty, c.drawn) << "only a pop marks the product";
+        EXPECT_EQ(stack.mvpDirty, c.applied) << "only a push and pop mark the product";
         EXPECT_TRUE(stack.modelMatrixStack.empty());
     }
 }

@@ -14,6 +14,7 @@
 #include "core/Platform.h"
 #include "core/Step.h"
 #include "core/Timeout.h"
+#include "rendering/DrawState.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/OrthographicCamera.h"
 #include "rendering/Plane.h"
@@ -132,9 +133,10 @@ void TowerGameTest::frame(double seconds) {
     glViewport(0, 0, windowWidth, windowHeight);
     options.viewPortWidth = windowWidth;
     options.viewPortHeight = windowHeight;
+    DrawState::reset();
     for (Shader* shader : Shader::allShaders) {
         if (shader->hasProgram()) {
-            glUseProgram(shader->programId);
+            DrawState::useProgram(shader->programId);
             options.shader = shader;
             shader->clean(&matrixStack, &options, nullptr);
         }

@@ -383,8 +383,8 @@ public:
 } // namespace
 
 TEST(NodePhysicsBodyTest, DefaultsPassLinearPushesOnAtTheCentre) {
+    std::vector<std::string> journal; // outlives the body's probe
     RecordingBody body;
-    std::vector<std::string> journal;
     body.childTransform->addChild(new ProbeNode(&journal), false);
 
     body.needsUpdate = false;

@@ -1,10 +1,10 @@
 #include "CubeBody.h"
 #include "DrawingFixture.h"
 
+#include "core/MatrixStack.h"
 #include "core/Transform.h"
 #include "physics/BulletDebugDrawer.h"
 #include "physics/BulletWorld.h"
-#include "core/MatrixStack.h"
 #include "rendering/RenderOptions.h"
 #include "shaders/ComponentShaderBase.h"
 

@@ -5,6 +5,7 @@
 #include "core/Configuration.h"
 #include "core/Transform.h"
 #include "core/MatrixStack.h"
+#include "rendering/DrawState.h"
 #include "rendering/MeshFactory.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/RenderOptions.h"
@@ -815,6 +816,8 @@ TEST_F(MeshDrawingTest, PlaneShowsItsTextureCoordinatesAndNormal) {
     expectPixel(0, 0, {0, 255, 255, 255});
 }
 
+// The mesh's array stays bound after the draw: the next draw of the same mesh
+// needs no bind, and everything else binds its own.
 TEST_F(MeshDrawingTest, RenderBindsItsObjectsForTheShaderAndSetsTheTextureFilters) {
     RecordingShader shader;
     loadShader(shader, vertexColourSource);
@@ -831,6 +834,7 @@ TEST_F(MeshDrawingTest, RenderBindsItsObjectsForTheShaderAndSetsTheTextureFilter
     GLuint callersVao = 0;
     glGenVertexArrays(1, &callersVao);
     glBindVertexArray(callersVao);
+    DrawState::reset();
 
     options.shader = &shader;
     mesh.render(&stack, &options);
@@ -839,7 +843,7 @@ TEST_F(MeshDrawingTest, RenderBindsItsObjectsForTheShaderAndSetsTheTextureFilter
     EXPECT_EQ(shader.vaoDuringClean, static_cast<GLint>(mesh.vaoId));
     EXPECT_EQ(options.currentVao, mesh.vaoId);
     EXPECT_EQ(options.currentProgram, shader.programId);
-    EXPECT_EQ(boundInteger(GL_VERTEX_ARRAY_BINDING), static_cast<GLint>(callersVao));
+    EXPECT_EQ(boundInteger(GL_VERTEX_ARRAY_BINDING), static_cast<GLint>(mesh.vaoId));
 
     const struct {
         GLenum parameter;

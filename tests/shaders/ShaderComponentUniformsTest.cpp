@@ -6,6 +6,7 @@
 
 #include "core/Step.h"
 #include "core/MatrixStack.h"
+#include "rendering/DrawState.h"
 #include "rendering/RenderOptions.h"
 #include "rendering/Texture.h"
 #include "shaders/ComponentShaderText.h"
@@ -81,6 +82,8 @@ protected:
         GLint name = -1;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
         glActiveTexture(GL_TEXTURE0);
+        // The active unit changed behind the draw state's back.
+        DrawState::reset();
         return static_cast<GLuint>(name);
     }
 };
@@ -122,40 +125,48 @@ TEST_F(ShaderUniformsTest, TheTextureCountIsSentOnlyWhenItChanges) {
         glUniform1i(glGetUniformLocation(shader->programId, "numTextures"), 99);
         shader->clean(&matrixStack, &renderOptions, draw.renderable);
         EXPECT_EQ(uniformInt(shader->programId, "numTextures"), draw.numTextures);
-        // Left dirty so the next clean configures every component again.
-        EXPECT_TRUE(shader->isDirty);
+        // Left clean: a shader with a texture component configures every component at every draw anyway.
+        EXPECT_FALSE(shader->isDirty);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(ShaderUniformsTest, SamplerElementsPointAtSuccessiveUnits) {
+// The units never change, so the sampler elements are set once, when the
+// program is linked, and draws leave them alone.
+TEST_F(ShaderUniformsTest, SamplerElementsPointAtSuccessiveUnitsFromTheLinkOn) {
     // Reading every element keeps the whole sampler array active in the program.
     const std::string readAll = "outColor += texture(textureSampler[1], fragUV) + texture(textureSampler[2], fragUV)"
                                 " + texture(textureSampler[3], fragUV) + texture(textureSampler[4], fragUV);\n";
     ComponentShaderBase* shader = make({Kind::MVP, Kind::Texture}, readAll);
-    for (int i = 0; i < 5; ++i) {
-        ASSERT_NE(glGetUniformLocation(shader->programId, ("textureSampler[" + std::to_string(i) + "]").c_str()), -1);
-    }
+    const auto expectUnits = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int i = 0; i < 5; ++i) {
+            const std::string element = "textureSampler[" + std::to_string(i) + "]";
+            ASSERT_NE(glGetUniformLocation(shader->programId, element.c_str()), -1);
+            EXPECT_EQ(uniformInt(shader->programId, element), i) << "element " << i;
+        }
+    };
+    expectUnits("linked");
 
     // More textures than samplers: every one is bound, the program reads five.
     for (const int count : {2, 5, 6}) {
         SCOPED_TRACE(count);
-        glUniform1iv(glGetUniformLocation(shader->programId, "textureSampler"), 5,
-                     std::array<GLint, 5>{9, 9, 9, 9, 9}.data());
         MeshInterface* drawn = mesh(count);
         shader->clean(&matrixStack, &renderOptions, drawn);
 
         EXPECT_EQ(uniformInt(shader->programId, "numTextures"), count);
-        for (int i = 0; i < 5; ++i) {
-            const GLint expected = i < count ? i : 9;
-            EXPECT_EQ(uniformInt(shader->programId, "textureSampler[" + std::to_string(i) + "]"), expected)
-                << "element " << i;
-        }
         for (int i = 0; i < count; ++i) {
             EXPECT_EQ(boundTexture(i), drawn->textures[static_cast<std::size_t>(i)]->textureId) << "unit " << i;
         }
+        expectUnits("drawn");
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
+
+    // A reload links a new program, whose elements start at 0 again.
+    shader->unload();
+    shader->load();
+    glUseProgram(shader->programId);
+    expectUnits("reloaded");
 }
 
 // The driver puts other uniforms right after the first sampler element (most

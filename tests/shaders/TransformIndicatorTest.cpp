@@ -80,16 +80,30 @@ protected:
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+
+    // Draws a transform with indicators switched on, which makes the indicator when there is none.
+    void drawIndicators() {
+        Transform t;
+        orva::drawTransformIndicators = true;
+        t.render(&stack, &options);
+        orva::drawTransformIndicators = false;
+    }
 };
 
 } // namespace
 
-TEST_F(TransformIndicatorTest, TheFirstTransformMakesTheSharedShaderAndMesh) {
-    ASSERT_EQ(Transform::indicatorShader, nullptr);
-    ASSERT_EQ(Transform::indicatorMesh, nullptr);
+TEST_F(TransformIndicatorTest, TheFirstDrawOfIndicatorsMakesTheSharedShaderAndMesh) {
+    // Transforms made and drawn while indicators are off build nothing.
     const std::size_t shadersBefore = Shader::allShaders.size();
-
     Transform first;
+    first.render(&stack, &options);
+    EXPECT_EQ(Transform::indicatorShader, nullptr);
+    EXPECT_EQ(Transform::indicatorMesh, nullptr);
+    EXPECT_EQ(Shader::allShaders.size(), shadersBefore);
+
+    orva::drawTransformIndicators = true;
+    first.render(&stack, &options);
+    orva::drawTransformIndicators = false;
     ComponentShaderBase* shader = Transform::indicatorShader;
     MeshInterface* mesh = Transform::indicatorMesh;
     ASSERT_NE(shader, nullptr);
@@ -150,6 +164,9 @@ TEST_F(TransformIndicatorTest, TheFirstTransformMakesTheSharedShaderAndMesh) {
     Transform second;
     auto* third = new Transform();
     second.addChild(third, false);
+    orva::drawTransformIndicators = true;
+    second.render(&stack, &options);
+    orva::drawTransformIndicators = false;
     EXPECT_EQ(Transform::indicatorShader, shader);
     EXPECT_EQ(Transform::indicatorMesh, mesh);
     EXPECT_EQ(shader->referenceCount, 1);
@@ -157,30 +174,32 @@ TEST_F(TransformIndicatorTest, TheFirstTransformMakesTheSharedShaderAndMesh) {
     EXPECT_EQ(Shader::allShaders.size(), shadersBefore + 1);
 }
 
-// Transforms are built before the window exists (and in code that never draws):
-// they must not touch GL, and the first one built with a context makes the pair.
-TEST(TransformIndicatorPending, TransformsWithoutAContextLeaveItToALaterOne) {
+// Indicators drawn without a context (before the window exists) must not touch
+// GL; the first draw with a context makes the pair.
+TEST(TransformIndicatorPending, DrawsWithoutAContextLeaveItToALaterOne) {
     orva::config.scaleModeMagDefault = GL_NEAREST;
     orva::config.scaleModeMinDefault = GL_NEAREST;
-    {
-        Transform beforeAnyWindow;
-    }
+    MatrixStack stack;
+    RenderOptions options;
+    const auto drawIndicators = [&] {
+        Transform t;
+        orva::drawTransformIndicators = true;
+        t.render(&stack, &options);
+        orva::drawTransformIndicators = false;
+    };
+    drawIndicators();
     EXPECT_EQ(Transform::indicatorShader, nullptr);
     EXPECT_EQ(Transform::indicatorMesh, nullptr);
 
     GLFWwindow* window = nullptr;
     ASSERT_TRUE(makeGLContextWindow(64, 64, &window));
     glfwMakeContextCurrent(nullptr);
-    {
-        Transform withoutCurrentContext;
-    }
+    drawIndicators();
     EXPECT_EQ(Transform::indicatorShader, nullptr);
     EXPECT_EQ(Transform::indicatorMesh, nullptr);
 
     glfwMakeContextCurrent(window);
-    {
-        Transform withContext;
-    }
+    drawIndicators();
     EXPECT_NE(Transform::indicatorShader, nullptr);
     EXPECT_NE(Transform::indicatorMesh, nullptr);
 
@@ -248,10 +267,8 @@ TEST_F(TransformIndicatorTest, RenderingDrawsTheAxesOnlyWhileSwitchedOn) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(TransformIndicatorTest, ReleaseDropsBothAndTheNextTransformMakesNewOnes) {
-    {
-        Transform first;
-    }
+TEST_F(TransformIndicatorTest, ReleaseDropsBothAndTheNextDrawMakesNewOnes) {
+    drawIndicators();
     ComponentShaderBase* oldShader = Transform::indicatorShader;
     ASSERT_NE(oldShader, nullptr);
     const GLuint oldVao = Transform::indicatorMesh->vaoId;
@@ -265,9 +282,7 @@ TEST_F(TransformIndicatorTest, ReleaseDropsBothAndTheNextTransformMakesNewOnes) 
     EXPECT_EQ(glIsVertexArray(oldVao), GL_FALSE);
     Transform::releaseIndicator(); // nothing left to release
 
-    {
-        Transform second;
-    }
+    drawIndicators();
     ASSERT_NE(Transform::indicatorShader, nullptr);
     ASSERT_NE(Transform::indicatorMesh, nullptr);
     EXPECT_EQ(Transform::indicatorShader->referenceCount, 1);
@@ -277,9 +292,7 @@ TEST_F(TransformIndicatorTest, ReleaseDropsBothAndTheNextTransformMakesNewOnes) 
 }
 
 TEST_F(TransformIndicatorTest, ReleaseOnlyDropsTheIndicatorsOwnReference) {
-    {
-        Transform first;
-    }
+    drawIndicators();
     ComponentShaderBase* shader = Transform::indicatorShader;
     MeshInterface* mesh = Transform::indicatorMesh;
     shader->incrementReferenceCount();
@@ -304,6 +317,7 @@ TEST_F(TransformIndicatorTest, GameUnloadAndLoadTakeTheIndicatorAlong) {
     auto* scene = new Scene(game);
     game->scenes["only"] = scene;
     game->currentScene = scene;
+    drawIndicators();
     ComponentShaderBase* shader = Transform::indicatorShader;
     MeshInterface* mesh = Transform::indicatorMesh;
     ASSERT_NE(shader, nullptr);
@@ -311,6 +325,8 @@ TEST_F(TransformIndicatorTest, GameUnloadAndLoadTakeTheIndicatorAlong) {
     const GLuint oldProgram = shader->programId;
 
     game->unload();
+    // Drawn once already, the program is still in use, and GL deletes it only once it is not.
+    glUseProgram(0);
     EXPECT_FALSE(scene->loaded);
     EXPECT_FALSE(mesh->loaded);
     EXPECT_EQ(mesh->vaoId, 0u);

@@ -1,5 +1,7 @@
 #include "GLContext.h"
 
+#include "rendering/DrawState.h"
+
 bool makeGLContextWindow(int w, int h, GLFWwindow** window) {
     if (!glfwInit()) {
         return false;
@@ -21,6 +23,8 @@ bool makeGLContextWindow(int w, int h, GLFWwindow** window) {
         return false;
     }
     glGetError(); // GLEW may leave an enum error behind on core-less contexts
+    // A new context has nothing bound, whatever the draw state recorded in an earlier one.
+    DrawState::reset();
     return true;
 }
 

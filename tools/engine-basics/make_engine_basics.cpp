@@ -1,91 +1,21 @@
 // Writes the engine's fallback files into "assets/engine basics/": the substitute texture and its sampler
 // definition, the substitute sound, the logo mesh and the UI cursor. Run from the repository root.
+#include "Art.h"
+
 #include <stb_image_write.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::string OUT = "assets/engine basics/";
-const double PI = 3.14159265358979323846;
-
-struct Vec2 {
-    double x, y;
-};
-
-Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-Vec2 operator*(Vec2 a, double s) { return {a.x * s, a.y * s}; }
-double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-double length(Vec2 a) { return std::sqrt(dot(a, a)); }
-
-struct Rgb {
-    double r, g, b;
-};
-
-Rgb mix(Rgb a, Rgb b, double t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-std::uint8_t toByte(double v) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
-}
-
-// Share of a pixel inside a shape, from the signed distance (in pixels) at its centre: a one-pixel ramp
-// gives smooth edges without supersampling.
-double coverage(double distance) { return std::clamp(0.5 - distance, 0.0, 1.0); }
-
-double segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
-    Vec2 pa = p - a, ba = b - a;
-    double h = std::clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
-    return length(pa - ba * h);
-}
-
-// Distance to a circular arc running counter-clockwise from angle `from` to angle `to` (radians).
-double arcDistance(Vec2 p, Vec2 centre, double radius, double from, double to) {
-    Vec2 d = p - centre;
-    double angle = std::atan2(d.y, d.x);
-    while (angle < from) angle += 2 * PI;
-    if (angle <= to) return std::fabs(length(d) - radius);
-    Vec2 start{centre.x + radius * std::cos(from), centre.y + radius * std::sin(from)};
-    Vec2 end{centre.x + radius * std::cos(to), centre.y + radius * std::sin(to)};
-    return std::min(length(p - start), length(p - end));
-}
-
-// Signed distance to a simple polygon, negative inside (crossing-number sign).
-double polygonDistance(Vec2 p, const std::vector<Vec2>& poly) {
-    double best = dot(p - poly[0], p - poly[0]);
-    bool inside = false;
-    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        Vec2 e = poly[j] - poly[i], w = p - poly[i];
-        Vec2 b = w - e * std::clamp(dot(w, e) / dot(e, e), 0.0, 1.0);
-        best = std::min(best, dot(b, b));
-        bool below = p.y >= poly[i].y, aboveNext = p.y < poly[j].y;
-        bool crossesLeft = e.x * w.y > e.y * w.x;
-        if ((below && aboveNext && crossesLeft) || (!below && !aboveNext && !crossesLeft)) inside = !inside;
-    }
-    return (inside ? -1.0 : 1.0) * std::sqrt(best);
-}
-
-void fail(const std::string& what) {
-    std::fprintf(stderr, "make_engine_basics: %s\n", what.c_str());
-    std::exit(1);
-}
-
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    if (!out) fail("cannot write " + path);
-}
+using namespace art;
 
 // A bold checker (four squares a side, so the image tiles) with a question-mark medallion in the middle.
 void writeZarnel() {
@@ -153,16 +83,7 @@ void writeChime() {
         peak = std::max(peak, std::fabs(value));
     }
     for (float& s : samples) s = static_cast<float>(s * 0.45 / peak);
-
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 1;
-    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    SNDFILE* file = sf_open((OUT + "SCENE.ogg").c_str(), SFM_WRITE, &info);
-    if (!file) fail(std::string("cannot write SCENE.ogg: ") + sf_strerror(nullptr));
-    sf_count_t written = sf_writef_float(file, samples.data(), frames);
-    sf_close(file);
-    if (written != frames) fail("short write of SCENE.ogg");
+    writeOgg("SCENE.ogg", samples);
 }
 
 // OBJ text of convex outlines in the xy plane, each extruded along z with flat normals.
@@ -243,15 +164,6 @@ private:
     std::ostringstream vertices, uvLines, normals, faces;
     std::size_t vertexCount = 0, uvCount = 0, normalCount = 0;
 };
-
-std::vector<Vec2> regularPolygon(Vec2 centre, double radius, int sides, double turn) {
-    std::vector<Vec2> points;
-    for (int i = 0; i < sides; ++i) {
-        double a = turn + 2 * PI * i / sides;
-        points.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
-    }
-    return points;
-}
 
 // A sword hilt seen from the front: blade stub, the cross-guard with its quillons turned up towards the
 // blade, grip and pommel, and a raised gem where blade and guard meet. Spans -0.5 to 0.5 on x and y.

@@ -420,9 +420,9 @@ void writeTutorial(TextFace& font) {
             const char* what;
         };
         const Entry entries[] = {
-            {"room", "Room", "Homes for your tenants. Inner cells."},
-            {"foodcourt", "Food court", "Feeds the tower every trip. Inner cells."},
-            {"supplies", "Supplies", "Goods and stores for the tower. Inner cells."},
+            {"room", "Room", "Homes for more tenants. Inner cells."},
+            {"foodcourt", "Food court", "Tenants eat together: morale and money. Inner cells."},
+            {"supplies", "Supplies", "Stores food from every trip. Inner cells."},
             {"support", "Support", "Holds up the floor above and frees its cell."},
             {"stairs", "Stairs", "On the top floor: adds a new floor above."},
             {"balloon", "Balloon", "Lifts the tower. Edge cells, not corners."},
