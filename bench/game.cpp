@@ -15,6 +15,7 @@
 #include "core/Platform.h"
 #include "core/Step.h"
 #include "core/Timeout.h"
+#include "rendering/MeshEntity.h"
 
 #include <GLFW/glfw3.h>
 #include <sys/resource.h>
