@@ -123,7 +123,8 @@ sleep 0.3
 xdotool keyup F12
 wait_for 15 '[ "$(find data/screenshots -name "*.png" | wc -l)" -gt "$shots_before" ]' || fail "F12 wrote no screenshot"
 newest="$(ls -t data/screenshots/*.png | head -n1)"
-below "$(differs "$ROOT/$newest")" 12 || fail "the screenshot is not the picture on screen"
+# The view moves on (waves, the boat, a shake); the panel's upper half holds still.
+below "$(differs "$ROOT/$newest" --box 0 "$PANEL_TOP" 256 200)" 12 || fail "the screenshot is not the picture on screen"
 pass "F12 writes the picture on screen to $newest"
 
 echo "e2e: all $passed checks held"

@@ -24,6 +24,7 @@
 #include "ui/TextArea.h"
 
 #include <GL/glew.h>
+#include <GLFW/glfw3.h>
 #include <filesystem>
 #include <sstream>
 
@@ -72,6 +73,10 @@ void TowerGameTest::start(const std::string& statsJson, unsigned seed) {
                                          ", \"fps\": 60}");
     realClock = orva::timeSource;
     orva::timeSource = fakeClock;
+    // Never shown: a mapped window would take the X server's focus from tests
+    // that drive their own windows with it. Start-up keeps the hint.
+    glfwInit();
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     orva::initialize();
     resources = new MY_ResourceManager();
     game = new MY_Game();

@@ -21,10 +21,9 @@ extern const char* const scriptedStats;
 
 // The real game as the entry function builds it, in a scratch copy of the
 // game's folder (the shipped assets linked in, the stats file of the test's
-// choosing) with a 1280 x 720 window under Xvfb. Steps run the game's update
-// without the loop's clock and without polling the X server, so input comes
-// only from the test and other tests' windows taking the focus change nothing;
-// frames also draw.
+// choosing) with a hidden 1280 x 720 window under Xvfb. Steps run the game's
+// update without the loop's clock and without polling the X server, so input
+// comes only from the test; frames also draw.
 class TowerGameTest : public ::testing::Test {
 protected:
     // Set before start to change the window's size.
