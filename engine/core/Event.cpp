@@ -114,4 +114,13 @@ void Event::setStringData(const std::string& key, const std::string& value) {
     stringData[key] = value;
 }
 
+void Event::setNodeData(const std::string& key, Node* value) {
+    nodeData[key] = value;
+}
+
+Node* Event::getNodeData(const std::string& key) const {
+    const auto found = nodeData.find(key);
+    return found != nodeData.end() ? found->second : nullptr;
+}
+
 } // namespace orva

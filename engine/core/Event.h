@@ -20,6 +20,9 @@ public:
     std::map<std::string, std::string> stringData;
     std::map<std::string, float> floatData;
     std::map<std::string, std::int32_t> intData;
+    // Nodes the event refers to, such as the element that raised it ("target").
+    // A pointer does not fit the 32-bit integers, so nodes get a map of their own.
+    std::map<std::string, Node*> nodeData;
     std::string type;
     EventManager* manager = nullptr;
     EventManager* dispatcher = nullptr;
@@ -32,6 +35,9 @@ public:
     void setIntData(const std::string& key, std::int32_t value);
     void setFloatData(const std::string& key, float value);
     void setStringData(const std::string& key, const std::string& value);
+    void setNodeData(const std::string& key, Node* value);
+    // The node stored under key, or null when there is none.
+    Node* getNodeData(const std::string& key) const;
 
 private:
     void readArgument(const std::string& name, const Json::Value& argument);
