@@ -12,6 +12,7 @@
 #include "core/Random.h"
 #include "core/Transform.h"
 #include "rendering/DrawState.h"
+#include "ui/NodeUI.h"
 
 #include <cstdlib>
 
@@ -150,8 +151,8 @@ void initializeLibOVR() {
 
 void destruct() {
     Scenario::destructDefaultAssets();
-    // The user interface's shared shader and collider mesh are released here
-    // once the interface exists, before the indicator's.
+    // The user interface's shared shader and collider mesh, then the indicator's.
+    NodeUI::releaseSharedResources();
     Transform::releaseIndicator();
 
     if (window != nullptr) {
