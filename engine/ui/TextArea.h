@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ui/VerticalLinearLayout.h"
+
+#include <string>
+#include <vector>
+
+class Font;
+class Shader;
+class TextLabel;
+
+// A text over several lines: a vertical layout of text labels, the first on
+// top. The whole text goes to the first line, what it did not place to the
+// next, and so on, each line with the area's wrap mode and width. Lines are
+// recycled through a pool. The area re-wraps when its text or its width
+// changes. Its height stays what it was set to (three line heights unless a
+// caller changes it); lines that do not fit are not clipped.
+class TextArea : public VerticalLinearLayout {
+public:
+    // Not owned; must outlive the area.
+    Font* font;
+    // One reference held.
+    Shader* textShader;
+    std::vector<TextLabel*> usedLines;
+    // Lines taken off the area, owned here.
+    std::vector<TextLabel*> linePool;
+    std::wstring text;
+    // The lines' textDisplayed, joined.
+    std::wstring textDisplayed;
+    // The next update runs updateText.
+    bool updateRequired = false;
+    // A TextLabel wrap mode.
+    int wrapMode;
+
+    // The width starts automatic, that is 0: give the area a width before its text can show.
+    TextArea(BulletWorld* world, Font* font, Shader* textShader);
+    ~TextArea() override;
+
+    // Pooled lines keep the horizontal alignment the area had when they were made.
+    virtual TextLabel* getNewLine();
+
+    // Stores the text and wraps it at once.
+    void setText(const std::wstring& text);
+    // Each byte becomes one 16-bit character by sign extension, without decoding.
+    void setText(const std::string& text);
+    std::wstring getText() const;
+    void setWrapMode(int mode);
+    // Wraps the text into lines at the current width; an area without width
+    // shows nothing and tries again at its next update.
+    void updateText();
+    // Takes every line off the area into the pool.
+    void clearLines();
+
+    // Schedules a re-wrap when the width moved.
+    void autoResizeWidth() override;
+    void update(Step* step) override;
+    void load() override;
+    void unload() override;
+
+private:
+    // The content width the lines were last wrapped at.
+    float wrappedWidth = 0.0f;
+
+    bool widthChanged();
+};

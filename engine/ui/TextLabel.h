@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ui/HorizontalLinearLayout.h"
+
+#include <string>
+#include <vector>
+
+class Font;
+class Glyph;
+class Shader;
+class UIGlyph;
+
+// One line of text: a horizontal layout of glyph elements, one per character
+// placed. The wrap mode and the width decide how much of the text fits; what
+// did not fit stays in textRemainder for a text area's next line. Glyph
+// elements are recycled through a pool, so new text does not make new ones.
+// Its height is the font's line height; its width follows the text unless a
+// caller fixes it.
+class TextLabel : public HorizontalLinearLayout {
+public:
+    enum WrapMode : int {
+        CHARACTER_WRAP = 0,
+        WORD_WRAP = 1,
+        NO_WRAP = 2,
+        ELLIPSIS = 3,
+    };
+
+    // Not owned; must outlive the label (its glyphs' meshes are drawn here).
+    Font* font;
+    // Shader of every glyph element; one reference held.
+    Shader* textShader;
+    // Sum of the placed glyphs' advances, in pixels.
+    float lineWidth = 0.0f;
+    std::vector<UIGlyph*> usedGlyphs;
+    // Elements taken off the label, owned here.
+    std::vector<UIGlyph*> glyphPool;
+    // The characters placed, with a line feed where the label ended a line.
+    std::wstring textDisplayed;
+    // The part of text that was not consumed.
+    std::wstring textRemainder;
+    int wrapMode = NO_WRAP;
+    std::wstring text;
+    // The next update runs refreshText.
+    bool updateRequired = false;
+
+    TextLabel(BulletWorld* world, Font* font, Shader* textShader);
+    ~TextLabel() override;
+
+    // Clears the line and lays the new text out at once.
+    void setText(const std::wstring& text);
+    // Each byte becomes one 16-bit character by sign extension, without decoding.
+    void setText(const std::string& text);
+    std::wstring getText() const;
+
+    // Places glyphs for text by the wrap mode; returns the characters consumed.
+    unsigned updateText();
+    // Lays the text out again, keeps the rest and marks the tree for layout.
+    void refreshText();
+    // Takes every glyph element off the label into the pool.
+    void clearGlyphs();
+    void addGlyph(wchar_t c);
+    UIGlyph* getUIGlyph(wchar_t c, Glyph* glyph);
+
+    float getContentsWidth() override;
+    // The font's line height.
+    float getContentsHeight() override;
+    void update(Step* step) override;
+    void load() override;
+    void unload() override;
+
+    // A byte string widened one byte to one 16-bit character, by sign extension
+    // (bytes 128 to 255 become 0xFF80 to 0xFFFF).
+    static std::wstring widen(const std::string& bytes);
+    // The face's line height after the font has applied its size, times the
+    // font's line spacing; 0 for a font without a face.
+    static float lineHeight(Font* font);
+
+private:
+    // Whether this label has said that its font has no face.
+    bool reportedMissingFace = false;
+
+    // The glyph's advance in pixels; 0 for a character the font cannot give.
+    float advanceOf(wchar_t c);
+    // False, said once, when the font has no face to lay out with.
+    bool fontUsable();
+    unsigned wrapCharacters(bool fixedWidth, float available);
+    unsigned wrapWords(bool fixedWidth, float available);
+    unsigned placeAll();
+    unsigned placeWithEllipsis(bool fixedWidth, float available);
+};
