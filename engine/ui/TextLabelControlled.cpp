@@ -1,0 +1,34 @@
+#include "ui/TextLabelControlled.h"
+
+#include <cmath>
+#include <iomanip>
+#include <limits>
+#include <sstream>
+
+TextLabelControlled::TextLabelControlled(float* target, float min, float max, BulletWorld* world, Font* font,
+                                         Shader* textShader)
+    : TextLabel(world, font, textShader),
+      target(target),
+      min(min),
+      max(max),
+      value(*target + 1.0f),
+      lastValue(*target + 1.0f) {}
+
+void TextLabelControlled::update(Step* step) {
+    value = *target;
+    if (value < min) {
+        value = min;
+    } else if (value > max) {
+        value = max;
+    }
+    if (!valueShown || std::fabs(value - lastValue) > std::numeric_limits<float>::epsilon()) {
+        std::wostringstream built;
+        built << prefix << std::fixed << std::setprecision(decimals) << static_cast<double>(value) << suffix;
+        if (built.str() != text) {
+            setText(built.str());
+        }
+        lastValue = value;
+        valueShown = true;
+    }
+    TextLabel::update(step);
+}
