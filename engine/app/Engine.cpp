@@ -11,8 +11,8 @@
 #include "core/Mouse.h"
 #include "core/Random.h"
 #include "core/Transform.h"
-#include "ui/NodeUI.h"
 #include "rendering/DrawState.h"
+#include "ui/NodeUI.h"
 
 #include <cstdlib>
 

@@ -155,3 +155,25 @@ TEST_F(RenderTextureTest, AHundredWidthChangesLeaveNoTextureBehind) {
     EXPECT_EQ(element.texturePlane->mesh->textures[0], element.renderedTexture);
     EXPECT_EQ(element.renderedTexture->referenceCount, 1) << "the plane's mesh holds the only reference";
 }
+
+TEST_F(RenderTextureTest, UnloadingDropsTheImageAndTheNextDrawMakesItAgain) {
+    NodeUI root(nullptr, false);
+    root.setPixelWidth(static_cast<float>(width));
+    root.setPixelHeight(static_cast<float>(height));
+    root.setBackgroundColor(0.0f, 0.0f, 0.0f, 1.0f);
+    NodeUI* panel = box(&root, 8, 8, 30, 20, {0.2f, 0.6f, 1.0f});
+    box(panel, 5, 5, 6, 6, {1.0f, 1.0f, 0.0f});
+    panel->setRenderModeTexture();
+    root.load();
+    const std::vector<std::uint8_t> before = frameOf(&root);
+    ASSERT_NE(panel->frameBuffer, nullptr);
+
+    root.unload();
+    EXPECT_EQ(panel->frameBuffer, nullptr);
+    EXPECT_EQ(panel->texturePlane, nullptr);
+    EXPECT_EQ(panel->renderedTexture, nullptr);
+    EXPECT_TRUE(panel->textureDirty);
+    root.load();
+    EXPECT_EQ(frameOf(&root), before);
+    expectPixel(14, 14, {255, 255, 0});
+}

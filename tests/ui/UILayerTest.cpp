@@ -166,7 +166,9 @@ TEST_F(UILayerTest, ElementsWithoutPickingAreNotHitButTheirChildrenAre) {
     EXPECT_TRUE(entriesOf("panel").empty());
     EXPECT_EQ(entriesOf("button"), (std::vector<std::string>{"button mousein @3", "button mousedown @4"}));
 
-    // Enabling picking builds the collider at once.
+    // Picking asked for at construction, or enabled later, builds the collider at once.
+    NodeUI picker(layer->world, true);
+    EXPECT_NE(picker.body, nullptr);
     panel->setMouseEnabled(true);
     ASSERT_NE(panel->body, nullptr);
     EXPECT_NE(panel->shape, nullptr);
