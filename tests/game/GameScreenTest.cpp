@@ -198,7 +198,11 @@ TEST_F(GameScreenTest, RestartingAHundredTimesGrowsNothing) {
     windowHeight = 300;
     start();
     std::string lastKey = game->currentSceneKey;
-    const auto endAndRestart = [&]() {
+    // Every tenth game is drawn as well: what only drawing makes (the labels'
+    // images, the frame buffer's attachments, the programs' first use) is
+    // counted then; compiling every game's programs would take minutes under
+    // the sanitizers.
+    const auto endAndRestart = [&](bool draw) {
         MY_Scene_Main* s = scene();
         s->selectBuilding("room");
         s->tenants = 0.0f;
@@ -207,7 +211,9 @@ TEST_F(GameScreenTest, RestartingAHundredTimesGrowsNothing) {
         step();
         ASSERT_NE(s->gameOverImage, nullptr);
         ASSERT_FALSE(s->turnSteps.empty()) << "steps left over for the scene to delete";
-        frame();
+        if (draw) {
+            frame();
+        }
         s->restart();
         step();
         ASSERT_NE(scene(), s);
@@ -217,7 +223,7 @@ TEST_F(GameScreenTest, RestartingAHundredTimesGrowsNothing) {
         log.clear();
     };
     for (int i = 0; i < 3; ++i) {
-        endAndRestart();
+        endAndRestart(true);
     }
     frame();
     const GLCensus before = GLCensus::take();
@@ -241,7 +247,7 @@ TEST_F(GameScreenTest, RestartingAHundredTimesGrowsNothing) {
     }
     const std::size_t heap = heapInUse();
     for (int i = 0; i < 100; ++i) {
-        endAndRestart();
+        endAndRestart(i % 10 == 9);
         if (HasFatalFailure()) {
             return;
         }
