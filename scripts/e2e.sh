@@ -27,7 +27,15 @@ finish() {
     fi
     rm -rf "$WORK"
 }
-trap 'finish; kill "${_xvfb_pid:-0}" 2>/dev/null || true; rm -f "${_xvfb_fd_file:-}"' EXIT
+# The Xvfb that xvfb.sh started for this script, if it started one; never pid 0,
+# which would end every process of the group, the calling test script included.
+stop_own_xvfb() {
+    if [ -n "${_xvfb_pid:-}" ]; then
+        kill "$_xvfb_pid" 2>/dev/null || true
+        rm -f "${_xvfb_fd_file:-}"
+    fi
+}
+trap 'finish; stop_own_xvfb' EXIT
 
 passed=0
 fail() {
