@@ -18,6 +18,8 @@ Transform::~Transform() {
         NodeChild* child = children.back();
         children.pop_back();
         if (child->asNodeResource != nullptr) {
+            // Another holder may keep it: it must not keep a parent that is going away.
+            child->removeParent(this);
             child->asNodeResource->decrementAndDelete();
         } else {
             delete child;

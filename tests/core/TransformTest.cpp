@@ -461,6 +461,41 @@ TEST(TransformTest, DestructionReleasesResourcesAndDeletesTheRest) {
     delete manual;
 }
 
+// A shared mesh or sound that another holder keeps must not point at a parent
+// that has gone: its world position is asked for every step.
+TEST(TransformTest, AResourceThatOutlivesItsParentForgetsIt) {
+    std::vector<std::string> journal;
+    auto* shared = new SharedMesh(&journal, "shared", true);
+    shared->referenceCount = 3; // two parents below and one other holder
+    Transform survivor;
+    survivor.translate(7.0f, 8.0f, 9.0f);
+    survivor.addChild(shared, false);
+    {
+        Transform doomed;
+        doomed.translate(1.0f, 2.0f, 3.0f);
+        doomed.addChild(shared)->translate(4.0f, 5.0f, 6.0f);
+        ASSERT_EQ(shared->parents.size(), 2u);
+    }
+    // The wrapper went with its parent and released the mesh on the way.
+    EXPECT_EQ(shared->referenceCount, 2);
+    ASSERT_EQ(shared->parents.size(), 1u);
+    EXPECT_EQ(shared->firstParent(), &survivor);
+    EXPECT_EQ(shared->getWorldPos(0), glm::vec3(7.0f, 8.0f, 9.0f));
+    EXPECT_EQ(shared->calculateDepth(), 1u);
+
+    // Moved on from the survivor, the count now stands for the next parent and the other holder.
+    survivor.removeChild(shared);
+    {
+        Transform last;
+        last.addChild(shared)->translate(1.0f, 0.0f, 0.0f);
+    }
+    EXPECT_TRUE(shared->parents.empty());
+    EXPECT_EQ(shared->getWorldPos(0), glm::vec3(0.0f));
+    EXPECT_TRUE(journal.empty());
+    shared->decrementAndDelete();
+    EXPECT_EQ(journal, std::vector<std::string>{"delete shared"});
+}
+
 TEST(TransformTest, LoadAndUnloadPassToLoadableChildren) {
     std::vector<std::string> journal;
     Transform root;
