@@ -2,8 +2,8 @@
 
 #include "core/Log.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <limits>
 #include <sndfile.h>
 #include <string>
 #include <utility>
@@ -31,31 +31,43 @@ bool OpenAL_Buffer::decode(const char* file) {
     }
     // OpenAL plays mono or stereo: wider files keep their first two channels
     // (front left and right in the usual layouts) rather than play as garbled mono.
-    const int keptChannels = info.channels < 2 ? 1 : 2;
-    // The upload's size in bytes must fit an int.
-    if (info.frames > std::numeric_limits<int>::max() / 2 / keptChannels) {
-        sf_close(sound);
-        Log::warn("Sound file \"" + std::string(file) + "\" is too long to play.");
-        return false;
-    }
-    sampleRate = info.samplerate;
-    format = keptChannels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    const int fileChannels = info.channels;
+    const int keptChannels = fileChannels < 2 ? 1 : 2;
 
-    std::vector<std::int16_t> interleaved(static_cast<std::size_t>(info.frames) * info.channels);
-    // A short read leaves the rest silent.
-    sf_read_short(sound, interleaved.data(), static_cast<sf_count_t>(interleaved.size()));
-    sf_close(sound);
-
-    if (info.channels == keptChannels) {
-        samples = std::move(interleaved);
-    } else {
-        samples.resize(static_cast<std::size_t>(info.frames) * keptChannels);
-        for (sf_count_t frame = 0; frame < info.frames; ++frame) {
-            for (int channel = 0; channel < keptChannels; ++channel) {
-                samples[frame * keptChannels + channel] = interleaved[frame * info.channels + channel];
-            }
+    // The header's length is only a hint: a file may lie about it, and a cut
+    // Ogg stream has none. Decode until the decoder stops and keep what it gave.
+    const sf_count_t hintedSamples = info.frames < maxSamples / keptChannels ? info.frames * keptChannels : 0;
+    samples.reserve(static_cast<std::size_t>(hintedSamples));
+    const sf_count_t chunkFrames = std::max<sf_count_t>(1, decodeChunkSamples / fileChannels);
+    std::vector<std::int16_t> chunk(static_cast<std::size_t>(chunkFrames * fileChannels));
+    bool tooLong = false;
+    sf_count_t read = 0;
+    while ((read = sf_readf_short(sound, chunk.data(), chunkFrames)) > 0) {
+        if (static_cast<sf_count_t>(samples.size()) + read * keptChannels > maxSamples) {
+            tooLong = true;
+            break;
+        }
+        if (fileChannels == keptChannels) {
+            samples.insert(samples.end(), chunk.data(), chunk.data() + read * fileChannels);
+            continue;
+        }
+        for (sf_count_t frame = 0; frame < read; ++frame) {
+            const std::int16_t* first = chunk.data() + frame * fileChannels;
+            samples.insert(samples.end(), first, first + keptChannels);
         }
     }
+    sf_close(sound);
+
+    if (tooLong) {
+        samples.clear();
+        samples.shrink_to_fit();
+        Log::warn("Sound file \"" + std::string(file) + "\" is too long to play: more than " +
+                  std::to_string(maxSamples) + " samples (ten minutes of 48 kHz stereo).");
+        return false;
+    }
+    samples.shrink_to_fit();
+    sampleRate = info.samplerate;
+    format = keptChannels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
     sampleCount = static_cast<int>(samples.size());
     return true;
 }

@@ -18,14 +18,21 @@ public:
     ALenum format = 0;
     std::vector<std::int16_t> samples;
 
-    // A null file gives an empty buffer; so does a file that cannot be decoded,
-    // with a warning. Files of more than two channels keep their first two.
+    // The most samples a decoded file may hold: ten minutes of 48 kHz stereo.
+    // Longer files are refused, so no header can ask for gigabytes.
+    static constexpr long long maxSamples = 10LL * 60 * 48000 * 2;
+
+    // A null file gives an empty buffer; so does a file that cannot be decoded or
+    // is too long, with a warning. Files of more than two channels keep their first two.
     explicit OpenAL_Buffer(const char* file);
     OpenAL_Buffer(const OpenAL_Buffer&) = delete;
     OpenAL_Buffer& operator=(const OpenAL_Buffer&) = delete;
     ~OpenAL_Buffer() override;
 
 private:
+    // Samples read from the decoder at a time.
+    static constexpr long long decodeChunkSamples = 1 << 16;
+
     // Fills the fields from the file; false, with a warning, when it cannot be played.
     bool decode(const char* file);
 };

@@ -6,9 +6,12 @@
 #include "audio/OpenAL_Buffer.h"
 
 #include <AL/al.h>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,34 @@ std::vector<std::int16_t> numberedFrames(int frames, int channels) {
     }
     return samples;
 }
+
+// The first kept channels of every frame.
+std::vector<std::int16_t> keptChannels(const std::vector<std::int16_t>& samples, int channels, int kept) {
+    std::vector<std::int16_t> result;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (static_cast<int>(i % channels) < kept) {
+            result.push_back(samples[i]);
+        }
+    }
+    return result;
+}
+
+// Lossless files decode exactly; lossy ones within a tenth of the sines' height.
+void expectDecodedAs(const std::vector<std::int16_t>& actual, const std::vector<std::int16_t>& expected, bool lossy) {
+    ASSERT_LE(actual.size(), expected.size());
+    if (!lossy) {
+        EXPECT_EQ(actual, std::vector<std::int16_t>(expected.begin(), expected.begin() + actual.size()));
+        return;
+    }
+    int worst = 0;
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        worst = std::max(worst, std::abs(actual[i] - expected[i]));
+    }
+    EXPECT_LT(worst, 1000);
+}
+
+constexpr int flac = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+constexpr int vorbis = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
 
 } // namespace
 
@@ -68,6 +99,73 @@ TEST(BufferTest, DecodesWholeFilesAsMonoOrStereo) {
         EXPECT_EQ(bufferInt(buffer, AL_BITS), 16);
         EXPECT_EQ(bufferInt(buffer, AL_FREQUENCY), c.sampleRate);
     }
+}
+
+// Compressed files, including ones whose header gives a wrong length or none:
+// what the decoder really delivers is kept, and nothing else.
+TEST(BufferTest, DecodesCompressedFilesUntilTheDecoderStops) {
+    struct Case {
+        const char* name;
+        int format;
+        int channels;
+        int frames;
+        bool lossy;
+        std::uint64_t claimedFrames; // 0: the header is left true
+        double keptBytes;            // below 1: the file is cut short
+    };
+    const std::vector<Case> cases = {
+        {"FLAC mono", flac, 1, 30000, false, 0, 1.0},
+        {"FLAC with six channels keeps the first two", flac, 6, 20000, false, 0, 1.0},
+        {"Ogg Vorbis mono", vorbis, 1, 88200, true, 0, 1.0},
+        {"Ogg Vorbis stereo", vorbis, 2, 88200, true, 0, 1.0},
+        {"FLAC claiming 500 million frames", flac, 1, 30000, false, 500000000, 1.0},
+        {"FLAC with six channels claiming 500 million frames", flac, 6, 20000, false, 500000000, 1.0},
+        {"Ogg Vorbis cut short, of unknown length", vorbis, 1, 352800, true, 0, 0.75},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::int16_t> written = sines(c.frames, c.channels);
+        writeSoundFile("sound", c.channels, 44100, written, c.format);
+        if (c.claimedFrames != 0) {
+            setFlacLength("sound", c.claimedFrames);
+        }
+        if (c.keptBytes < 1.0) {
+            cutFile("sound", c.keptBytes);
+        }
+        LogCapture log;
+        const OpenAL_Buffer buffer("sound");
+
+        EXPECT_TRUE(log.entries().empty());
+        const int kept = c.channels < 2 ? 1 : 2;
+        const int whole = c.frames * kept;
+        if (c.keptBytes < 1.0) {
+            EXPECT_GT(buffer.sampleCount, whole * 2 / 5);
+            EXPECT_LT(buffer.sampleCount, whole);
+        } else {
+            EXPECT_EQ(buffer.sampleCount, whole);
+        }
+        EXPECT_EQ(buffer.sampleCount, static_cast<int>(buffer.samples.size()));
+        expectDecodedAs(buffer.samples, keptChannels(written, c.channels, kept), c.lossy);
+        EXPECT_EQ(buffer.format, kept == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16);
+        EXPECT_EQ(buffer.sampleRate, 44100);
+        EXPECT_EQ(bufferInt(buffer, AL_SIZE), buffer.sampleCount * 2);
+    }
+}
+
+TEST(BufferTest, FilesLongerThanTheCapAreRefusedWithAWarning) {
+    ScratchDir dir;
+    writeLongSilence("long.wav", static_cast<std::uint32_t>(OpenAL_Buffer::maxSamples + 1));
+    LogCapture log;
+    const OpenAL_Buffer buffer("long.wav");
+
+    EXPECT_EQ(log.texts(Log::Level::Warning),
+              std::vector<std::string>{
+                  "Sound file \"long.wav\" is too long to play: more than 57600000 samples (ten minutes of 48 kHz stereo)."});
+    EXPECT_EQ(buffer.sampleCount, 0);
+    EXPECT_TRUE(buffer.samples.empty());
+    EXPECT_EQ(buffer.samples.capacity(), 0u);
+    EXPECT_EQ(bufferInt(buffer, AL_SIZE), 0);
 }
 
 TEST(BufferTest, FilesThatCannotBeDecodedGiveEmptyBuffersAndAWarning) {
