@@ -51,6 +51,11 @@ int OpenAL_SoundStream::getCurrentSample() {
 }
 
 void OpenAL_SoundStream::play(bool loop) {
+    // Nothing was decoded (its warning was given then): there is nothing to start.
+    if (source->buffer->format == 0) {
+        stop();
+        return;
+    }
     ALint queued = 0;
     alGetSourcei(source->sourceId, AL_BUFFERS_QUEUED, &queued);
     const bool resume = source->state == AL_PAUSED && queued > 0;
@@ -94,6 +99,10 @@ void OpenAL_SoundStream::stop() {
 
 int OpenAL_SoundStream::fillBuffer(ALuint bufferId) {
     const OpenAL_Buffer* decoded = source->buffer;
+    // A file that could not be decoded has no format to upload with.
+    if (decoded->format == 0) {
+        return 0;
+    }
     int count = 0;
     if (static_cast<unsigned>(nextChunk) < static_cast<unsigned>(numChunks)) {
         count = samplesPerChunk;

@@ -29,13 +29,15 @@ public:
 
     // -1 for a stream that holds no samples or has not started.
     int getCurrentSample() override;
-    // Resumes a paused stream where it paused; otherwise starts again from the first chunk.
+    // Resumes a paused stream where it paused; otherwise starts again from the
+    // first chunk. A stream whose file gave no sound stays stopped.
     void play(bool loop) override;
     // Only a playing stream pauses.
     void pause() override;
     // Rewinds to the first chunk and empties the queue.
     void stop() override;
-    // Copies the next chunk into the buffer: 1, or 0 once the file is exhausted.
+    // Copies the next chunk into the buffer: 1, or 0 once the file is exhausted
+    // (at once when it gave no sound).
     virtual int fillBuffer(ALuint bufferId);
 
     // The refill. Nothing is consumed while paused, so a resume skips no chunk.

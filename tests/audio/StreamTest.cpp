@@ -207,7 +207,8 @@ TEST(StreamTest, PauseChangesOnlyAPlayingStream) {
     EXPECT_FALSE(stream.streaming);
 }
 
-// Streams that have nothing to play: they construct, play, update and answer without failing.
+// Streams that have nothing to play: they construct, play, update and answer
+// without failing, and ask OpenAL for nothing it refuses.
 TEST(StreamTest, EmptyAndDegenerateStreamsStaySilent) {
     struct Case {
         const char* name;
@@ -217,6 +218,8 @@ TEST(StreamTest, EmptyAndDegenerateStreamsStaySilent) {
     };
     const std::vector<Case> cases = {
         {"a missing file", "missing.wav", 100, 4},
+        {"an empty file", "nothing.ogg", 100, 4},
+        {"a file that is not a sound", "notes.wav", 100, 4},
         {"a file without samples", "empty.wav", 100, 4},
         {"a file without samples and a chunk size of 0", "empty.wav", 0, 4},
         {"no buffers", "ramp.wav", 100, 0},
@@ -225,15 +228,20 @@ TEST(StreamTest, EmptyAndDegenerateStreamsStaySilent) {
     ScratchDir dir;
     writeSoundFile("empty.wav", 1, 44100, {});
     writeSoundFile("ramp.wav", 1, 44100, ramp(300));
+    dir.write("nothing.ogg", "");
+    dir.write("notes.wav", "These are not sounds.\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoopbackDevice device;
         OpenAL_SoundStream stream(c.file, false, c.samplesPerChunk, c.numBuffers, "music");
+        alGetError();
         for (bool loop : {false, true}) {
             stream.play(loop);
+            EXPECT_EQ(alGetError(), AL_NO_ERROR);
             EXPECT_EQ(stretches(device.render(50)), std::vector<Heard>({{-1, 50}}));
             stream.update(nullptr);
             stream.update(nullptr);
+            EXPECT_EQ(alGetError(), AL_NO_ERROR);
             const int place = stream.getCurrentSample();
             EXPECT_GE(place, -1);
             EXPECT_LE(place, stream.source->buffer->sampleCount);
