@@ -3,8 +3,10 @@
 #include "core/Log.h"
 #include "rendering/MeshInterface.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <sstream>
 #include <tiny_obj_loader.h>
 #include <tuple>
 
@@ -42,6 +44,31 @@ std::string withoutTrailingLineEnds(std::string text) {
         text.pop_back();
     }
     return text;
+}
+
+// Each distinct line of the reader's warnings, once. The reader ends one of its
+// texts with a line end and then a full stop, which lands at the start of the
+// next line; it is dropped there.
+std::vector<std::string> warningLines(const std::string& warnings) {
+    std::vector<std::string> lines;
+    std::istringstream in(warnings);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t start = line.find_first_not_of(". \t\r");
+        if (start == std::string::npos) {
+            continue;
+        }
+        line = withoutTrailingLineEnds(line.substr(start));
+        if (std::find(lines.begin(), lines.end(), line) == lines.end()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+bool hasTriangles(const std::vector<tinyobj::shape_t>& shapes) {
+    return std::any_of(shapes.begin(), shapes.end(),
+                       [](const tinyobj::shape_t& shape) { return !shape.mesh.indices.empty(); });
 }
 
 // One vertex per distinct (position, normal, texture coordinate) triple, in
@@ -88,15 +115,21 @@ std::vector<TriMesh*> loadMeshesFromObj(const std::string& path, bool autoReleas
     std::string error;
     tinyobj::LoadObj(&attrib, &shapes, &materials, &warnings, &error, path.c_str(), nullptr, true);
 
+    const std::string named = "OBJ file \"" + path + "\"";
+    for (const std::string& line : warningLines(warnings)) {
+        Log::warn(named + ": " + line);
+    }
     // Every check comes before the first mesh, so an ending leaves none behind.
     if (!error.empty()) {
-        exitWithError(withoutTrailingLineEnds(error));
-    }
-    if (shapes.empty()) {
-        exitWithError("OBJ file \"" + path + "\" has no shape.");
+        exitWithError(named + ": " + withoutTrailingLineEnds(error));
     }
     if (warnings.find(droppedFaceWarning) != std::string::npos || !indexesInside(attrib, shapes)) {
-        exitWithError("OBJ file \"" + path + "\" indexes outside its data.");
+        exitWithError(named + " indexes outside its data.");
+    }
+    // Lines, points and faces of fewer than three corners make no triangles:
+    // such a file is as empty as one without shapes.
+    if (!hasTriangles(shapes)) {
+        exitWithError(named + " has no shape with triangles.");
     }
 
     std::vector<TriMesh*> meshes;

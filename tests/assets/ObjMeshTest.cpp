@@ -202,10 +202,25 @@ TEST_F(ObjMeshTest, NewMeshesAreTriangleMeshesWaitingForTheirUpload) {
     }
 }
 
+TEST_F(ObjMeshTest, TheReadersWarningsNameTheFile) {
+    const std::string text = std::string(twoObjects) + "f 4 5\nf 5 6\nusemtl blue\nf 6 5 4\n";
+    folders.write("red.mtl", redMaterial);
+    LogCapture log;
+    const auto meshes = loadObj("warned.obj", text);
+    EXPECT_EQ(log.texts(Log::Level::Warning),
+              (Errors{"OBJ file \"assets/meshes/warned.obj\": material [ 'blue' ] not found in .mtl",
+                      "OBJ file \"assets/meshes/warned.obj\": Degenerated face found"}));
+    EXPECT_TRUE(log.texts(Log::Level::Error).empty());
+    ASSERT_EQ(meshes.size(), 2u);
+    EXPECT_EQ(meshes[1]->indices, (Indices{0, 1, 2, 2, 1, 0, 2, 1, 0}));
+}
+
 // The ending happens before any mesh exists, so these need no GL context.
 TEST(ObjMeshDeathTest, AFileThatCannotBeReadWhollyEndsTheProgram) {
     const std::string path = "assets/meshes/bad.obj";
-    const std::string outside = "OBJ file \"" + path + "\" indexes outside its data.\n";
+    const std::string named = "OBJ file \"" + path + "\"";
+    const std::string outside = named + " indexes outside its data.\n";
+    const std::string noTriangles = named + " has no shape with triangles.\n";
     const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
     const struct {
         const char* what;
@@ -213,11 +228,14 @@ TEST(ObjMeshDeathTest, AFileThatCannotBeReadWhollyEndsTheProgram) {
         bool write;
         std::string message; // the whole of standard error's tail
     } cases[] = {
-        {"missing file", "", false, "Cannot open file [" + path + "]\n"},
+        {"missing file", "", false, named + ": Cannot open file [" + path + "]\n"},
         {"the reader's own error", triangle + "f 0 1 2\n", true,
-         "Failed parse `f' line(e.g. zero value for face index. line 4.)\n"},
-        {"empty file", "", true, "OBJ file \"" + path + "\" has no shape.\n"},
-        {"positions without faces", triangle, true, "OBJ file \"" + path + "\" has no shape.\n"},
+         named + ": Failed parse `f' line(e.g. zero value for face index. line 4.)\n"},
+        {"empty file", "", true, noTriangles},
+        {"positions without faces", triangle, true, noTriangles},
+        {"faces of two corners only", triangle + "f 1 2\nf 2 3\n", true, noTriangles},
+        {"lines only", triangle + "l 1 2 3\n", true, noTriangles},
+        {"a point only", triangle + "o dot\np 1\n", true, noTriangles},
         {"position past the end", triangle + "f 1 2 4\n", true, outside},
         {"position before the start", triangle + "f 1 2 -4\n", true, outside},
         {"quad position past the end", triangle + "v 1 1 0\nf 1 2 4 5\n", true, outside},
