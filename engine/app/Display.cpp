@@ -1,16 +1,22 @@
 #include "app/Display.h"
 
+#include "core/Log.h"
+
 #include <algorithm>
 
 namespace orva {
 
-Configuration::Resolution defaultResolution(const Configuration::Resolution& configured, const GLFWvidmode& mode) {
+Configuration::Resolution defaultResolution(const Configuration::Resolution& configured, const GLFWvidmode* mode) {
     if (configured.x != 0 || configured.y != 0) {
         return configured;
     }
+    if (mode == nullptr) {
+        Log::error("The primary monitor reports no video mode to size the window from.");
+        return configured;
+    }
     Configuration::Resolution scaled;
-    scaled.x = static_cast<int>(mode.width * 0.9);
-    scaled.y = static_cast<int>(mode.height * 0.9);
+    scaled.x = static_cast<int>(mode->width * 0.9);
+    scaled.y = static_cast<int>(mode->height * 0.9);
     return scaled;
 }
 
@@ -31,8 +37,13 @@ int clampMonitorIndex(int index, int count) {
     return std::max(0, std::min(index, count - 1));
 }
 
-WindowPosition centredPosition(int monitorX, int monitorY, const GLFWvidmode& mode, int width, int height) {
-    return WindowPosition{monitorX + (mode.width - width) / 2, monitorY + (mode.height - height) / 2};
+std::optional<WindowPosition> centredPosition(int monitorX, int monitorY, const GLFWvidmode* mode, int width,
+                                              int height) {
+    if (mode == nullptr) {
+        Log::warn("The monitor reports no video mode: the window is not centred.");
+        return std::nullopt;
+    }
+    return WindowPosition{monitorX + (mode->width - width) / 2, monitorY + (mode->height - height) / 2};
 }
 
 WindowPlan planWindow(const Configuration::Resolution& configured, bool fullscreen, const ovrSizei* headset,

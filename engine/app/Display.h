@@ -4,6 +4,7 @@
 #include "app/HeadsetRuntime.h"
 
 #include <GLFW/glfw3.h>
+#include <optional>
 
 // The monitor and video-mode rules of window creation, apart from GLFW so
 // they can be checked on any list of monitors and modes.
@@ -21,8 +22,9 @@ struct WindowPlan {
 };
 
 // An unset (0 x 0) resolution becomes 90 % of the video mode, each side
-// truncated; any other, even one with a single zero, is kept.
-Configuration::Resolution defaultResolution(const Configuration::Resolution& configured, const GLFWvidmode& mode);
+// truncated; any other, even one with a single zero, is kept. Without a mode
+// (GLFW could not tell it) an unset resolution stays unset, with an error.
+Configuration::Resolution defaultResolution(const Configuration::Resolution& configured, const GLFWvidmode* mode);
 
 // The first mode with the smallest signed (width + height - mode width - mode
 // height), which is the largest mode rather than the nearest; null when the
@@ -32,8 +34,10 @@ const GLFWvidmode* chooseFullscreenMode(const GLFWvidmode* modes, int count, int
 // The configured index within the monitors present; count must be at least 1.
 int clampMonitorIndex(int index, int count);
 
-// Where a window of the given size sits centred on a monitor showing mode.
-WindowPosition centredPosition(int monitorX, int monitorY, const GLFWvidmode& mode, int width, int height);
+// Where a window of the given size sits centred on a monitor showing mode;
+// nothing, with a warning, without a mode: the window stays where it opened.
+std::optional<WindowPosition> centredPosition(int monitorX, int monitorY, const GLFWvidmode* mode, int width,
+                                              int height);
 
 // A headset's resolution, in a window, when one is active (headset not null);
 // otherwise the configured size, or in full screen the chosen mode of the

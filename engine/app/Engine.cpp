@@ -77,7 +77,7 @@ void initialize() {
     glfwWindowHint(GLFW_DECORATED, config.windowDecorated ? GLFW_TRUE : GLFW_FALSE);
 
     monitor = pickMonitor();
-    config.resolution = defaultResolution(config.resolution, *glfwGetVideoMode(glfwGetPrimaryMonitor()));
+    config.resolution = defaultResolution(config.resolution, glfwGetVideoMode(glfwGetPrimaryMonitor()));
 
     seedRandom(config.rngSeed);
 
@@ -129,9 +129,10 @@ GLFWwindow* initWindow() {
         int monitorX = 0;
         int monitorY = 0;
         glfwGetMonitorPos(monitor, &monitorX, &monitorY);
-        const WindowPosition position =
-            centredPosition(monitorX, monitorY, *glfwGetVideoMode(monitor), plan.width, plan.height);
-        glfwSetWindowPos(created, position.x, position.y);
+        if (const auto position =
+                centredPosition(monitorX, monitorY, glfwGetVideoMode(monitor), plan.width, plan.height)) {
+            glfwSetWindowPos(created, position->x, position->y);
+        }
     }
 
     glfwSetInputMode(created, GLFW_CURSOR, cursorMode);

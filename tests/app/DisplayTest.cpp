@@ -1,7 +1,10 @@
+#include "LogCapture.h"
+
 #include "app/Display.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,9 +49,33 @@ TEST(DisplayTest, OnlyAnUnsetResolutionBecomesNinetyPercentOfTheMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.configured.x) + "x" + std::to_string(c.configured.y) + " on " +
                      std::to_string(c.mode.width) + "x" + std::to_string(c.mode.height));
-        const Resolution r = orva::defaultResolution(c.configured, c.mode);
+        const Resolution r = orva::defaultResolution(c.configured, &c.mode);
         EXPECT_EQ(r.x, c.expected.x);
         EXPECT_EQ(r.y, c.expected.y);
+    }
+}
+
+// GLFW answers null when it cannot tell a monitor's mode: a clear message
+// instead of a read through null; only a size that needs the mode is an error.
+TEST(DisplayTest, AMonitorWithoutAModeIsReported) {
+    {
+        LogCapture log;
+        const Resolution unset = orva::defaultResolution(resolution(0, 0), nullptr);
+        EXPECT_EQ(unset.x, 0);
+        EXPECT_EQ(unset.y, 0);
+        const Resolution set = orva::defaultResolution(resolution(800, 600), nullptr);
+        EXPECT_EQ(set.x, 800);
+        EXPECT_EQ(set.y, 600);
+        EXPECT_EQ(log.texts(Log::Level::Error),
+                  std::vector<std::string>{"The primary monitor reports no video mode to size the window from."});
+        EXPECT_TRUE(log.texts(Log::Level::Warning).empty());
+    }
+    {
+        LogCapture log;
+        EXPECT_FALSE(orva::centredPosition(0, 0, nullptr, 800, 600).has_value());
+        EXPECT_EQ(log.texts(Log::Level::Warning),
+                  std::vector<std::string>{"The monitor reports no video mode: the window is not centred."});
+        EXPECT_TRUE(log.texts(Log::Level::Error).empty());
     }
 }
 
@@ -109,9 +136,11 @@ TEST(DisplayTest, CentringHalvesTheSpareRoomTowardZero) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
                      std::to_string(c.monitorX) + "," + std::to_string(c.monitorY));
-        const WindowPosition p = orva::centredPosition(c.monitorX, c.monitorY, c.mode, c.width, c.height);
-        EXPECT_EQ(p.x, c.expected.x);
-        EXPECT_EQ(p.y, c.expected.y);
+        const std::optional<WindowPosition> p =
+            orva::centredPosition(c.monitorX, c.monitorY, &c.mode, c.width, c.height);
+        ASSERT_TRUE(p.has_value());
+        EXPECT_EQ(p->x, c.expected.x);
+        EXPECT_EQ(p->y, c.expected.y);
     }
 }
 
