@@ -14,5 +14,10 @@ void FBOTexture::refresh() {
         unloadImageData();
     }
     setSize(frameBuffer->width, frameBuffer->height, channel.channels);
-    setTextureData(frameBuffer->getPixelData(channelIndex));
+    unsigned char* pixels = frameBuffer->getPixelData(channelIndex);
+    if (pixels == nullptr) {
+        // The read-back has been reported; the copy is empty, like an unreadable image.
+        setSize(0, 0, channel.channels);
+    }
+    setTextureData(pixels);
 }

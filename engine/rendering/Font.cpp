@@ -5,7 +5,11 @@
 #include "rendering/Glyph.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <memory>
+#include <new>
+#include <string>
 
 namespace {
 
@@ -87,10 +91,23 @@ Glyph* Font::getGlyphForChar(wchar_t c) {
         return nullptr;
     }
     const char16_t character = static_cast<char16_t>(c);
-    Glyph*& glyph = glyphs[character];
+    const auto cached = glyphs.find(character);
+    Glyph* glyph = cached != glyphs.end() ? cached->second : nullptr;
     if (glyph == nullptr) {
         resize(character);
-        glyph = new Glyph(face->glyph, character, antiAliased);
+        // Made before it enters the cache, so a glyph that cannot be made leaves no entry behind.
+        std::unique_ptr<Glyph> made;
+        try {
+            made = std::make_unique<Glyph>(face->glyph, character, antiAliased);
+        } catch (const std::bad_alloc&) {
+            char code[16];
+            std::snprintf(code, sizeof(code), "U+%04X", static_cast<unsigned>(character));
+            Log::error(std::string("The glyph for character ") + code + " could not be made: out of memory.");
+            return nullptr;
+        }
+        glyph = made.get();
+        glyphs[character] = glyph;
+        made.release();
     }
     glyph->load();
     return glyph;

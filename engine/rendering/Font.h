@@ -45,7 +45,7 @@ public:
     void unload() override;
 
     // The cached glyph for c, rendered and loaded on first request; null when
-    // the font has no face.
+    // the font has no face, or (with an error) when there is no memory to make it.
     Glyph* getGlyphForChar(wchar_t c);
     // Sets the face's size from size and unit, then renders c into the face's
     // glyph slot. Text layouts call it before reading the face's size metrics.

@@ -1,9 +1,11 @@
 #include "rendering/FrameBufferInterface.h"
 
+#include "core/Log.h"
 #include "rendering/DrawState.h"
 #include "rendering/GLState.h"
 
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 std::deque<GLuint> FrameBufferInterface::frameBufferStack;
@@ -90,6 +92,12 @@ unsigned char* FrameBufferInterface::getPixelData(unsigned channelIndex) {
     const std::size_t size = static_cast<std::size_t>(channel.channels) * width * height;
     // Zeroed, so a channel that cannot be read hands out no stale heap bytes.
     auto* buffer = static_cast<unsigned char*>(std::calloc(size, 1));
+    if (buffer == nullptr) {
+        if (size > 0) {
+            Log::error("Frame buffer read-back of " + std::to_string(size) + " bytes could not be allocated.");
+        }
+        return nullptr;
+    }
     const auto w = static_cast<GLsizei>(width);
     const auto h = static_cast<GLsizei>(height);
     orva::TightRows alignment(GL_PACK_ALIGNMENT);

@@ -53,6 +53,7 @@ public:
     static void popFramebuffer();
 
     // A malloc'd copy of the channel's pixels, bottom row first, channels bytes a
-    // pixel; the caller owns it. Throws std::out_of_range for an unknown channel.
+    // pixel; the caller owns it. Null, with an error, when there is no memory for
+    // it. Throws std::out_of_range for an unknown channel.
     unsigned char* getPixelData(unsigned channelIndex);
 };

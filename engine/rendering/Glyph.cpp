@@ -3,6 +3,8 @@
 #include "rendering/GlyphMesh.h"
 #include "rendering/GlyphTexture.h"
 
+#include <memory>
+
 Glyph::Glyph(FT_GlyphSlot slot, wchar_t c, bool antiAliased)
     : NodeResource(false),
       top(slot->bitmap_top),
@@ -21,9 +23,12 @@ Glyph::Glyph(FT_GlyphSlot slot, wchar_t c, bool antiAliased)
     metrics.vertBearingY = static_cast<std::int32_t>(m.vertBearingY);
     metrics.vertAdvance = static_cast<std::int32_t>(m.vertAdvance);
 
-    texture = new GlyphTexture(slot->bitmap);
-    mesh = new GlyphMesh(slot, antiAliased);
-    mesh->pushTexture(texture);
+    // Owned here until both exist, so a failure half-way leaks neither.
+    auto newTexture = std::make_unique<GlyphTexture>(slot->bitmap);
+    auto newMesh = std::make_unique<GlyphMesh>(slot, antiAliased);
+    newMesh->pushTexture(newTexture.get());
+    texture = newTexture.release();
+    mesh = newMesh.release();
 }
 
 Glyph::~Glyph() {

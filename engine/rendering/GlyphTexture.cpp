@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -29,6 +30,9 @@ GlyphTexture::GlyphTexture(const FT_Bitmap& bitmap) : NodeResource(false), Textu
     const bool readable = (grey || mono) && bitmap.buffer != nullptr;
     setSize(readable ? bitmap.width : 0, readable ? bitmap.rows : 0, 1);
     data = static_cast<unsigned char*>(std::malloc(numBytes));
+    if (data == nullptr && numBytes > 0) {
+        throw std::bad_alloc();
+    }
     // Rows are read one by one at FreeType's pitch, which may pad rows or run
     // bottom-up; ours are tight and top-down.
     const unsigned char* top = bitmap.buffer;

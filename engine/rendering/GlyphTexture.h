@@ -9,6 +9,7 @@
 // top row first. It keeps its pixels, so a reload uploads them again.
 class GlyphTexture : public Texture {
 public:
+    // Throws std::bad_alloc when there is no memory for the pixels.
     explicit GlyphTexture(const FT_Bitmap& bitmap);
 
     void load() override;

@@ -32,7 +32,8 @@ void Screenshot::writePending() {
         return;
     }
     ProgrammaticTexture* screenshot = capture(request.width, request.height);
-    const bool saved = screenshot->saveImageData(request.name, true, true);
+    // A capture without pixels has been reported already.
+    const bool saved = screenshot->data != nullptr && screenshot->saveImageData(request.name, true, true);
     delete screenshot;
     if (saved) {
         Log::info("Screenshot \"" + request.name + "\" saved");
@@ -44,6 +45,12 @@ ProgrammaticTexture* Screenshot::capture(int width, int height) {
     screenshot->name = "Screenshot";
     screenshot->setSize(static_cast<unsigned>(width), static_cast<unsigned>(height), 4);
     screenshot->data = static_cast<unsigned char*>(std::malloc(screenshot->numBytes));
+    if (screenshot->data == nullptr && screenshot->numBytes > 0) {
+        Log::error("Screenshot of " + std::to_string(width) + " x " + std::to_string(height) +
+                   " pixels could not be allocated.");
+        screenshot->setSize(0, 0, 4);
+        return screenshot;
+    }
     orva::TightRows alignment(GL_PACK_ALIGNMENT);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, screenshot->data);
     return screenshot;

@@ -14,7 +14,8 @@ public:
     // Writes the waiting screenshot from the frame just drawn, before the swap
     // leaves the back buffer undefined.
     static void writePending();
-    // The current read frame buffer as an unloaded 4-channel texture, bottom row first.
+    // The current read frame buffer as an unloaded 4-channel texture, bottom row
+    // first; 0 x 0 without pixels, with an error, when there is no memory for them.
     static ProgrammaticTexture* capture(int width, int height);
 
 private:

@@ -1,8 +1,11 @@
 #include "rendering/Texture_NineSliced.h"
 
+#include "core/Log.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -60,6 +63,12 @@ void Patch::copyFromSource() {
     setSize(static_cast<unsigned>(x2 - x1), static_cast<unsigned>(y2 - y1), source->channels);
     // At least one byte, so an empty patch still has a buffer and loads as an empty texture.
     data = static_cast<unsigned char*>(std::malloc(std::max(numBytes, 1u)));
+    if (data == nullptr) {
+        Log::error("A patch of " + std::to_string(width) + " x " + std::to_string(height) +
+                   " pixels could not be allocated.");
+        setSize(0, 0, 0);
+        return;
+    }
     const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
     for (int y = y1; y < y2; ++y) {
         const std::size_t from = (static_cast<std::size_t>(y) * sourceWidth + x1) * channels;

@@ -1,3 +1,4 @@
+#include "FailingAllocations.h"
 #include "GameWindowTest.h"
 #include "LogCapture.h"
 #include "ProbeNode.h"
@@ -209,6 +210,32 @@ TEST_F(ScreenshotTest, CaptureReadsTheCurrentFrameBufferBottomRowFirst) {
     GLint alignment = 0;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     EXPECT_EQ(alignment, 8);
+}
+
+TEST_F(ScreenshotTest, AShotWithoutMemoryIsReportedAndNothingIsWritten) {
+    game->currentScene->render(nullptr, nullptr);
+    std::unique_ptr<ProgrammaticTexture> shot;
+    {
+        FailingAllocations failing;
+        shot.reset(Game::captureScreenshot(37, 23));
+        EXPECT_EQ(failing.refused(), 1);
+    }
+    EXPECT_EQ(shot->data, nullptr);
+    EXPECT_EQ(shot->numBytes, 0u);
+    EXPECT_EQ(log.texts(Log::Level::Error),
+              std::vector<std::string>{"Screenshot of 37 x 23 pixels could not be allocated."});
+
+    log.clear();
+    orva::lastTimestamp = 3.0;
+    Game::takeScreenshot(width, height);
+    {
+        FailingAllocations failing;
+        game->draw(nullptr);
+    }
+    EXPECT_TRUE(filesIn("data/screenshots").empty());
+    EXPECT_TRUE(log.texts(Log::Level::Info).empty());
+    EXPECT_EQ(log.texts(Log::Level::Error),
+              std::vector<std::string>{"Screenshot of 64 x 64 pixels could not be allocated."});
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "DrawingFixture.h"
+#include "FailingAllocations.h"
 #include "GLContext.h"
 #include "PixelTexture.h"
 #include "LogCapture.h"
@@ -499,6 +500,32 @@ TEST_F(FontGLTest, UnloadAndReloadRecreateEveryGlyph) {
     EXPECT_TRUE(glyphs[0]->loaded);
     EXPECT_FALSE(glyphs[1]->loaded);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(FontGLTest, AGlyphThatCannotBeMadeIsReportedAndLeavesNoEntry) {
+    Font* f = font(dejaVu, 40.0f, Font::Pixels);
+    f->load();
+    Glyph* a = f->getGlyphForChar(L'A');
+    LogCapture log;
+    {
+        FailingAllocations failing;
+        EXPECT_EQ(f->getGlyphForChar(L'W'), nullptr);
+        EXPECT_GE(failing.refused(), 1);
+        // A cached glyph needs no memory.
+        EXPECT_EQ(f->getGlyphForChar(L'A'), a);
+    }
+    EXPECT_EQ(log.texts(Log::Level::Error),
+              std::vector<std::string>{"The glyph for character U+0057 could not be made: out of memory."});
+    EXPECT_EQ(f->glyphs.count(u'W'), 0u);
+    EXPECT_EQ(f->glyphs.size(), 1u);
+    f->unload();
+    f->load();
+
+    // With memory again the glyph is made as usual.
+    Glyph* w = f->getGlyphForChar(L'W');
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(readTexture(*w->texture), ReferenceFace(dejaVu).render(u'W', 40).bitmap);
+    EXPECT_EQ(log.entries().size(), 1u);
 }
 
 TEST_F(FontGLTest, AFontThatDidNotOpenGivesNoGlyphs) {

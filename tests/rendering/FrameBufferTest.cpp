@@ -1,4 +1,5 @@
 #include "DrawingFixture.h"
+#include "FailingAllocations.h"
 #include "GLContext.h"
 #include "LogCapture.h"
 #include "PixelTexture.h"
@@ -379,6 +380,29 @@ TEST_F(FBOTextureTest, AChannelOutsideTheFrameBufferThrowsAndLeavesTheCopy) {
     ASSERT_NE(texture->data, nullptr);
     expectAll(std::vector<std::uint8_t>(texture->data, texture->data + 16), colour);
     EXPECT_TRUE(glIsTexture(texture->textureId));
+}
+
+TEST_F(FBOTextureTest, AReadBackWithoutMemoryIsReportedAndLeavesAnEmptyCopy) {
+    auto frameBuffer = rgbaFrameBuffer(3, 2);
+    std::unique_ptr<FBOTexture> texture(new FBOTexture(frameBuffer.get()));
+    LogCapture log;
+    {
+        FailingAllocations failing;
+        EXPECT_EQ(frameBuffer->getPixelData(0), nullptr);
+        texture->refresh();
+        EXPECT_EQ(failing.refused(), 2);
+    }
+    EXPECT_EQ(log.texts(Log::Level::Error),
+              std::vector<std::string>(2, "Frame buffer read-back of 24 bytes could not be allocated."));
+    EXPECT_EQ(texture->data, nullptr);
+    EXPECT_EQ(texture->width, 0u);
+    EXPECT_EQ(texture->numBytes, 0u);
+
+    // With memory again the next refresh copies the channel as before.
+    texture->refresh();
+    ASSERT_NE(texture->data, nullptr);
+    EXPECT_EQ(texture->numBytes, 24u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // ---- RenderSurface ----

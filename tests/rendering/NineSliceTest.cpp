@@ -1,3 +1,4 @@
+#include "FailingAllocations.h"
 #include "GLContext.h"
 #include "LogCapture.h"
 #include "PixelTexture.h"
@@ -473,6 +474,30 @@ TEST_F(NineSliceTest, PatchOutsideItsSourceOrWithoutSourcePixelsGetsNoTexture) {
     patch.load();
     EXPECT_FALSE(patch.loaded);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(NineSliceTest, APatchWithoutMemoryIsReportedAndGetsNoTexture) {
+    std::unique_ptr<ProgrammaticTexture> source(pixelTexture(5, 4, 4, Bytes(80, 7)));
+    Patch patch(source.get());
+    patch.x1 = 1;
+    patch.x2 = 4;
+    patch.y1 = 1;
+    patch.y2 = 3;
+    LogCapture log;
+    {
+        FailingAllocations failing;
+        patch.load();
+        EXPECT_EQ(failing.refused(), 1);
+    }
+    EXPECT_EQ(log.texts(Log::Level::Error),
+              std::vector<std::string>{"A patch of 3 x 2 pixels could not be allocated."});
+    EXPECT_FALSE(patch.loaded);
+    EXPECT_EQ(patch.data, nullptr);
+    EXPECT_EQ(patch.numBytes, 0u);
+
+    patch.load();
+    EXPECT_TRUE(patch.loaded);
+    EXPECT_EQ(readTexture(patch), Bytes(24, 7));
 }
 
 namespace {
