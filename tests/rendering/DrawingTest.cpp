@@ -131,6 +131,27 @@ TEST_F(DrawingTest, TextureRowZeroIsTheTopEdgeAndColumnZeroTheLeft) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A reloaded program starts with a texture count of 0: the texture component
+// must send the count again, or the mesh would draw untextured.
+TEST_F(DrawingTest, AReloadedShaderStillDrawsTheTexture) {
+    ComponentShaderBase* shader = gameShader();
+    auto mesh = plane(shader, solid(0, 255, 0));
+    clear(black);
+    draw(*mesh, shader);
+    expectPixel(32, 32, green);
+
+    for (int reload = 1; reload <= 2; ++reload) {
+        SCOPED_TRACE("reload " + std::to_string(reload));
+        shader->unload();
+        shader->load();
+        mesh->setUpVertexAttributes(shader);
+        clear(black);
+        draw(*mesh, shader);
+        expectPixel(32, 32, green);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // Textures keep no sampling state of their own: each draw applies the mesh's
 // fields, so changing them between draws changes the picture while the texture
 // is left alone. Later draws go back to earlier settings to show nothing sticks.

@@ -14,6 +14,8 @@
 #include "core/MatrixStack.h"
 #include "rendering/RenderOptions.h"
 #include "shaders/ComponentShaderBase.h"
+#include "shaders/ComponentShaderText.h"
+#include "shaders/ShaderComponentText.h"
 
 #include <cmath>
 #include <cstdint>
@@ -336,6 +338,68 @@ TEST_F(FontGLTest, GlyphQuadCoversTheBitmapRectangleFromThePen) {
     }
     glUseProgram(0);
     shader->decrementAndDelete();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Text draws glyph after glyph with one shader: each glyph must get its own
+// model-view-projection matrix, not the one of the glyph before it.
+TEST_F(FontGLTest, TheTextShaderPlacesEveryGlyphOfAFrameAtItsOwnPen) {
+    auto* text = new ComponentShaderText(true);
+    text->incrementReferenceCount();
+    text->textComponent->textColor = glm::vec4(1.0f, 0.0f, 0.0f, 1.0f);
+    Font* f = font(dejaVu, 16.0f, Font::Pixels);
+    struct Placed {
+        Glyph* glyph;
+        int penX, baseline;
+    };
+    // Full blocks: every pixel of their quads is covered.
+    const std::vector<Placed> placed = {{f->getGlyphForChar(L'\u2588'), 6, 10}, {f->getGlyphForChar(L'\u2588'), 40, 38},
+                                        {f->getGlyphForChar(L'\u2589'), 8, 40}};
+    MatrixStack stack;
+    stack.setProjectionMatrix(glm::ortho(0.0f, float(width), 0.0f, float(height)));
+    RenderOptions options;
+    options.shader = text;
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (const Placed& p : placed) {
+        ASSERT_NE(p.glyph, nullptr);
+        p.glyph->mesh->setUpVertexAttributes(text);
+        stack.pushMatrix();
+        stack.applyMatrix(glm::translate(glm::mat4(1.0f), glm::vec3(p.penX, p.baseline, 0)));
+        p.glyph->mesh->render(&stack, &options);
+        stack.popMatrix();
+    }
+
+    const Bytes frame = readPixels(width, height);
+    const auto isRed = [&](int x, int y) {
+        const std::uint8_t* p = &frame[(static_cast<std::size_t>(y) * width + x) * 4];
+        return p[0] == 255 && p[2] == 0;
+    };
+    int redPixels = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            redPixels += isRed(x, y) ? 1 : 0;
+        }
+    }
+    int covered = 0;
+    for (const Placed& p : placed) {
+        SCOPED_TRACE("pen " + std::to_string(p.penX) + ", " + std::to_string(p.baseline));
+        const int x0 = p.penX + p.glyph->left;
+        const int yTop = p.baseline + p.glyph->top;
+        const int w = static_cast<int>(p.glyph->texture->width);
+        const int h = static_cast<int>(p.glyph->texture->height);
+        ASSERT_GT(w, 4);
+        ASSERT_GT(h, 4);
+        for (const auto& [x, y] : {std::pair{x0 + 1, yTop - 2}, std::pair{x0 + w - 2, yTop - h + 1},
+                                  std::pair{x0 + w / 2, yTop - h / 2}}) {
+            EXPECT_TRUE(isRed(x, y)) << "pixel " << x << ", " << y;
+        }
+        covered += w * h;
+    }
+    // Nothing was drawn anywhere else.
+    EXPECT_EQ(redPixels, covered);
+    glUseProgram(0);
+    text->decrementAndDelete();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
