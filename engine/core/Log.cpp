@@ -18,30 +18,86 @@ void exitWithError(const std::string& message) {
 }
 } // namespace orva
 
+namespace {
+
+// Read at every message, so the setting can change while the program runs.
+bool shownOnStandardError(Log::Level level) {
+    const char* setting = std::getenv("ORVA_LOG");
+    const std::string chosen = setting != nullptr ? setting : "";
+    if (chosen == "off") {
+        return false;
+    }
+    return level != Log::Level::Info || chosen == "info";
+}
+
+const char* levelName(Log::Level level) {
+    switch (level) {
+    case Log::Level::Info:
+        return "info";
+    case Log::Level::Warning:
+        return "warning";
+    case Log::Level::Error:
+        break;
+    }
+    return "error";
+}
+
+// One line per message: line ends inside the text (parser and compiler
+// reports have them) become " | ", trailing ones are dropped.
+std::string oneLine(const std::string& message) {
+    std::string line;
+    std::size_t start = 0;
+    while (start < message.size()) {
+        std::size_t end = message.find('\n', start);
+        if (end == std::string::npos) {
+            end = message.size();
+        }
+        std::string piece = message.substr(start, end - start);
+        if (!piece.empty() && piece.back() == '\r') {
+            piece.pop_back();
+        }
+        if (!piece.empty()) {
+            line += line.empty() ? piece : " | " + piece;
+        }
+        start = end + 1;
+    }
+    return line;
+}
+
+void writeToStandardError(Log::Level level, const std::string& message) {
+    if (!shownOnStandardError(level)) {
+        return;
+    }
+    const std::string line = std::string(levelName(level)) + ": " + oneLine(message) + "\n";
+    std::fputs(line.c_str(), stderr);
+}
+
+} // namespace
+
 void Log::setSink(Sink newSink) {
     sink = std::move(newSink);
 }
 
-void Log::info(const std::string& message) {
+void Log::pass(Level level, const std::string& message, bool fatal) {
     if (sink) {
-        sink(Level::Info, message);
+        sink(level, message);
+    } else if (!fatal) {
+        // A fatal message's reason is written by exitWithError, once.
+        writeToStandardError(level, message);
     }
+    if (fatal) {
+        orva::exitWithError(message);
+    }
+}
+
+void Log::info(const std::string& message) {
+    pass(Level::Info, message, false);
 }
 
 void Log::warn(const std::string& message) {
-    if (sink) {
-        sink(Level::Warning, message);
-    }
-    if (throwOnWarning) {
-        orva::exitWithError(message);
-    }
+    pass(Level::Warning, message, throwOnWarning);
 }
 
 void Log::error(const std::string& message) {
-    if (sink) {
-        sink(Level::Error, message);
-    }
-    if (throwOnError) {
-        orva::exitWithError(message);
-    }
+    pass(Level::Error, message, throwOnError);
 }

@@ -3,8 +3,12 @@
 #include <functional>
 #include <string>
 
-// The engine's three message levels. The shipped program writes nothing;
-// an error (or a warning with throwOnWarning) ends the program at once.
+// The engine's three message levels. Unless the program installs a sink of its
+// own, warnings and errors go to standard error, one line each led by their
+// level ("warning: ", "error: "); info messages too when the environment sets
+// ORVA_LOG=info, and nothing at all with ORVA_LOG=off. An error (or a warning
+// with throwOnWarning) ends the program at once; its reason reaches standard
+// error exactly once, whatever ORVA_LOG says.
 class Log {
 public:
     enum class Level { Info, Warning, Error };
@@ -17,11 +21,13 @@ public:
     static void warn(const std::string& message);
     static void error(const std::string& message);
 
-    // Tests install a sink to see the texts; pass an empty function to remove it.
+    // Tests install a sink to see the texts; an empty function brings back
+    // the standard-error sink.
     static void setSink(Sink sink);
 
 private:
     static Sink sink;
+    static void pass(Level level, const std::string& message, bool fatal);
 };
 
 namespace orva {

@@ -4,7 +4,9 @@
 
 #include "LogCapture.h"
 #include "ScratchDir.h"
+#include "StandardErrorCapture.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -52,6 +54,77 @@ TEST(Log, SwitchesEndTheProgramWithTheText) {
         },
         testing::ExitedWithCode(1), "a warning that stops");
     EXPECT_EXIT(orva::exitWithError("invalid scale mode"), testing::ExitedWithCode(1), "invalid scale mode");
+}
+
+// ORVA_LOG for the rest of the process; null removes it.
+void setLogSetting(const char* value) {
+    if (value != nullptr) {
+        setenv("ORVA_LOG", value, 1);
+    } else {
+        unsetenv("ORVA_LOG");
+    }
+}
+
+TEST(Log, WithoutASinkMessagesGoToStandardErrorOneLineEach) {
+    const struct {
+        const char* setting;
+        std::string expected;
+    } cases[] = {
+        {nullptr, "warning: two\nerror: three | more\n"},
+        {"", "warning: two\nerror: three | more\n"},
+        {"warnings", "warning: two\nerror: three | more\n"},
+        {"info", "info: one\nwarning: two\nerror: three | more\n"},
+        {"off", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting != nullptr ? std::string("ORVA_LOG=") + c.setting : "ORVA_LOG unset");
+        setLogSetting(c.setting);
+        StandardErrorCapture standardError;
+        Log::info("one");
+        Log::warn("two");
+        Log::error("three\r\nmore\n");
+        EXPECT_EQ(standardError.text(), c.expected);
+    }
+
+    setLogSetting("info");
+    StandardErrorCapture standardError;
+    {
+        LogCapture log;
+        Log::error("captured");
+        EXPECT_EQ(log.texts(Log::Level::Error), std::vector<std::string>{"captured"});
+    }
+    EXPECT_EQ(standardError.text(), "");
+    Log::error("back on standard error");
+    EXPECT_EQ(standardError.text(), "error: back on standard error\n");
+}
+
+TEST(Log, AFatalReasonReachesStandardErrorExactlyOnce) {
+    const struct {
+        const char* setting;
+        bool warningEnds;
+        std::string expected;
+    } cases[] = {
+        {nullptr, false, "warning: before\nthe reason\n"},
+        {"info", false, "info: first\nwarning: before\nthe reason\n"},
+        {"off", false, "the reason\n"},
+        {nullptr, true, "the reason\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting != nullptr ? std::string("ORVA_LOG=") + c.setting : "ORVA_LOG unset");
+        EXPECT_EXIT(
+            {
+                setLogSetting(c.setting);
+                Log::throwOnError = true;
+                Log::info("first");
+                if (c.warningEnds) {
+                    Log::throwOnWarning = true;
+                    Log::warn("the reason");
+                }
+                Log::warn("before");
+                Log::error("the reason");
+            },
+            testing::ExitedWithCode(1), testing::Eq(c.expected));
+    }
 }
 
 class FileUtilsTest : public testing::Test {
