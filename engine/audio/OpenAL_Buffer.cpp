@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <sndfile.h>
 #include <string>
-#include <utility>
 
 OpenAL_Buffer::OpenAL_Buffer(const char* file) : NodeResource(true) {
     alGenBuffers(1, &bufferId);

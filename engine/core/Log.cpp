@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 bool Log::throwOnWarning = false;
 bool Log::throwOnError = false;
