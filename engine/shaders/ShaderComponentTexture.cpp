@@ -44,7 +44,9 @@ void pointSamplersAtUnits(GLuint program, GLint textureSamplerLocation) {
     const GLuint previous = orva::boundName(GL_CURRENT_PROGRAM);
     glUseProgram(program);
     glUniform1iv(textureSamplerLocation, ShaderComponentTexture::samplerCount, units.data());
-    glUseProgram(previous);
+    // A program deleted while in use (a reload of the shader drawn last) is gone
+    // once another replaces it: its name can no longer be made current.
+    glUseProgram(previous != 0 && glIsProgram(previous) == GL_FALSE ? 0 : previous);
 }
 
 std::string textureSamplerDeclarations() {
