@@ -2,6 +2,8 @@
 // colours, and an Ogg Vorbis writer whose output is the same on every run.
 #pragma once
 
+#include "Shapes2D.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -17,41 +19,13 @@
 namespace art {
 
 const std::string OUT = "assets/engine basics/";
-const double PI = 3.14159265358979323846;
 
-struct Vec2 {
-    double x, y;
-};
-
-inline Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-inline Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-inline Vec2 operator*(Vec2 a, double s) { return {a.x * s, a.y * s}; }
-inline double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-inline double length(Vec2 a) { return std::sqrt(dot(a, a)); }
 inline Vec2 rotate(Vec2 a, double angle) {
     return {a.x * std::cos(angle) - a.y * std::sin(angle), a.x * std::sin(angle) + a.y * std::cos(angle)};
 }
 
-struct Rgb {
-    double r, g, b;
-};
-
-inline Rgb mix(Rgb a, Rgb b, double t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
 inline std::uint8_t toByte(double v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
-}
-
-// Share of a pixel inside a shape, from the signed distance (in pixels) at its centre: a one-pixel ramp
-// gives smooth edges without supersampling.
-inline double coverage(double distance) { return std::clamp(0.5 - distance, 0.0, 1.0); }
-
-inline double segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
-    Vec2 pa = p - a, ba = b - a;
-    double h = std::clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
-    return length(pa - ba * h);
 }
 
 // Distance to a circular arc running counter-clockwise from angle `from` to angle `to` (radians).
@@ -63,21 +37,6 @@ inline double arcDistance(Vec2 p, Vec2 centre, double radius, double from, doubl
     Vec2 start{centre.x + radius * std::cos(from), centre.y + radius * std::sin(from)};
     Vec2 end{centre.x + radius * std::cos(to), centre.y + radius * std::sin(to)};
     return std::min(length(p - start), length(p - end));
-}
-
-// Signed distance to a simple polygon, negative inside (crossing-number sign).
-inline double polygonDistance(Vec2 p, const std::vector<Vec2>& poly) {
-    double best = dot(p - poly[0], p - poly[0]);
-    bool inside = false;
-    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        Vec2 e = poly[j] - poly[i], w = p - poly[i];
-        Vec2 b = w - e * std::clamp(dot(w, e) / dot(e, e), 0.0, 1.0);
-        best = std::min(best, dot(b, b));
-        bool below = p.y >= poly[i].y, aboveNext = p.y < poly[j].y;
-        bool crossesLeft = e.x * w.y > e.y * w.x;
-        if ((below && aboveNext && crossesLeft) || (!below && !aboveNext && !crossesLeft)) inside = !inside;
-    }
-    return (inside ? -1.0 : 1.0) * std::sqrt(best);
 }
 
 inline std::vector<Vec2> regularPolygon(Vec2 centre, double radius, int sides, double turn) {

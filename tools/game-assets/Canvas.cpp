@@ -9,18 +9,11 @@
 
 namespace art {
 
-double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-double length(Vec2 a) { return std::sqrt(dot(a, a)); }
-
-Rgb mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-
 Rgb hex(const char* text) {
     unsigned value = 0;
     if (text[0] != '#' || std::sscanf(text + 1, "%6x", &value) != 1) fail(std::string("bad colour ") + text);
     return {((value >> 16) & 255) / 255.0, ((value >> 8) & 255) / 255.0, (value & 255) / 255.0};
 }
-
-double coverage(double distance) { return std::clamp(0.5 - distance, 0.0, 1.0); }
 
 double smoothstep(double edge0, double edge1, double x) {
     double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
@@ -34,26 +27,6 @@ double boxDistance(Vec2 p, Vec2 min, Vec2 max, double r) {
     Vec2 d{std::fabs(p.x - centre.x) - half.x + r, std::fabs(p.y - centre.y) - half.y + r};
     Vec2 outside{std::max(d.x, 0.0), std::max(d.y, 0.0)};
     return length(outside) + std::min(std::max(d.x, d.y), 0.0) - r;
-}
-
-double segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
-    Vec2 pa = p - a, ba = b - a;
-    double h = std::clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
-    return length(pa - ba * h);
-}
-
-double polygonDistance(Vec2 p, const std::vector<Vec2>& poly) {
-    double best = dot(p - poly[0], p - poly[0]);
-    bool inside = false;
-    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        Vec2 e = poly[j] - poly[i], w = p - poly[i];
-        Vec2 b = w - e * std::clamp(dot(w, e) / dot(e, e), 0.0, 1.0);
-        best = std::min(best, dot(b, b));
-        bool below = p.y >= poly[i].y, aboveNext = p.y < poly[j].y;
-        bool crossesLeft = e.x * w.y > e.y * w.x;
-        if ((below && aboveNext && crossesLeft) || (!below && !aboveNext && !crossesLeft)) inside = !inside;
-    }
-    return (inside ? -1.0 : 1.0) * std::sqrt(best);
 }
 
 double hash01(int x, int y, int seed) {

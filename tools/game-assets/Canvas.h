@@ -3,6 +3,8 @@
 // Small raster toolkit shared by the game's asset generators: colours, an RGBA image with anti-aliased
 // shape filling from signed distances, text through FreeType, and PNG output. Everything is deterministic.
 
+#include "Shapes2D.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -13,24 +15,9 @@
 
 namespace art {
 
-constexpr double PI = 3.14159265358979323846;
-
-struct Vec2 {
-    double x = 0, y = 0;
-};
-inline Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-inline Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-inline Vec2 operator*(Vec2 a, double s) { return {a.x * s, a.y * s}; }
-double dot(Vec2 a, Vec2 b);
-double length(Vec2 a);
-
-struct Rgb {
-    double r = 0, g = 0, b = 0;
-};
 inline Rgb operator*(Rgb c, double s) { return {c.r * s, c.g * s, c.b * s}; }
 inline Rgb operator*(Rgb a, Rgb b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
 inline Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-Rgb mix(Rgb a, Rgb b, double t);
 // "#rrggbb" to a colour.
 Rgb hex(const char* text);
 
@@ -38,15 +25,11 @@ struct Rgba {
     double r = 0, g = 0, b = 0, a = 0;
 };
 
-// Share of a pixel inside a shape from its signed distance in pixels (negative inside).
-double coverage(double distance);
 double smoothstep(double edge0, double edge1, double x);
 
 // Signed distances in pixels; negative inside.
 double circleDistance(Vec2 p, Vec2 centre, double radius);
 double boxDistance(Vec2 p, Vec2 min, Vec2 max, double cornerRadius = 0);
-double segmentDistance(Vec2 p, Vec2 a, Vec2 b);
-double polygonDistance(Vec2 p, const std::vector<Vec2>& polygon);
 
 // Integer hash noise in [0, 1): the same inputs always give the same value.
 double hash01(int x, int y, int seed);
