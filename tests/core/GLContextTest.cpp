@@ -1,5 +1,6 @@
 #include "GLContext.h"
 
+#include <cstdlib>
 #include <string>
 
 // The harness itself: the context must be one where GLSL 150, quads and the
@@ -22,4 +23,18 @@ TEST_F(GLContextTest, GivesACompatibilityContextThatReadsBack) {
     EXPECT_EQ(p[0], 255);
     EXPECT_EQ(p[1], 0);
     EXPECT_EQ(p[3], 255);
+}
+
+// Without a context every GL entry point is null, and the fixtures' SetUp and
+// TearDown call GL: a failed context must end the test with GLFW's reason
+// before any of them runs, never go on into a null call.
+TEST(GLContextDeathTest, NoContextEndsTheTestWithTheReason) {
+    EXPECT_EXIT(
+        {
+            setenv("DISPLAY", "unix:/nonexistent-x-server", 1);
+            GLFWwindow* window = nullptr;
+            requireGLContextWindow(64, 64, &window);
+            glViewport(0, 0, 64, 64);
+        },
+        testing::ExitedWithCode(1), "No OpenGL context \\(glfwInit failed; GLFW error [0-9]+: X11: .*\\)");
 }

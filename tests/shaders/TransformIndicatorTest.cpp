@@ -192,7 +192,7 @@ TEST(TransformIndicatorPending, DrawsWithoutAContextLeaveItToALaterOne) {
     EXPECT_EQ(Transform::indicatorMesh, nullptr);
 
     GLFWwindow* window = nullptr;
-    ASSERT_TRUE(makeGLContextWindow(64, 64, &window));
+    ASSERT_TRUE(makeGLContextWindow(64, 64, &window)) << glContextFailure();
     glfwMakeContextCurrent(nullptr);
     drawIndicators();
     EXPECT_EQ(Transform::indicatorShader, nullptr);

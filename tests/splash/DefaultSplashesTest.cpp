@@ -148,7 +148,7 @@ protected:
     GreenScene* first = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(makeGLContextWindow(width, height, &window)) << "no OpenGL context (is DISPLAY set?)";
+        requireGLContextWindow(width, height, &window);
         orva::window = window;
         orva::timeSource = fakeClock;
         orva::config.fps = 60.0;

@@ -2,8 +2,23 @@
 
 #include "rendering/DrawState.h"
 
-bool makeGLContextWindow(int w, int h, GLFWwindow** window) {
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// GLFW's own words for the last failure, so a missing context says why.
+std::string lastFailure;
+
+void recordGlfwError(int code, const char* description) {
+    lastFailure = "GLFW error " + std::to_string(code) + ": " + (description != nullptr ? description : "");
+}
+
+bool tryGLContextWindow(int w, int h, GLFWwindow** window) {
+    lastFailure = "no GLFW error reported";
     if (!glfwInit()) {
+        lastFailure = "glfwInit failed; " + lastFailure;
         return false;
     }
     glfwDefaultWindowHints();
@@ -11,12 +26,15 @@ bool makeGLContextWindow(int w, int h, GLFWwindow** window) {
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     *window = glfwCreateWindow(w, h, "test", nullptr, nullptr);
     if (*window == nullptr) {
+        lastFailure = "glfwCreateWindow failed; " + lastFailure;
         glfwTerminate();
         return false;
     }
     glfwMakeContextCurrent(*window);
     glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK) {
+    const GLenum glewStatus = glewInit();
+    if (glewStatus != GLEW_OK) {
+        lastFailure = std::string("glewInit failed: ") + reinterpret_cast<const char*>(glewGetErrorString(glewStatus));
         glfwDestroyWindow(*window);
         glfwTerminate();
         *window = nullptr;
@@ -28,8 +46,34 @@ bool makeGLContextWindow(int w, int h, GLFWwindow** window) {
     return true;
 }
 
+} // namespace
+
+const std::string& glContextFailure() {
+    return lastFailure;
+}
+
+bool makeGLContextWindow(int w, int h, GLFWwindow** window) {
+    const GLFWerrorfun previous = glfwSetErrorCallback(recordGlfwError);
+    const bool made = tryGLContextWindow(w, h, window);
+    glfwSetErrorCallback(previous);
+    return made;
+}
+
+void requireGLContextWindow(int w, int h, GLFWwindow** window) {
+    if (makeGLContextWindow(w, h, window)) {
+        return;
+    }
+    ADD_FAILURE() << "no OpenGL context: " << glContextFailure();
+    // The fixtures' SetUp goes on and their TearDown releases GL objects, all
+    // through GL entry points that stay null without a context. The failure is
+    // reported above; the test's process (one per test case) ends here.
+    std::fprintf(stderr, "No OpenGL context (%s): the test process ends here.\n", glContextFailure().c_str());
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+}
+
 void GLContextTest::SetUp() {
-    ASSERT_TRUE(makeGLContextWindow(width, height, &window)) << "no OpenGL context (is DISPLAY set?)";
+    requireGLContextWindow(width, height, &window);
     glViewport(0, 0, width, height);
 }
 

@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -28,3 +29,8 @@ protected:
 
 // Same check expressed as a free function, for tests that make their own window.
 bool makeGLContextWindow(int width, int height, GLFWwindow** window);
+// Why the last makeGLContextWindow failed: the step and GLFW's or GLEW's message.
+const std::string& glContextFailure();
+// For fixtures: a window with a current context, or a reported failure that
+// ends the test's process before anything can call GL without a context.
+void requireGLContextWindow(int width, int height, GLFWwindow** window);
