@@ -4,11 +4,17 @@
 // record, the event poll, the game's update, the draw and the buffer swap,
 // with the swap interval 0. Prints the median and 95th-percentile frame times
 // and the peak resident memory, then the median again without the water and
-// without the water at a quarter of the pixels, to show where the frame goes.
+// without the water at a quarter of the pixels, to show where the frame goes,
+// and the GL calls of one frame. With GAME_SHOTS set to a folder it times
+// nothing: it plays both screens at a fixed step on a fixed clock and writes
+// them there as PNG files, the same pictures run after run, for comparing the
+// look before and after a change.
 #include "Floor.h"
 #include "MY_Game.h"
 #include "MY_ResourceManager.h"
 #include "MY_Scene_Main.h"
+
+#include "GLCallCounter.h"
 
 #include "app/Engine.h"
 #include "core/Mouse.h"
@@ -17,13 +23,16 @@
 #include "core/Timeout.h"
 #include "rendering/MeshEntity.h"
 
+#include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <stb/stb_image_write.h>
 #include <sys/resource.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,6 +53,37 @@ void frame(Game& game) {
     glfwPollEvents();
     game.update(&orva::step);
     game.draw(nullptr);
+}
+
+// Steps the game on a clock that moves 1/60 s a frame from a fixed start, so
+// every run shows the same moment.
+void fixedFrames(Game& game, int count) {
+    static int frames = 0;
+    for (int i = 0; i < count; ++i) {
+        glfwSetTime(10.0 + static_cast<double>(frames++) / 60.0);
+        frame(game);
+    }
+}
+
+// Writes the frame just shown as a PNG file, top row first: Mesa's software
+// renderer keeps the back buffer after the swap.
+void writeShot(const std::string& path) {
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(orva::window, &width, &height);
+    const auto rowBytes = static_cast<std::size_t>(width) * 3;
+    std::vector<unsigned char> pixels(rowBytes * static_cast<std::size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<unsigned char> flipped(pixels.size());
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(pixels.begin() + static_cast<long>(rowBytes) * y, rowBytes,
+                    flipped.begin() + static_cast<long>(rowBytes) * (height - 1 - y));
+    }
+    if (stbi_write_png(path.c_str(), width, height, 3, flipped.data(), static_cast<int>(rowBytes)) == 0) {
+        std::fprintf(stderr, "could not write %s\n", path.c_str());
+        std::exit(1);
+    }
 }
 
 // Ten floors, each carried by supports and furnished, with balloons on the
@@ -85,6 +125,11 @@ int main(int argc, char** argv) {
     auto* game = new MY_Game();
     game->init();
     auto* scene = static_cast<MY_Scene_Main*>(game->currentScene);
+    const char* shots = std::getenv("GAME_SHOTS");
+    if (shots != nullptr) {
+        fixedFrames(*game, 30);
+        writeShot(std::string(shots) + "/first-screen.png");
+    }
     for (int page = 0; page < 3; ++page) {
         scene->nextTutorialPage();
     }
@@ -94,6 +139,17 @@ int main(int argc, char** argv) {
     glfwGetFramebufferSize(orva::window, &width, &height);
     Mouse::getInstance().mouseX = 256 + (width - 256) / 2;
     Mouse::getInstance().mouseY = height / 2;
+    if (shots != nullptr) {
+        fixedFrames(*game, 120);
+        writeShot(std::string(shots) + "/tower.png");
+        scene->setViewedFloor(0);
+        fixedFrames(*game, 120);
+        writeShot(std::string(shots) + "/ground-floor.png");
+        delete game;
+        delete resources;
+        orva::destruct();
+        return 0;
+    }
 
     const auto measure = [&](int count) {
         for (int i = 0; i < 30; ++i) {
@@ -109,6 +165,11 @@ int main(int argc, char** argv) {
         return times;
     };
     const std::vector<double> times = measure(frames);
+    GLCallCounter::begin();
+    frame(*game);
+    GLCallCounter::end();
+    const std::vector<std::pair<std::string, std::uint64_t>> calls = GLCallCounter::calls();
+    const std::uint64_t totalCalls = GLCallCounter::total();
     scene->water->setVisible(false);
     const double withoutWater = percentile(measure(frames / 4 + 1), 0.5);
     glfwSetWindowSize(orva::window, width / 2, height / 2);
@@ -133,6 +194,13 @@ int main(int argc, char** argv) {
                 static_cast<double>(usage.ru_maxrss) / 1024.0);
     std::printf("median without the water %.2f ms; without the water at %dx%d %.2f ms\n", withoutWater, smallWidth,
                 smallHeight, smallWithoutWater);
+    std::printf("GL calls in one frame: %llu;", static_cast<unsigned long long>(totalCalls));
+    for (const auto& call : calls) {
+        if (call.first.rfind("glDraw", 0) == 0 || call.first == "glClear" || call.first == "glUseProgram") {
+            std::printf(" %s %llu", call.first.c_str(), static_cast<unsigned long long>(call.second));
+        }
+    }
+    std::printf("\n");
     if (!stillPlaying) {
         std::fprintf(stderr, "the game ended while it was measured\n");
         return 1;
