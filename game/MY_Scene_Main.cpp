@@ -124,6 +124,10 @@ MY_Scene_Main::MY_Scene_Main(Game* game)
       renderSurfaceShader(new Shader("assets/RenderSurface_1", false, true)),
       renderSurface(new RenderSurface(renderSurfaceShader)),
       frameBuffer(new StandardFrameBuffer(true)) {
+    // The view is shown pixel for pixel: a mipmap filter would only make the
+    // surface rebuild the frame's mipmaps at every draw.
+    renderSurface->scaleModeMin = GL_NEAREST;
+    renderSurface->scaleModeMag = GL_NEAREST;
     renderSurface->incrementReferenceCount();
     renderSurfaceShader->incrementReferenceCount();
     frameBuffer->incrementReferenceCount();
