@@ -641,9 +641,32 @@ void NodeUI::renderDirect(MatrixStack* matrixStack, RenderOptions* renderOptions
     bgShaderAlpha->alpha = bgAlpha;
     bgShaderAlpha->isDirty = true;
     if (visible) {
+        // A fully transparent background changes no pixel; on a software
+        // renderer a window-sized one still costs a whole blended pass.
+        const bool backgroundShown = background->visible;
+        if (backgroundShown && backgroundLeavesNoTrace()) {
+            background->visible = false;
+        }
         Entity::render(matrixStack, renderOptions);
+        background->visible = backgroundShown;
     }
     textureDirty = false;
+}
+
+bool NodeUI::backgroundLeavesNoTrace() const {
+    if (bgAlpha != 0.0f || glIsEnabled(GL_BLEND) != GL_TRUE || glIsEnabled(GL_DEPTH_TEST) == GL_TRUE) {
+        return false;
+    }
+    GLint factors[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_BLEND_SRC_RGB, &factors[0]);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &factors[1]);
+    glGetIntegerv(GL_BLEND_DST_RGB, &factors[2]);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &factors[3]);
+    GLint equations[2] = {0, 0};
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &equations[0]);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equations[1]);
+    return factors[0] == GL_SRC_ALPHA && factors[1] == GL_SRC_ALPHA && factors[2] == GL_ONE_MINUS_SRC_ALPHA &&
+           factors[3] == GL_ONE_MINUS_SRC_ALPHA && equations[0] == GL_FUNC_ADD && equations[1] == GL_FUNC_ADD;
 }
 
 void NodeUI::renderThroughTexture(MatrixStack* matrixStack, RenderOptions* renderOptions) {

@@ -199,6 +199,9 @@ public:
 protected:
     void queueEvent(const std::string& type);
     void renderDirect(MatrixStack* matrixStack, RenderOptions* renderOptions);
+    // True when drawing the background now would change nothing: it is fully
+    // transparent, blended over what is there and tests no depth.
+    bool backgroundLeavesNoTrace() const;
     void renderThroughTexture(MatrixStack* matrixStack, RenderOptions* renderOptions);
     // Deletes the texture-mode objects; the next texture render makes them again.
     void deleteTextureObjects();
