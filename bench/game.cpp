@@ -55,6 +55,21 @@ void frame(Game& game) {
     game.draw(nullptr);
 }
 
+// One frame with its GL calls counted: the total, then the draws, clears and program changes.
+std::string countedFrame(Game& game) {
+    GLCallCounter::begin();
+    frame(game);
+    GLCallCounter::end();
+    std::string text = std::to_string(GLCallCounter::total()) + " calls";
+    for (const auto& call : GLCallCounter::calls()) {
+        if (call.first.rfind("glDraw", 0) == 0 || call.first == "glClear" || call.first == "glUseProgram" ||
+            call.first == "glGenerateMipmap") {
+            text += ", " + call.first + " " + std::to_string(call.second);
+        }
+    }
+    return text;
+}
+
 // Steps the game on a clock that moves 1/60 s a frame from a fixed start, so
 // every run shows the same moment.
 void fixedFrames(Game& game, int count) {
@@ -130,6 +145,10 @@ int main(int argc, char** argv) {
         fixedFrames(*game, 30);
         writeShot(std::string(shots) + "/first-screen.png");
     }
+    for (int i = 0; i < 30; ++i) {
+        frame(*game);
+    }
+    const std::string firstScreenCalls = countedFrame(*game);
     for (int page = 0; page < 3; ++page) {
         scene->nextTutorialPage();
     }
@@ -165,11 +184,7 @@ int main(int argc, char** argv) {
         return times;
     };
     const std::vector<double> times = measure(frames);
-    GLCallCounter::begin();
-    frame(*game);
-    GLCallCounter::end();
-    const std::vector<std::pair<std::string, std::uint64_t>> calls = GLCallCounter::calls();
-    const std::uint64_t totalCalls = GLCallCounter::total();
+    const std::string towerCalls = countedFrame(*game);
     scene->water->setVisible(false);
     const double withoutWater = percentile(measure(frames / 4 + 1), 0.5);
     glfwSetWindowSize(orva::window, width / 2, height / 2);
@@ -194,13 +209,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(usage.ru_maxrss) / 1024.0);
     std::printf("median without the water %.2f ms; without the water at %dx%d %.2f ms\n", withoutWater, smallWidth,
                 smallHeight, smallWithoutWater);
-    std::printf("GL calls in one frame: %llu;", static_cast<unsigned long long>(totalCalls));
-    for (const auto& call : calls) {
-        if (call.first.rfind("glDraw", 0) == 0 || call.first == "glClear" || call.first == "glUseProgram") {
-            std::printf(" %s %llu", call.first.c_str(), static_cast<unsigned long long>(call.second));
-        }
-    }
-    std::printf("\n");
+    std::printf("GL calls of one frame: first screen %s; tower %s\n", firstScreenCalls.c_str(), towerCalls.c_str());
     if (!stillPlaying) {
         std::fprintf(stderr, "the game ended while it was measured\n");
         return 1;

@@ -560,9 +560,35 @@ void MY_Scene_Main::update(Step* step) {
     glFrontFace(GL_CW);
 }
 
+bool MY_Scene_Main::coversWindow(NodeUI* element, int width, int height) {
+    if (element == nullptr || !element->visible || element->bgAlpha < 1.0f) {
+        return false;
+    }
+    const std::vector<Texture*>& images = element->background->mesh->textures;
+    // Only a picture without an alpha channel is sure to hide what lies under it.
+    const bool opaque = !images.empty() && images.front()->channels == 3;
+    return opaque && element->getWidth(false, false) >= static_cast<float>(width) &&
+           element->getHeight(false, false) >= static_cast<float>(height);
+}
+
 void MY_Scene_Main::render(MatrixStack* matrixStack, RenderOptions* renderOptions) {
     const int width = renderOptions->viewPortWidth;
     const int height = renderOptions->viewPortHeight;
+    // The view's clear colour; elements drawn into textures are cleared to it too.
+    const float heightAboveWater = cameraWrapper->translationVector.y - waterWrapper->translationVector.y;
+    const float m = (1.0f - heightAboveWater / 50.0f) *
+                    static_cast<float>(std::sin(3.0 * orva::lastTimestamp / tickTimeout->targetSeconds) * 0.5 + 1.0);
+    renderOptions->clearColour = glm::vec4(backgroundColour * m, 1.0f);
+    if (coversWindow(tutorial, width, height) || coversWindow(gameOverImage, width, height)) {
+        // The tutorial and the game-over picture hide the whole window: the
+        // view under them would only cost the renderer a full frame. The
+        // interface blends as it does over the view.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendEquation(GL_FUNC_ADD);
+        uiLayer->render(matrixStack, renderOptions);
+        return;
+    }
     if (frameBuffer->width != static_cast<unsigned>(width) || frameBuffer->height != static_cast<unsigned>(height)) {
         frameBuffer->width = static_cast<unsigned>(std::max(width, 1));
         frameBuffer->height = static_cast<unsigned>(std::max(height, 1));
@@ -581,10 +607,6 @@ void MY_Scene_Main::render(MatrixStack* matrixStack, RenderOptions* renderOption
     glViewport(renderOptions->viewPortX, renderOptions->viewPortY, renderOptions->viewPortWidth,
                renderOptions->viewPortHeight);
 
-    const float heightAboveWater = cameraWrapper->translationVector.y - waterWrapper->translationVector.y;
-    const float m = (1.0f - heightAboveWater / 50.0f) *
-                    static_cast<float>(std::sin(3.0 * orva::lastTimestamp / tickTimeout->targetSeconds) * 0.5 + 1.0);
-    renderOptions->clearColour = glm::vec4(backgroundColour * m, 1.0f);
     glClearColor(renderOptions->clearColour.r, renderOptions->clearColour.g, renderOptions->clearColour.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 

@@ -169,4 +169,6 @@ private:
     // An uncounted, self-releasing copy of the asset's first mesh, with the texture when one is named.
     MeshInterface* ownedMeshCopy(const std::string& meshId, const std::string& textureId);
     NodeUI* makeArrow(NodeUI* row);
+    // True when the element shows, opaque, over the whole window of that size.
+    static bool coversWindow(NodeUI* element, int width, int height);
 };
