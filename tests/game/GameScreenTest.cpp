@@ -6,15 +6,19 @@
 
 #include "app/Game.h"
 #include "assets/AssetMesh.h"
+#include "assets/AssetTexture.h"
 #include "assets/Scenario.h"
 #include "core/Timeout.h"
 #include "rendering/MeshEntity.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/OrthographicCamera.h"
+#include "rendering/Plane.h"
 #include "rendering/Shader.h"
+#include "rendering/StandardFrameBuffer.h"
 #include "ui/TextArea.h"
 
 #include <GL/glew.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -188,6 +192,52 @@ TEST_F(GameScreenTest, GameOverShowsItsScreenAndAClickAfterASecondRestarts) {
     EXPECT_FALSE(scene()->tickTimeout->active);
     frame();
     EXPECT_LT(difference(Picture("tutorial-1.png"), 100, 100), 3.0);
+}
+
+// The view is drawn into its frame buffer only while no opaque picture covers
+// the whole window: under the tutorial and the game-over screen it could not
+// show. A page that lets light through keeps the view drawn.
+TEST_F(GameScreenTest, TheViewIsDrawnOnlyWhileNoPictureCoversTheWindow) {
+    enum class Screen { Tutorial, SeeThroughPage, GameOver, Playing };
+    struct Case {
+        const char* name;
+        Screen screen;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"the tutorial", Screen::Tutorial, false},
+        {"a tutorial page with transparency", Screen::SeeThroughPage, true},
+        {"the game-over screen", Screen::GameOver, false},
+        {"the game", Screen::Playing, true},
+    };
+    const GLubyte marker[4] = {255, 0, 255, 255};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start("");
+        if (c.screen == Screen::SeeThroughPage) {
+            MeshInterface* page = scene()->tutorial->background->mesh;
+            page->popTexture();
+            page->pushTexture(MY_ResourceManager::scenario->getTexture("transparent")->texture);
+        } else if (c.screen == Screen::GameOver) {
+            scene()->tenants = 0.0f;
+            finishTutorial();
+            ASSERT_NE(scene()->gameOverImage, nullptr);
+        } else if (c.screen == Screen::Playing) {
+            finishTutorial();
+        }
+        frame();
+        StandardFrameBuffer* view = scene()->frameBuffer;
+        view->bindFrameBuffer();
+        glClearColor(marker[0] / 255.0f, marker[1] / 255.0f, marker[2] / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        FrameBufferInterface::popFramebuffer();
+        frame();
+        std::unique_ptr<unsigned char, void (*)(void*)> pixels(view->getPixelData(0), std::free);
+        const unsigned char* middle = pixels.get() + (static_cast<std::size_t>(view->height / 2) * view->width +
+                                                      256 + (view->width - 256) / 2) * 4;
+        EXPECT_EQ(!std::equal(marker, marker + 3, middle), c.drawn);
+        TearDown();
+    }
 }
 
 // A hundred games ended and restarted in one process leave the GL objects,
