@@ -196,9 +196,10 @@ TEST_F(GameScreenTest, GameOverShowsItsScreenAndAClickAfterASecondRestarts) {
 
 // The view is drawn into its frame buffer only while no opaque picture covers
 // the whole window: under the tutorial and the game-over screen it could not
-// show. A page that lets light through keeps the view drawn.
+// show. A page that lets light through keeps the view drawn. One game goes
+// through the screens in turn.
 TEST_F(GameScreenTest, TheViewIsDrawnOnlyWhileNoPictureCoversTheWindow) {
-    enum class Screen { Tutorial, SeeThroughPage, GameOver, Playing };
+    enum class Screen { Tutorial, SeeThroughPage, Playing, GameOver };
     struct Case {
         const char* name;
         Screen screen;
@@ -207,23 +208,26 @@ TEST_F(GameScreenTest, TheViewIsDrawnOnlyWhileNoPictureCoversTheWindow) {
     const Case cases[] = {
         {"the tutorial", Screen::Tutorial, false},
         {"a tutorial page with transparency", Screen::SeeThroughPage, true},
-        {"the game-over screen", Screen::GameOver, false},
         {"the game", Screen::Playing, true},
+        {"the game-over screen", Screen::GameOver, false},
     };
+    // Small, to keep the game quick under the sanitizers.
+    windowWidth = 400;
+    windowHeight = 300;
+    start("");
+    MeshInterface* page = scene()->tutorial->background->mesh;
     const GLubyte marker[4] = {255, 0, 255, 255};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        start("");
         if (c.screen == Screen::SeeThroughPage) {
-            MeshInterface* page = scene()->tutorial->background->mesh;
             page->popTexture();
             page->pushTexture(MY_ResourceManager::scenario->getTexture("transparent")->texture);
-        } else if (c.screen == Screen::GameOver) {
-            scene()->tenants = 0.0f;
-            finishTutorial();
-            ASSERT_NE(scene()->gameOverImage, nullptr);
         } else if (c.screen == Screen::Playing) {
             finishTutorial();
+        } else if (c.screen == Screen::GameOver) {
+            scene()->tenants = 0.0f;
+            step();
+            ASSERT_NE(scene()->gameOverImage, nullptr);
         }
         frame();
         StandardFrameBuffer* view = scene()->frameBuffer;
@@ -236,7 +240,6 @@ TEST_F(GameScreenTest, TheViewIsDrawnOnlyWhileNoPictureCoversTheWindow) {
         const unsigned char* middle = pixels.get() + (static_cast<std::size_t>(view->height / 2) * view->width +
                                                       256 + (view->width - 256) / 2) * 4;
         EXPECT_EQ(!std::equal(marker, marker + 3, middle), c.drawn);
-        TearDown();
     }
 }
 
