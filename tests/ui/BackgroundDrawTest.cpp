@@ -1,9 +1,6 @@
 #include "UITest.h"
 
-#include "core/MatrixStack.h"
-#include "rendering/OrthographicCamera.h"
 #include "rendering/Plane.h"
-#include "rendering/RenderOptions.h"
 #include "ui/NodeUI.h"
 
 #include <GL/glew.h>
@@ -57,7 +54,6 @@ TEST_F(BackgroundDrawTest, OnlyABackgroundThatCannotShowIsLeftUndrawn) {
         {"transparent, depth tested", 0.0f, true, GL_SRC_ALPHA, true, 1, {255, 0, 0}},
         {"half transparent", 0.5f, true, GL_SRC_ALPHA, false, 1, {128, 0, 128}},
     };
-    OrthographicCamera camera(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NodeUI element(nullptr, false);
@@ -81,15 +77,9 @@ TEST_F(BackgroundDrawTest, OnlyABackgroundThatCannotShowIsLeftUndrawn) {
         } else {
             glDisable(GL_DEPTH_TEST);
         }
-        MatrixStack stack;
-        RenderOptions options;
-        options.viewPortWidth = width;
-        options.viewPortHeight = height;
-        stack.setProjectionMatrix(camera.getProjectionMatrix(glm::vec2(width, height)));
-        stack.setViewMatrix(camera.getViewMatrix());
         {
             DrawCount count;
-            element.render(&stack, &options);
+            renderUI(&element);
             EXPECT_EQ(drawsMade, c.draws);
         }
         glDisable(GL_DEPTH_TEST);

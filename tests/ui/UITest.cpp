@@ -74,7 +74,10 @@ void UITest::drawUI(NodeUI* root) {
     glDisable(GL_DEPTH_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    renderUI(root);
+}
 
+void UITest::renderUI(NodeUI* root) {
     OrthographicCamera camera(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
     MatrixStack stack;
     RenderOptions options;

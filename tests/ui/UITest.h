@@ -36,6 +36,8 @@ protected:
     // Draws the element as a scene would: blending on, depth off, the window's
     // viewport and a camera showing one unit per pixel from the bottom left.
     void drawUI(NodeUI* root);
+    // Renders the elements through a window-sized orthographic camera, leaving the GL state as it is.
+    void renderUI(NodeUI* root);
 
 private:
     bool freeTypeStarted = false;
