@@ -442,8 +442,11 @@ void MY_Scene_Main::nextTutorialPage() {
         tutorial->setVisible(false);
         tutorial->setMouseEnabled(false);
         tutorial->updateEnabled = false;
-        tickTimeout->start();
-        buildCursor->setVisible(true);
+        // A game with no starting tenant is over before its tutorial ends.
+        if (!ended) {
+            tickTimeout->start();
+            buildCursor->setVisible(true);
+        }
     }
 }
 
@@ -626,6 +629,11 @@ void MY_Scene_Main::render(MatrixStack* matrixStack, RenderOptions* renderOption
 }
 
 void MY_Scene_Main::tick(orva::Event*) {
+    // The clock's completion may already be queued when the game ends in the
+    // update after it: the timer still delivers it, but the game stays over.
+    if (ended) {
+        return;
+    }
     playSound("plus");
     ++trips;
     --caravanCountdown;
@@ -1069,7 +1077,8 @@ void MY_Scene_Main::setViewedFloor(unsigned index) {
 }
 
 void MY_Scene_Main::checkGameOver() {
-    if (tenants == 0.0f || floors.empty()) {
+    if (!ended && (tenants == 0.0f || floors.empty())) {
+        ended = true;
         tickTimeout->active = false;
         buildCursor->setVisible(false);
         gameOver();
