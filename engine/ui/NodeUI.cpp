@@ -422,6 +422,17 @@ void NodeUI::positionContents() {
 // The tree of elements.
 
 Transform* NodeUI::addChild(NodeUI* child, bool invalidate) {
+    // Each holder would delete the element: it leaves its old place first.
+    if (child->nodeUIParent != nullptr) {
+        child->nodeUIParent->removeChild(child, invalidate);
+    }
+    // Held by a plain transform instead: taken out of it.
+    while (!child->parents.empty()) {
+        Transform* holder = child->parents.back();
+        if (holder->removeChild(child) == static_cast<unsigned>(-1)) {
+            child->removeParent(holder);
+        }
+    }
     child->nodeUIParent = this;
     if (invalidate) {
         invalidateTree();
