@@ -21,7 +21,11 @@ void TextLabelControlled::update(Step* step) {
     } else if (value > max) {
         value = max;
     }
-    if (!valueShown || std::fabs(value - lastValue) > std::numeric_limits<float>::epsilon()) {
+    // Not a number differs from every number (and the same from itself): a
+    // target that was not a number for a while shows again once it is one.
+    const bool moved = std::isnan(value) != std::isnan(lastValue) ||
+                       std::fabs(value - lastValue) > std::numeric_limits<float>::epsilon();
+    if (!valueShown || moved) {
         std::wostringstream built;
         built << prefix << std::fixed << std::setprecision(decimals) << static_cast<double>(value) << suffix;
         if (built.str() != text) {
