@@ -1,5 +1,6 @@
 #include "physics/NodeBulletBody.h"
 
+#include "core/Log.h"
 #include "core/Transform.h"
 #include "physics/BulletWorld.h"
 #include "rendering/MeshInterface.h"
@@ -7,11 +8,22 @@
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
+#include <string>
 
 namespace {
 
 btVector3 toBullet(const glm::vec3& v) {
     return btVector3(v.x, v.y, v.z);
+}
+
+// Moving, turning and pushing need the body: without one each call is
+// reported and does nothing.
+bool bodyMissing(const btRigidBody* body, const char* operation) {
+    if (body != nullptr) {
+        return false;
+    }
+    Log::warn(std::string("NodeBulletBody::") + operation + ": the node has no rigid body yet; nothing done");
+    return true;
 }
 
 } // namespace
@@ -55,6 +67,11 @@ void NodeBulletBody::deleteRigidBody() {
 }
 
 void NodeBulletBody::createRigidBody(float mass, short group, short mask) {
+    if (shape == nullptr || world == nullptr) {
+        Log::warn(std::string("NodeBulletBody::createRigidBody: the node has no ") +
+                  (shape == nullptr ? "collision shape" : "physics world") + "; no body made");
+        return;
+    }
     collisionGroup = group;
     collisionMask = mask;
 
@@ -73,6 +90,9 @@ void NodeBulletBody::createRigidBody(float mass, short group, short mask) {
 }
 
 void NodeBulletBody::rotateBodyByQuaternion(float x, float y, float z, float w, bool relative) {
+    if (bodyMissing(body, "rotateBodyByQuaternion")) {
+        return;
+    }
     btQuaternion q(x, y, z, w);
     btTransform& transform = body->getWorldTransform();
     if (relative) {
@@ -89,6 +109,9 @@ void NodeBulletBody::rotateBodyByAngle(float angleDegrees, float x, float y, flo
 }
 
 void NodeBulletBody::moveBody(float x, float y, float z, bool relative) {
+    if (bodyMissing(body, "moveBody")) {
+        return;
+    }
     btTransform& transform = body->getWorldTransform();
     const btVector3 position(x, y, z);
     transform.setOrigin(relative ? transform.getOrigin() + position : position);
@@ -96,6 +119,9 @@ void NodeBulletBody::moveBody(float x, float y, float z, bool relative) {
 }
 
 void NodeBulletBody::realign() {
+    if (bodyMissing(body, "realign")) {
+        return;
+    }
     const btTransform& transform = body->getWorldTransform();
     const btQuaternion rotation = transform.getRotation();
     bodyPosition = transform.getOrigin();
@@ -120,26 +146,42 @@ void NodeBulletBody::realign() {
 }
 
 void NodeBulletBody::applyForce(glm::vec3 force, glm::vec3 point) {
+    if (bodyMissing(body, "applyForce")) {
+        return;
+    }
     body->activate();
     body->applyForce(toBullet(force), toBullet(point));
 }
 
 void NodeBulletBody::applyLinearForce(float x, float y, float z) {
+    if (bodyMissing(body, "applyLinearForce")) {
+        return;
+    }
     body->activate();
     body->applyCentralForce(btVector3(x, y, z));
 }
 
 void NodeBulletBody::applyImpulse(glm::vec3 impulse, glm::vec3 point) {
+    if (bodyMissing(body, "applyImpulse")) {
+        return;
+    }
     body->activate();
     body->applyImpulse(toBullet(impulse), toBullet(point));
 }
 
 void NodeBulletBody::applyLinearImpulse(float x, float y, float z) {
+    if (bodyMissing(body, "applyLinearImpulse")) {
+        return;
+    }
     body->activate();
     body->applyCentralImpulse(btVector3(x, y, z));
 }
 
 glm::vec3 NodeBulletBody::getBodyCenter() {
+    if (bodyMissing(body, "getBodyCenter")) {
+        // Where a body made now would start.
+        return glm::vec3(bodyPosition.x(), bodyPosition.y(), bodyPosition.z());
+    }
     const btVector3& origin = body->getWorldTransform().getOrigin();
     return glm::vec3(origin.x(), origin.y(), origin.z());
 }

@@ -15,7 +15,9 @@ class btRigidBody;
 // body's user pointer is this node, so ray hits lead back to it.
 //
 // Lifecycle: setConvexHullFromMesh, then createRigidBody; moving, rotating,
-// forces and impulses need the body.
+// realigning, forces and impulses need the body. Called too early, each of
+// them (and createRigidBody without a shape or a world) warns and does
+// nothing; getBodyCenter then answers bodyPosition.
 class NodeBulletBody : public virtual NodePhysicsBody, public virtual Entity {
 public:
     // The origin copied by the last realign; the start origin for createRigidBody.
