@@ -38,6 +38,8 @@ public:
     // deleted in either order. A NodeBulletBody registers itself.
     void addNode(NodeBulletBody* node);
     void removeNode(NodeBulletBody* node);
+    // The nodes registered now, in order of registration.
+    const std::vector<NodeBulletBody*>& getNodes() const { return nodes; }
 
 private:
     std::vector<NodeBulletBody*> nodes;
