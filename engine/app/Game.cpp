@@ -69,14 +69,19 @@ void Game::init() {
 
 void Game::insertSplashScene(Scene_Splash* splash) {
     const int previous = splashCount;
-    splashCount = previous + 1;
-    const std::string key = "SCENE_SPLASH" + std::to_string(splashCount);
-    if (splashCount > 1) {
-        chainSplash(previous, key);
-    }
+    const std::string key = "SCENE_SPLASH" + std::to_string(previous + 1);
     if (scenes.count(key) != 0) {
+        // The chain stays as it was; the splash was handed over to be kept, so
+        // it goes now (unless it is the very scene under that key).
+        if (scenes.at(key) != splash) {
+            delete splash;
+        }
         Log::error("Scene with name\"" + key + "\" already exists, splash scene could not be inserted.");
         return;
+    }
+    splashCount = previous + 1;
+    if (splashCount > 1) {
+        chainSplash(previous, key);
     }
     scenes[key] = splash;
     // The splash scenes sit below the game and reach it through this.

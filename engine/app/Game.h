@@ -44,6 +44,9 @@ public:
     void runLoopPass();
     void update(Step* step) override;
     void switchScene(const std::string& key, bool deleteOldScene);
+    // Takes the splash: stored as the next "SCENE_SPLASH" number and chained
+    // behind the previous one. When that key is taken, an error; the chain
+    // stays as it was and the splash is deleted.
     void insertSplashScene(Scene_Splash* splash);
 
     void load() override;

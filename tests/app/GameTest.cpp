@@ -12,6 +12,7 @@
 #include "core/Mouse.h"
 #include "core/Step.h"
 #include "rendering/Scene.h"
+#include "rendering/Texture.h"
 #include "splash/Scene_Splash.h"
 
 #include <vector>
@@ -229,18 +230,37 @@ TEST_F(SplashChain, NoSplashesLeavesTheFirstSceneCurrent) {
     EXPECT_EQ(game.currentScene, first);
 }
 
-TEST_F(SplashChain, ATakenKeyIsAnErrorAndTheSplashIsNotInserted) {
+// A key taken already is an error that leaves the chain as it was: the count,
+// the previous splash's next scene and the scene under the key. The splash
+// handed over is freed, which releases its picture.
+TEST_F(SplashChain, ATakenKeyIsAnErrorAndLeavesTheChainAsItWas) {
     LogCapture log;
-    SplashGame game(0);
+    SplashGame game(1);
+    game.insertSplashScenes();
+    auto* first = static_cast<Scene_Splash*>(game.scenes.at("SCENE_SPLASH1"));
     auto* squatter = new Scene(&game);
-    game.scenes["SCENE_SPLASH1"] = squatter;
+    game.scenes["SCENE_SPLASH2"] = squatter;
+
     Scene_Splash* splash = testSplash(&game, 1, 1, {255, 255, 255, 255}, 1.0f);
+    Texture* picture = splash->logoTexture;
+    picture->incrementReferenceCount();
+    const std::int32_t held = picture->referenceCount;
     game.insertSplashScene(splash);
-    EXPECT_EQ(game.splashCount, 1);
-    EXPECT_EQ(game.scenes.at("SCENE_SPLASH1"), squatter);
     EXPECT_TRUE(log.contains(Log::Level::Error,
-                             "Scene with name\"SCENE_SPLASH1\" already exists, splash scene could not be inserted."));
-    delete splash;
+                             "Scene with name\"SCENE_SPLASH2\" already exists, splash scene could not be inserted."));
+    EXPECT_EQ(game.splashCount, 1);
+    EXPECT_EQ(first->nextScene, "");
+    EXPECT_EQ(game.scenes.at("SCENE_SPLASH2"), squatter);
+    EXPECT_EQ(game.scenes.size(), 3u);
+    EXPECT_EQ(picture->referenceCount, held - 2) << "the splash and its plane let go of the picture";
+    picture->decrementAndDelete();
+
+    // The next splash takes the next free place in the chain.
+    game.scenes.erase("SCENE_SPLASH2");
+    delete squatter;
+    game.insertSplashScene(testSplash(&game, 1, 1, {255, 255, 255, 255}, 1.0f));
+    EXPECT_EQ(game.splashCount, 2);
+    EXPECT_EQ(first->nextScene, "SCENE_SPLASH2");
 }
 
 } // namespace
