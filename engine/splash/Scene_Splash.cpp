@@ -50,7 +50,12 @@ Scene_Splash::Scene_Splash(Game* game, Texture* logoTexture, OpenAL_Sound* sound
     timeout->eventManager->addEventListener("progress", [this](orva::Event* e) { setAlpha(fadeAlpha(progressOf(e))); });
     timeout->eventManager->addEventListener("start", [this](orva::Event*) {
         this->logoTexture->load();
-        logoAspect = static_cast<float>(this->logoTexture->width) / static_cast<float>(this->logoTexture->height);
+        const unsigned pictureWidth = this->logoTexture->width;
+        const unsigned pictureHeight = this->logoTexture->height;
+        // A picture without pixels has no proportions: 0, and it is not drawn.
+        logoAspect = pictureWidth != 0 && pictureHeight != 0
+                         ? static_cast<float>(pictureWidth) / static_cast<float>(pictureHeight)
+                         : 0.0f;
         this->sound->play(false);
     });
     // Delivered only once this scene is updated, that is once it is the current one.
@@ -102,15 +107,23 @@ void Scene_Splash::setAlpha(float alpha) {
 void Scene_Splash::update(Step* step) {
     int framebufferWidth = 0;
     int framebufferHeight = 0;
-    glfwGetFramebufferSize(orva::window, &framebufferWidth, &framebufferHeight);
+    if (orva::window != nullptr) {
+        glfwGetFramebufferSize(orva::window, &framebufferWidth, &framebufferHeight);
+    }
     const float w = static_cast<float>(framebufferWidth);
     const float h = static_cast<float>(framebufferHeight);
-    camera->left = 0.0f;
-    camera->bottom = 0.0f;
-    camera->right = w;
-    camera->top = h;
+    // A minimised window (or none) has no pixels: the camera and the logo
+    // keep their last sizes, which would otherwise divide by zero, and
+    // nothing is drawn.
+    frameEmpty = framebufferWidth <= 0 || framebufferHeight <= 0;
+    if (!frameEmpty) {
+        camera->left = 0.0f;
+        camera->bottom = 0.0f;
+        camera->right = w;
+        camera->top = h;
+    }
 
-    if (logo != nullptr) {
+    if (logo != nullptr && !frameEmpty && logoAspect > 0.0f) {
         // The whole picture in the window, proportions kept, centred.
         float logoWidth = h * logoAspect;
         float logoHeight = h;
@@ -133,8 +146,11 @@ void Scene_Splash::update(Step* step) {
 }
 
 void Scene_Splash::render(MatrixStack* matrixStack, RenderOptions* renderOptions) {
-    if (!visible) {
+    if (!visible || frameEmpty) {
         return;
+    }
+    if (logo != nullptr) {
+        logo->setVisible(logoAspect > 0.0f);
     }
     renderOptions->clearColour = glm::vec4(backgroundColour[0], backgroundColour[1], backgroundColour[2], 1.0f);
     glClearColor(backgroundColour[0], backgroundColour[1], backgroundColour[2], 1.0f);

@@ -32,7 +32,8 @@ public:
     ShaderComponentAlpha* alphaComponent;
     OrthographicCamera* camera;
     Timeout* timeout;
-    // Width over height of the picture; 1 until it is loaded.
+    // Width over height of the picture; 1 until it is loaded, 0 for a picture
+    // without pixels, which is then not drawn.
     float logoAspect = 1.0f;
     std::string nextScene;
     // Asks the game to switch to a scene and delete this one. The game that
@@ -63,4 +64,7 @@ private:
     // Set after the first update: releases seen then belong to the pass that
     // switched to this splash, which the previous splash has acted on already.
     bool skipArmed = false;
+    // The frame buffer had no pixels at the last update: nothing is drawn. Set
+    // until the first update, whose size the camera has not seen yet.
+    bool frameEmpty = true;
 };
