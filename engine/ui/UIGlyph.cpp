@@ -34,3 +34,12 @@ void UIGlyph::render(MatrixStack* matrixStack, RenderOptions* renderOptions) {
     NodeUI::render(matrixStack, renderOptions);
     renderOptions->shader = previous;
 }
+
+void UIGlyph::load() {
+    const bool reload = !loaded;
+    NodeUI::load();
+    if (reload && glyphMesh != nullptr && shader != nullptr) {
+        shader->load();
+        glyphMesh->setUpVertexAttributes(shader);
+    }
+}

@@ -24,4 +24,7 @@ public:
 
     // Draws with the element's shader unless the pass overrides it.
     void render(MatrixStack* matrixStack, RenderOptions* renderOptions) override;
+    // As a MeshEntity loads: the glyph mesh, then the shader, then the mesh's
+    // vertex attributes for that shader, which a reloaded mesh has lost.
+    void load() override;
 };
