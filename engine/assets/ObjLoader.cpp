@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <utility>
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -101,6 +104,38 @@ std::string nonFiniteValue(const tinyobj::attrib_t& attrib) {
     return "";
 }
 
+// The first line giving a position, normal or texture coordinate with a
+// number that is not finite as a float: "nan" and "inf" (which the reader
+// would quietly take as 0) or a value too large for a float (which it would
+// take as infinite). Its number (from 1) and the word; 0 when there is none.
+std::pair<std::size_t, std::string> nonFiniteLine(const std::string& text) {
+    std::size_t lineNumber = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        ++lineNumber;
+        std::istringstream line(text.substr(start, end - start));
+        std::string keyword;
+        line >> keyword;
+        if (keyword == "v" || keyword == "vn" || keyword == "vt") {
+            std::string word;
+            while (line >> word) {
+                char* parsed = nullptr;
+                const double value = std::strtod(word.c_str(), &parsed);
+                const bool isNumber = parsed != word.c_str();
+                if (isNumber && (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())) {
+                    return {lineNumber, word};
+                }
+            }
+        }
+        start = end + 1;
+    }
+    return {0, ""};
+}
+
 // Material files are read as the reader itself would read them (by their
 // name, from the working folder), but only as regular files of a bounded size.
 class BoundedMaterialReader : public tinyobj::MaterialReader {
@@ -175,6 +210,11 @@ std::vector<TriMesh*> loadMeshesFromObj(const std::string& path, bool autoReleas
         orva::FileRead read = orva::readRegularFile(path, orva::meshFile);
         if (!read.ok) {
             exitWithError(read.opened ? named + " " + read.problem : named + ": Cannot open file [" + path + "]");
+        }
+        const auto [line, word] = nonFiniteLine(read.content);
+        if (line != 0) {
+            exitWithError(named + ", line " + std::to_string(line) + ": \"" + word +
+                          "\" is not a finite number; correct the file.");
         }
         std::istringstream stream(std::move(read.content));
         BoundedMaterialReader materialReader;

@@ -57,8 +57,18 @@ std::string sizeText(std::uintmax_t bytes) {
 }
 
 std::string tooLarge(const FileKind& kind, const std::string& size) {
-    return "is " + size + ", more than the " + sizeText(kind.maxBytes) + " allowed for " +
-           kind.name + "; it was not read.";
+    return "is " + size + ", more than the " + sizeText(kind.maxBytes) + " allowed for " + kind.name +
+           "; it was not read.";
+}
+
+// A size just past the cap would read as the cap itself when rounded: then
+// both are given in bytes.
+std::string tooLarge(const FileKind& kind, std::uintmax_t size) {
+    if (sizeText(size) != sizeText(kind.maxBytes)) {
+        return tooLarge(kind, sizeText(size));
+    }
+    return "is " + std::to_string(size) + " bytes, more than the " + std::to_string(kind.maxBytes) +
+           " bytes allowed for " + kind.name + "; it was not read.";
 }
 
 bool writeAll(int descriptor, const std::string& content) {
@@ -111,7 +121,7 @@ FileRead readRegularFile(const std::string& path, const FileKind& kind) {
     const auto size = static_cast<std::uintmax_t>(status.st_size);
     if (size > kind.maxBytes) {
         ::close(descriptor);
-        result.problem = tooLarge(kind, sizeText(size));
+        result.problem = tooLarge(kind, size);
         return result;
     }
     // The size may change while the file is read: never take more than the cap.

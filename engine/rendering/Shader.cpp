@@ -162,7 +162,10 @@ Shader::~Shader() {
 void Shader::loadFromFiles(const std::string& vertexFile, const std::string& fragmentFile) {
     this->vertexFile = vertexFile;
     this->fragmentFile = fragmentFile;
-    loadFromSource(orva::readFile(vertexFile, orva::shaderFile), orva::readFile(fragmentFile, orva::shaderFile));
+    // Read in stage order, so messages about the files come in that order.
+    const std::string vertexText = orva::readFile(vertexFile, orva::shaderFile);
+    const std::string fragmentText = orva::readFile(fragmentFile, orva::shaderFile);
+    loadFromSource(vertexText, fragmentText);
 }
 
 void Shader::loadFromFiles(const std::string& vertexFile, const std::string& fragmentFile,
@@ -170,8 +173,10 @@ void Shader::loadFromFiles(const std::string& vertexFile, const std::string& fra
     this->vertexFile = vertexFile;
     this->fragmentFile = fragmentFile;
     this->geometryFile = geometryFile;
-    loadFromSource(orva::readFile(vertexFile, orva::shaderFile), orva::readFile(fragmentFile, orva::shaderFile),
-                   orva::readFile(geometryFile, orva::shaderFile));
+    const std::string vertexText = orva::readFile(vertexFile, orva::shaderFile);
+    const std::string fragmentText = orva::readFile(fragmentFile, orva::shaderFile);
+    const std::string geometryText = orva::readFile(geometryFile, orva::shaderFile);
+    loadFromSource(vertexText, fragmentText, geometryText);
 }
 
 void Shader::loadFromSource(const std::string& vertexSource, const std::string& fragmentSource) {
