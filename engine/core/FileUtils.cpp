@@ -39,7 +39,7 @@ const char* kindOfNode(mode_t mode) {
     if (S_ISSOCK(mode)) {
         return "a socket";
     }
-    return "not a regular file";
+    return "something else";
 }
 
 // Sizes in messages: bytes below a mebibyte, whole mebibytes below a

@@ -149,10 +149,12 @@ bool parseJsonText(const std::string& path, const std::string& text, Json::Value
             const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, errors[0].offset_start));
             message = located(path, text, offset) + sentence(errors[0].message);
         }
-    } catch (const std::exception&) {
-        // The reader throws rather than recursing past its limit.
-        message = located(path, text, nestingPast(text, readerNestingLimit)) + "arrays and objects nest deeper than " +
-                  std::to_string(readerNestingLimit) + " levels.";
+    } catch (const std::exception& thrown) {
+        // The reader throws rather than recursing past its nesting limit.
+        const std::size_t deep = nestingPast(text, readerNestingLimit);
+        message = deep < text.size() ? located(path, text, deep) + "arrays and objects nest deeper than " +
+                                           std::to_string(readerNestingLimit) + " levels."
+                                     : "JSON file \"" + path + "\" does not parse: " + sentence(thrown.what());
     }
     // The reader may have built part of the document before it failed.
     root = Json::Value();
