@@ -1,18 +1,12 @@
 #include "GameStats.h"
 
-#include "core/FileUtils.h"
+#include "core/JsonUtils.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
 
-#include <json/reader.h>
-
 GameStats::GameStats(const std::string& path) {
-    Json::Reader reader;
-    if (!reader.parse(orva::readFile(path), stats, false)) {
-        // The reader may have built part of the document before it failed.
-        stats = Json::Value();
-        Log::error("JSON Parsing failed.");
-    }
+    // A file that does not parse leaves stats null, after an error naming its line and column.
+    orva::readJsonFile(path, stats);
 }
 
 float GameStats::getStat(const std::string& path) const {

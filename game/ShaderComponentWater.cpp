@@ -1,15 +1,12 @@
 #include "ShaderComponentWater.h"
 
-#include "core/FileUtils.h"
 #include "core/Step.h"
 #include "shaders/ShaderConstants.h"
 
 namespace {
 
-// Read afresh for every text, so an edited file takes effect at the next compile.
-std::string declarations(const std::string& mvpDeclarations, const std::string& waveLine) {
-    return mvpDeclarations + "uniform float time;" + GLSL_ENDL + orva::readFile("assets/noise.glsl") + GLSL_ENDL +
-           waveLine;
+std::string declarations(const std::string& mvpDeclarations, const std::string& noise, const std::string& waveLine) {
+    return mvpDeclarations + "uniform float time;" + GLSL_ENDL + noise + GLSL_ENDL + waveLine;
 }
 
 } // namespace
@@ -31,13 +28,17 @@ void ShaderComponentWater::unload() {
 }
 
 std::string ShaderComponentWater::vertexDeclarationsText() {
-    return declarations(ShaderComponentMVP::vertexDeclarationsText(), "out float wave;\n");
+    // Read afresh for every text, so an edited file takes effect at the next
+    // compile; a compile error in it is traced back to the file.
+    return declarations(ShaderComponentMVP::vertexDeclarationsText(), includeFile("assets/noise.glsl"),
+                        "out float wave;\n");
 }
 
 std::string ShaderComponentWater::fragmentDeclarationsText() {
     // The model-view-projection part declares the same in both stages; its own
     // fragment text would come back here through the virtual vertex one.
-    return declarations(ShaderComponentMVP::vertexDeclarationsText(), "in float wave;\n");
+    return declarations(ShaderComponentMVP::vertexDeclarationsText(), includeFile("assets/noise.glsl"),
+                        "in float wave;\n");
 }
 
 std::string ShaderComponentWater::vertexBodyText() {

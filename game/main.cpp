@@ -1,10 +1,12 @@
 #include "MY_Game.h"
 #include "MY_ResourceManager.h"
+#include "WorkingFolder.h"
 
 #include "app/Engine.h"
 #include "core/Log.h"
 
 #include <cstdint>
+#include <cstdio>
 
 // Asks hybrid-graphics drivers for the discrete GPU; it has no effect on Linux.
 extern "C" {
@@ -12,6 +14,14 @@ __attribute__((visibility("default"))) std::uint32_t NvOptimusEnablement = 1;
 }
 
 int main() {
+    // Before anything is written: started elsewhere, the game would leave a
+    // stray data/ folder behind and fail on its first file.
+    const std::string problem = tower::workingFolderProblem();
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
+
     Log::throwOnError = true;
     orva::initialize();
 

@@ -20,6 +20,21 @@ Configuration::Resolution defaultResolution(const Configuration::Resolution& con
     return scaled;
 }
 
+Configuration::Resolution fitToMonitor(const Configuration::Resolution& size, const GLFWvidmode* mode,
+                                       const std::string& settingsPath) {
+    if (mode == nullptr || (size.x <= mode->width && size.y <= mode->height)) {
+        return size;
+    }
+    Configuration::Resolution fitted;
+    fitted.x = std::min(size.x, mode->width);
+    fitted.y = std::min(size.y, mode->height);
+    Log::warn("Settings file \"" + settingsPath + "\": \"resolution\" " + std::to_string(size.x) + " x " +
+              std::to_string(size.y) + " is larger than the monitor (" + std::to_string(mode->width) + " x " +
+              std::to_string(mode->height) + "); the window opens at " + std::to_string(fitted.x) + " x " +
+              std::to_string(fitted.y) + ".");
+    return fitted;
+}
+
 const GLFWvidmode* chooseFullscreenMode(const GLFWvidmode* modes, int count, int width, int height) {
     const GLFWvidmode* chosen = nullptr;
     int smallest = 0;

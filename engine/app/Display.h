@@ -5,6 +5,7 @@
 
 #include <GLFW/glfw3.h>
 #include <optional>
+#include <string>
 
 // The monitor and video-mode rules of window creation, apart from GLFW so
 // they can be checked on any list of monitors and modes.
@@ -25,6 +26,13 @@ struct WindowPlan {
 // truncated; any other, even one with a single zero, is kept. Without a mode
 // (GLFW could not tell it) an unset resolution stays unset, with an error.
 Configuration::Resolution defaultResolution(const Configuration::Resolution& configured, const GLFWvidmode* mode);
+
+// A window size larger than the monitor's video mode, on either side, is cut
+// to the mode, with a warning naming the settings file (settingsPath) and the
+// key: a window the monitor cannot show is of no use, and X refuses the
+// largest outright. Without a mode the size stays.
+Configuration::Resolution fitToMonitor(const Configuration::Resolution& size, const GLFWvidmode* mode,
+                                       const std::string& settingsPath);
 
 // The first mode with the smallest signed (width + height - mode width - mode
 // height), which is the largest mode rather than the nearest; null when the

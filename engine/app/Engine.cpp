@@ -26,6 +26,8 @@ ovrHmdDesc hmdDescription{};
 
 namespace {
 
+const char* const settingsPath = "data/config.json";
+
 // The monitor the configuration names; ends the program when there is none.
 // This runs before the primary monitor's mode is read, which needs a monitor too.
 GLFWmonitor* pickMonitor() {
@@ -60,7 +62,7 @@ void initialize() {
     createDirectory("data/screenshots");
     createDirectory("data/images");
 
-    config.load("data/config.json");
+    config.load(settingsPath);
     title = config.title;
 
     if (config.useLibOVR) {
@@ -78,6 +80,10 @@ void initialize() {
 
     monitor = pickMonitor();
     config.resolution = defaultResolution(config.resolution, glfwGetVideoMode(glfwGetPrimaryMonitor()));
+    // A window must fit the monitor it is centred on; full screen takes a mode of its own.
+    if (!config.fullscreen) {
+        config.resolution = fitToMonitor(config.resolution, glfwGetVideoMode(monitor), settingsPath);
+    }
 
     seedRandom(config.rngSeed);
 

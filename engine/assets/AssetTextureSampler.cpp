@@ -2,13 +2,11 @@
 
 #include "assets/AssetSource.h"
 #include "core/Configuration.h"
-#include "core/FileUtils.h"
 #include "core/JsonUtils.h"
 #include "core/Log.h"
 #include "rendering/Texture.h"
 #include "rendering/TextureSampler.h"
 
-#include <json/reader.h>
 
 namespace {
 
@@ -33,8 +31,9 @@ AssetTextureSampler::AssetTextureSampler(Json::Value json, Scenario* scenario) :
     const bool mipmaps = orva::readBool(json, "generateMipmaps", orva::config.generateMipmapsDefault, where);
 
     Json::Value definition;
-    Json::Reader reader;
-    if (!reader.parse(orva::readFile(file), definition, true)) {
+    // A definition that does not parse is an error naming its line and column;
+    // were the program to go on, the asset would hold no sampler.
+    if (!orva::readJsonFile(file, definition)) {
         return;
     }
     const std::string definitionWhere = where + ", definition \"" + file + "\"";

@@ -1,9 +1,14 @@
 #include "assets/ObjLoader.h"
 
+#include "core/FileUtils.h"
 #include "core/Log.h"
 #include "rendering/MeshInterface.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <utility>
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -66,6 +71,91 @@ std::vector<std::string> warningLines(const std::string& warnings) {
     return lines;
 }
 
+// The first value of the list that is not a finite number; npos when all are.
+std::size_t firstNonFinite(const std::vector<tinyobj::real_t>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!std::isfinite(values[i])) {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+// A position, normal or texture coordinate that is infinite (a number too
+// large for a float, as "1e39") or NaN: such a vertex would be drawn across
+// the scene. The answer names the list and the entry, counted from 1 as the
+// file's faces count them; "" when every value is finite.
+std::string nonFiniteValue(const tinyobj::attrib_t& attrib) {
+    const struct {
+        const std::vector<tinyobj::real_t>* values;
+        std::size_t width;
+        const char* what;
+    } lists[] = {
+        {&attrib.vertices, 3, "position (v)"},
+        {&attrib.normals, 3, "normal (vn)"},
+        {&attrib.texcoords, 2, "texture coordinate (vt)"},
+    };
+    for (const auto& list : lists) {
+        const std::size_t at = firstNonFinite(*list.values);
+        if (at != std::string::npos) {
+            return std::string(list.what) + " " + std::to_string(at / list.width + 1);
+        }
+    }
+    return "";
+}
+
+// The first line giving a position, normal or texture coordinate with a
+// number that is not finite as a float: "nan" and "inf" (which the reader
+// would quietly take as 0) or a value too large for a float (which it would
+// take as infinite). Its number (from 1) and the word; 0 when there is none.
+std::pair<std::size_t, std::string> nonFiniteLine(const std::string& text) {
+    std::size_t lineNumber = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        ++lineNumber;
+        std::istringstream line(text.substr(start, end - start));
+        std::string keyword;
+        line >> keyword;
+        if (keyword == "v" || keyword == "vn" || keyword == "vt") {
+            std::string word;
+            while (line >> word) {
+                char* parsed = nullptr;
+                const double value = std::strtod(word.c_str(), &parsed);
+                const bool isNumber = parsed != word.c_str();
+                if (isNumber && (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())) {
+                    return {lineNumber, word};
+                }
+            }
+        }
+        start = end + 1;
+    }
+    return {0, ""};
+}
+
+// Material files are read as the reader itself would read them (by their
+// name, from the working folder), but only as regular files of a bounded size.
+class BoundedMaterialReader : public tinyobj::MaterialReader {
+public:
+    bool operator()(const std::string& id, std::vector<tinyobj::material_t>* materials,
+                    std::map<std::string, int>* materialMap, std::string* warnings, std::string* errors) override {
+        const orva::FileRead read = orva::readRegularFile(id, orva::meshFile);
+        if (!read.ok) {
+            if (warnings != nullptr) {
+                *warnings += "Material file [ " + id + " ] " +
+                             (read.opened ? read.problem : std::string("not found in a path : ")) + "\n";
+            }
+            return false;
+        }
+        std::istringstream stream(read.content);
+        tinyobj::LoadMtl(materialMap, materials, &stream, warnings, errors);
+        return true;
+    }
+};
+
 bool hasTriangles(const std::vector<tinyobj::shape_t>& shapes) {
     return std::any_of(shapes.begin(), shapes.end(),
                        [](const tinyobj::shape_t& shape) { return !shape.mesh.indices.empty(); });
@@ -113,9 +203,24 @@ std::vector<TriMesh*> loadMeshesFromObj(const std::string& path, bool autoReleas
     std::vector<tinyobj::material_t> materials;
     std::string warnings;
     std::string error;
-    tinyobj::LoadObj(&attrib, &shapes, &materials, &warnings, &error, path.c_str(), nullptr, true);
-
     const std::string named = "OBJ file \"" + path + "\"";
+    {
+        // Read here rather than by the reader, so a device, a pipe or a file of
+        // gigabytes is refused before anything is read.
+        orva::FileRead read = orva::readRegularFile(path, orva::meshFile);
+        if (!read.ok) {
+            exitWithError(read.opened ? named + " " + read.problem : named + ": Cannot open file [" + path + "]");
+        }
+        const auto [line, word] = nonFiniteLine(read.content);
+        if (line != 0) {
+            exitWithError(named + ", line " + std::to_string(line) + ": \"" + word +
+                          "\" is not a finite number; correct the file.");
+        }
+        std::istringstream stream(std::move(read.content));
+        BoundedMaterialReader materialReader;
+        tinyobj::LoadObj(&attrib, &shapes, &materials, &warnings, &error, &stream, &materialReader, true);
+    }
+
     for (const std::string& line : warningLines(warnings)) {
         Log::warn(named + ": " + line);
     }
@@ -125,6 +230,10 @@ std::vector<TriMesh*> loadMeshesFromObj(const std::string& path, bool autoReleas
     }
     if (warnings.find(droppedFaceWarning) != std::string::npos || !indexesInside(attrib, shapes)) {
         exitWithError(named + " indexes outside its data.");
+    }
+    const std::string nonFinite = nonFiniteValue(attrib);
+    if (!nonFinite.empty()) {
+        exitWithError(named + ": " + nonFinite + " is not a finite number (infinite or NaN); correct the file.");
     }
     // Lines, points and faces of fewer than three corners make no triangles:
     // such a file is as empty as one without shapes.

@@ -8,7 +8,6 @@
 #include "assets/AssetTextureSampler.h"
 #include "core/Event.h"
 #include "core/EventManager.h"
-#include "core/FileUtils.h"
 #include "core/JsonUtils.h"
 #include "core/Log.h"
 #include "core/OwnedPointers.h"
@@ -57,7 +56,7 @@ Scenario::Scenario(const std::string& src)
       src(src) {
     Json::Reader reader;
     createDefaultAssets(reader);
-    readAssets(reader);
+    readAssets();
 }
 
 Scenario::~Scenario() {
@@ -86,9 +85,8 @@ void Scenario::createDefaultAssets(Json::Reader& reader) {
                   R"({"id": "DEFAULT", "type": "mesh", "src": "../engine basics/Quillon2_logo.obj"})", reader, this);
 }
 
-void Scenario::readAssets(Json::Reader& reader) {
-    if (!reader.parse(orva::readFile(src), root, true)) {
-        Log::error("JSON parse failed: " + reader.getFormattedErrorMessages());
+void Scenario::readAssets() {
+    if (!orva::readJsonFile(src, root)) {
         return;
     }
     // JsonCpp throws on member and index access to values of other kinds, so the

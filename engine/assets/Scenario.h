@@ -75,6 +75,6 @@ public:
 
 private:
     void createDefaultAssets(Json::Reader& reader);
-    void readAssets(Json::Reader& reader);
+    void readAssets();
     void fileAsset(Asset* asset);
 };

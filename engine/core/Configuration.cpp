@@ -4,10 +4,11 @@
 #include "core/JsonUtils.h"
 #include "core/Log.h"
 
+#include <cctype>
 #include <ctime>
-#include <fstream>
 #include <json/json.h>
 #include <memory>
+#include <sstream>
 
 namespace orva {
 
@@ -81,8 +82,20 @@ Configuration::Resolution readResolution(const Json::Value& root) {
         reportWrongType("resolution");
         return result;
     }
-    result.y = readInt(*member, "y", "resolution.y", 0);
-    result.x = readInt(*member, "x", "resolution.x", 0);
+    // A side of the wrong kind (reported) leaves no usable size: the default
+    // stands whole, rather than half of one that no window could take.
+    const Json::Value* y = findMember(*member, "y");
+    const Json::Value* x = findMember(*member, "x");
+    if (y != nullptr && !isIntLike(*y)) {
+        reportWrongType("resolution.y");
+        return result;
+    }
+    if (x != nullptr && !isIntLike(*x)) {
+        reportWrongType("resolution.x");
+        return result;
+    }
+    result.y = y != nullptr ? y->asInt() : 0;
+    result.x = x != nullptr ? x->asInt() : 0;
     return result;
 }
 
@@ -104,22 +117,58 @@ void readGains(const Json::Value& root, std::map<std::string, float>& gain) {
     }
 }
 
+std::string numberText(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+bool blank(const std::string& text) {
+    for (const char c : text) {
+        if (!std::isspace(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Empty or nothing but white space: what a write cut short may leave.
+bool emptyFile(const std::string& path) {
+    const FileRead read = readRegularFile(path, jsonFile);
+    return read.ok && blank(read.content);
+}
+
+// Both sides 0 (90 % of the monitor) or both at least 1; GLFW asserts on a
+// negative side and refuses a zero one.
+bool usableResolution(const Configuration::Resolution& r) {
+    return (r.x == 0 && r.y == 0) || (r.x >= 1 && r.y >= 1);
+}
+
 } // namespace
 
 void Configuration::load(const std::string& path) {
-    if (!fileExists(path)) {
+    const std::string settingsFile = "Settings file \"" + path + "\"";
+    const bool missing = !fileExists(path);
+    const bool empty = !missing && emptyFile(path);
+    if (missing || empty) {
         fullscreen = false;
         resolution = Resolution{};
         fps = defaultFps;
-        save(path);
+        std::string problem;
+        if (!save(path, &problem) && empty) {
+            Log::error(settingsFile + " is empty and the default settings could not be written to it: " + problem +
+                       ".");
+            return;
+        }
+        if (empty) {
+            Log::warn(settingsFile + " was empty; it now holds the default settings.");
+        }
     }
+    // A file that could not be written above is reported here.
     createFile(path);
-    const std::string text = readFile(path);
 
-    Json::Reader reader;
     Json::Value root;
-    if (!reader.parse(text, root, true)) {
-        Log::error("JSON parse failed: " + reader.getFormattedErrorMessages());
+    if (!readJsonFile(path, root, "Correct it, or delete it to start again with the default settings.")) {
         return;
     }
     // Member look-ups on anything but an object would throw inside JsonCpp.
@@ -130,9 +179,19 @@ void Configuration::load(const std::string& path) {
 
     fullscreen = readBool(root, "fullscreen", false);
     resolution = readResolution(root);
+    if (!usableResolution(resolution)) {
+        Log::error(settingsFile + ": \"resolution\" is " + std::to_string(resolution.x) + " x " +
+                   std::to_string(resolution.y) +
+                   "; give a width and a height of at least 1, or 0 x 0 for 90 % of the monitor.");
+        resolution = Resolution{};
+    }
     fps = readDouble(root, "fps", defaultFps);
-    // A rate of zero or less would leave the fixed-step loop unable to advance.
-    if (!(fps > 0.0)) {
+    // Too low a rate would keep the loop from stepping (and from seeing a
+    // window close); too high a one makes every step too short to move time.
+    if (!isUsableFps(fps)) {
+        Log::error(settingsFile + ": \"fps\" is " + numberText(fps) + "; it must be from " + numberText(minFps) +
+                   " to " + numberText(maxFps) + " steps per second (" + numberText(defaultFps) +
+                   " is the default).");
         fps = defaultFps;
     }
     rngSeed = readInt(root, "rngSeed", "rngSeed", 0);
@@ -152,7 +211,7 @@ void Configuration::load(const std::string& path) {
     }
 }
 
-void Configuration::save(const std::string& path) const {
+bool Configuration::save(const std::string& path, std::string* problem) const {
     Json::Value root(Json::objectValue);
     root["fullscreen"] = fullscreen;
     root["resolution"]["x"] = resolution.x;
@@ -168,14 +227,12 @@ void Configuration::save(const std::string& path) const {
         gains[entry.first] = entry.second;
     }
 
-    // A file that cannot be opened is reported by load's createFile right after.
-    std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out.is_open()) {
-        return;
-    }
     Json::StreamWriterBuilder builder;
     const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
-    writer->write(root, &out);
+    std::ostringstream text;
+    writer->write(root, &text);
+    // Never truncated in place: a crash mid-write leaves the old file whole.
+    return writeFileAtomically(path, text.str(), problem);
 }
 
 GLenum Configuration::scaleModeFromString(const std::string& name) {

@@ -31,9 +31,19 @@ public:
 
     // The step rate used when the file gives none, or none that can drive the loop.
     static constexpr double defaultFps = 60.0;
+    // The rates the file may give: at 1 the loop still sees a window close
+    // every second; above 1000 a step is shorter than the clock can tell.
+    static constexpr double minFps = 1.0;
+    static constexpr double maxFps = 1000.0;
+    static bool isUsableFps(double fps) { return fps >= minFps && fps <= maxFps; }
 
+    // An empty file (as a crash during a write could leave one) counts as
+    // absent. A file that does not parse, or a value out of range, is an
+    // error naming the file and the key; the setting then keeps its default.
     void load(const std::string& path);
-    void save(const std::string& path) const;
+    // Writes the file atomically (Part 1.106's writeFileAtomically); false when
+    // it could not be written, with the reason in problem.
+    bool save(const std::string& path, std::string* problem = nullptr) const;
 
     // The GL enum of a texture filter name; any other name ends the program.
     static GLenum scaleModeFromString(const std::string& name);

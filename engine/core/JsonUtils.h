@@ -21,3 +21,20 @@ bool readBool(const Json::Value& object, const std::string& key, bool fallback, 
 float readFloat(const Json::Value& object, const std::string& key, float fallback, const std::string& where);
 
 } // namespace orva
+
+namespace orva {
+
+// Reads a JSON file (a regular file within orva::jsonFile's size) and parses
+// it, comments allowed. On failure root is null, false is returned and one
+// message goes to report (Log::error unless another is given): for text that
+// does not parse it names the file, the line and the column and says what the
+// parser found; otherwise it is the file reader's own (missing, not a regular
+// file, too large). advice, when given, ends the message ("delete it to ...").
+bool readJsonFile(const std::string& path, Json::Value& root, const std::string& advice = "",
+                  void (*report)(const std::string&) = nullptr);
+
+// The same for text already read from path; nothing is read.
+bool parseJsonText(const std::string& path, const std::string& text, Json::Value& root,
+                   const std::string& advice = "", void (*report)(const std::string&) = nullptr);
+
+} // namespace orva

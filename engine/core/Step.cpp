@@ -23,9 +23,11 @@ double currentTime() {
 }
 
 void updateStep() {
-    // Configuration::load already replaces a rate of zero or less; this keeps
-    // the division sound for a configuration that was never loaded.
-    const double fps = config.fps > 0.0 ? config.fps : Configuration::defaultFps;
+    // Configuration::load already refuses a rate outside its range; this keeps
+    // the loop sound for a configuration that was never loaded or was set in
+    // code: a step is never more than a second away, so the loop always comes
+    // round to see a window close.
+    const double fps = Configuration::isUsableFps(config.fps) ? config.fps : Configuration::defaultFps;
     const double target = 1.0 / fps;
 
     const double now = currentTime();

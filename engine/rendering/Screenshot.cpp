@@ -13,6 +13,17 @@
 
 Screenshot::Request Screenshot::pending;
 
+namespace {
+
+// The path the texture writer writes a name to, as a player would look for
+// it: "../screenshots/x.png" lands in "data/screenshots/x.png".
+std::string writtenPath(const std::string& name) {
+    const std::string up = "../";
+    return name.rfind(up, 0) == 0 ? "data/" + name.substr(up.size()) : "data/images/" + name;
+}
+
+} // namespace
+
 void Screenshot::request(int width, int height) {
     const long long milliseconds = std::llround(orva::lastTimestamp * 1000.0);
     const std::string name = "../screenshots/" + orva::dateTimeString() + "_" + std::to_string(milliseconds) + ".png";
@@ -33,10 +44,20 @@ void Screenshot::writePending() {
     }
     ProgrammaticTexture* screenshot = capture(request.width, request.height);
     // A capture without pixels has been reported already.
-    const bool saved = screenshot->data != nullptr && screenshot->saveImageData(request.name, true, true);
+    if (screenshot->data == nullptr) {
+        delete screenshot;
+        return;
+    }
+    std::string problem;
+    const bool saved = screenshot->writeImageData(request.name, true, true, &problem);
     delete screenshot;
     if (saved) {
         Log::info("Screenshot \"" + request.name + "\" saved");
+    } else {
+        // A screenshot is never worth the game: the player is told where it
+        // could not go, and plays on.
+        Log::warn("Screenshot not saved: \"" + writtenPath(request.name) + "\" could not be written (" + problem +
+                  "); check that data/screenshots is a folder you may write to.");
     }
 }
 

@@ -5,6 +5,7 @@
 #include "rendering/DrawState.h"
 
 #include <algorithm>
+#include <cctype>
 
 std::vector<Shader*> Shader::allShaders;
 
@@ -24,6 +25,110 @@ std::string infoLog(GLuint object, GetParameter getParameter, GetLog getLog) {
     getLog(object, length, nullptr, &log[0]);
     log.resize(std::char_traits<char>::length(log.c_str()));
     return log;
+}
+
+// The line of the first message in a driver's compile log that names one:
+// Mesa writes "0:12(5): error: ...", NVIDIA "0(12) : error ...", others
+// "ERROR: 0:12: ..."; 0 when no message does.
+int firstLineInLog(const std::string& log) {
+    std::size_t start = 0;
+    while (start < log.size()) {
+        std::size_t end = log.find('\n', start);
+        if (end == std::string::npos) {
+            end = log.size();
+        }
+        std::string line = log.substr(start, end - start);
+        for (const char* prefix : {"ERROR: ", "WARNING: "}) {
+            if (line.rfind(prefix, 0) == 0) {
+                line = line.substr(std::char_traits<char>::length(prefix));
+            }
+        }
+        std::size_t i = 0;
+        while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) {
+            ++i;
+        }
+        if (i > 0 && i < line.size() && (line[i] == ':' || line[i] == '(')) {
+            const std::size_t digits = i + 1;
+            std::size_t j = digits;
+            while (j < line.size() && std::isdigit(static_cast<unsigned char>(line[j]))) {
+                ++j;
+            }
+            if (j > digits && j - digits < 9) {
+                return std::stoi(line.substr(digits, j - digits));
+            }
+        }
+        start = end + 1;
+    }
+    return 0;
+}
+
+// The first few lines of a driver's log: one error usually brings a cascade.
+std::string firstLines(const std::string& log, int count) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start < log.size() && count > 0) {
+        std::size_t end = log.find('\n', start);
+        if (end == std::string::npos) {
+            end = log.size();
+        }
+        if (end > start) {
+            kept += (kept.empty() ? "" : "\n") + log.substr(start, end - start);
+            --count;
+        }
+        start = end + 1;
+    }
+    return kept;
+}
+
+// The text's lines, each led by its number, for a reader looking for line N.
+std::vector<std::string> numberedLines(const std::string& text) {
+    std::vector<std::string> result;
+    int line = 1;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        result.push_back(std::to_string(line++) + ": " + text.substr(start, end - start));
+        start = end + 1;
+    }
+    return result;
+}
+
+// One line (from 1) of a text, without its indentation and cut to a length a
+// message can carry; "" when there is no such line.
+std::string lineOfText(const std::string& text, int line) {
+    if (line <= 0) {
+        return "";
+    }
+    std::size_t start = 0;
+    for (int i = 1; i < line; ++i) {
+        start = text.find('\n', start);
+        if (start == std::string::npos) {
+            return "";
+        }
+        ++start;
+    }
+    std::size_t end = text.find('\n', start);
+    std::string kept = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::size_t first = kept.find_first_not_of(" \t");
+    kept = first == std::string::npos ? "" : kept.substr(first);
+    const std::size_t longest = 100;
+    return kept.size() > longest ? kept.substr(0, longest) + "..." : kept;
+}
+
+const char* stageName(GLenum type) {
+    switch (type) {
+    case GL_VERTEX_SHADER:
+        return "vertex";
+    case GL_FRAGMENT_SHADER:
+        return "fragment";
+    case GL_GEOMETRY_SHADER:
+        return "geometry";
+    default:
+        return "shader";
+    }
 }
 
 } // namespace
@@ -57,7 +162,10 @@ Shader::~Shader() {
 void Shader::loadFromFiles(const std::string& vertexFile, const std::string& fragmentFile) {
     this->vertexFile = vertexFile;
     this->fragmentFile = fragmentFile;
-    loadFromSource(orva::readFile(vertexFile), orva::readFile(fragmentFile));
+    // Read in stage order, so messages about the files come in that order.
+    const std::string vertexText = orva::readFile(vertexFile, orva::shaderFile);
+    const std::string fragmentText = orva::readFile(fragmentFile, orva::shaderFile);
+    loadFromSource(vertexText, fragmentText);
 }
 
 void Shader::loadFromFiles(const std::string& vertexFile, const std::string& fragmentFile,
@@ -65,7 +173,10 @@ void Shader::loadFromFiles(const std::string& vertexFile, const std::string& fra
     this->vertexFile = vertexFile;
     this->fragmentFile = fragmentFile;
     this->geometryFile = geometryFile;
-    loadFromSource(orva::readFile(vertexFile), orva::readFile(fragmentFile), orva::readFile(geometryFile));
+    const std::string vertexText = orva::readFile(vertexFile, orva::shaderFile);
+    const std::string fragmentText = orva::readFile(fragmentFile, orva::shaderFile);
+    const std::string geometryText = orva::readFile(geometryFile, orva::shaderFile);
+    loadFromSource(vertexText, fragmentText, geometryText);
 }
 
 void Shader::loadFromSource(const std::string& vertexSource, const std::string& fragmentSource) {
@@ -93,11 +204,22 @@ GLuint Shader::compileStage(GLenum type, const char* source, GLint length) {
     GLint status = GL_FALSE;
     glGetShaderiv(stage, GL_COMPILE_STATUS, &status);
     if (status == GL_FALSE) {
-        const std::string message =
-            "Shader could not be compiled.\n\n" + std::string(source, static_cast<std::size_t>(length)) +
-            "\n\n\t" + infoLog(stage, glGetShaderiv, glGetShaderInfoLog);
+        const std::string log = infoLog(stage, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(stage);
-        Log::error(message);
+        const std::string text(source, static_cast<std::size_t>(length));
+        const int line = firstLineInLog(log);
+        const std::string origin = originOfLine(type, line);
+        const std::string quoted = lineOfText(text, line);
+        // The whole text goes to the informational messages (ORVA_LOG=info),
+        // a line each; the error itself stays short.
+        const std::string named = "Shader program \"" + programName() + "\"";
+        const std::vector<std::string> lines = numberedLines(text);
+        for (const std::string& numbered : lines) {
+            Log::info(named + ", " + stageName(type) + " text " + numbered);
+        }
+        Log::error(named + " could not be compiled: its " + stageName(type) + " text" +
+                   (origin.empty() ? "" : " " + origin) + (quoted.empty() ? "" : " (\"" + quoted + "\")") + ": " +
+                   firstLines(log, 3) + " (ORVA_LOG=info shows the whole text.)");
         return noStage;
     }
     return stage;
@@ -132,7 +254,9 @@ void Shader::load() {
             vertex == noStage || fragment == noStage || (hasGeometryShader && geometry == noStage);
         std::string failure;
         if (status == GL_FALSE || stageMissing) {
-            failure = "Shader could not be loaded" + infoLog(programId, glGetProgramiv, glGetProgramInfoLog);
+            const std::string log = infoLog(programId, glGetProgramiv, glGetProgramInfoLog);
+            failure = "Shader program \"" + programName() + "\" could not be loaded: " +
+                      (stageMissing ? "a stage did not compile." : firstLines(log, 3));
             glDeleteProgram(programId);
             // No dangling name for the frame's draw or a later unload to use.
             programId = 0;
@@ -189,6 +313,29 @@ void Shader::clean(MatrixStack* matrixStack, RenderOptions* renderOptions, NodeR
 
 void Shader::makeDirty() {
     isDirty = true;
+}
+
+std::string Shader::programName() const {
+    if (!name.empty() && name != "UNNAMED") {
+        return name;
+    }
+    const std::string suffix = ".vert";
+    if (vertexFile.size() > suffix.size() &&
+        vertexFile.compare(vertexFile.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        return vertexFile.substr(0, vertexFile.size() - suffix.size());
+    }
+    return vertexFile.empty() ? "without a name" : vertexFile;
+}
+
+std::string Shader::originOfLine(GLenum stage, int line) const {
+    const std::string& file = stage == GL_VERTEX_SHADER     ? vertexFile
+                              : stage == GL_FRAGMENT_SHADER ? fragmentFile
+                              : stage == GL_GEOMETRY_SHADER ? geometryFile
+                                                            : vertexFile;
+    if (file.empty()) {
+        return line > 0 ? "at line " + std::to_string(line) : "";
+    }
+    return "from \"" + file + "\"" + (line > 0 ? ", line " + std::to_string(line) : "");
 }
 
 bool Shader::hasProgram() const {

@@ -62,4 +62,12 @@ public:
 
     // -1 before the first load and 0 after an unload or a failed link name no program.
     bool hasProgram() const;
+
+    // The program as messages name it: its name when one was given, else its
+    // file base, else what generated it.
+    virtual std::string programName() const;
+    // Where a line (from 1) of a stage's text came from, for a compile error:
+    // a file and the line in it, or the part of the program that wrote it;
+    // "" when that cannot be told.
+    virtual std::string originOfLine(GLenum stage, int line) const;
 };

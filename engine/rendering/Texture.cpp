@@ -8,6 +8,8 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -150,31 +152,52 @@ void Texture::uploadSubImage() {
 
 bool Texture::saveImageData(const std::string& filename, bool flipVertically, bool png) {
     const std::string path = "data/images/" + filename;
-    // Without pixels (or with a channel count the encoders cannot take) there is
-    // nothing to write; encoding would read through a null or short buffer.
-    const bool writable = data != nullptr && width > 0 && height > 0 && channels >= 1 && channels <= 4;
-    bool saved = false;
-    if (writable) {
-        const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
-        if (flipVertically) {
-            for (unsigned row = 0; row < height / 2; ++row) {
-                unsigned char* top = data + row * rowBytes;
-                unsigned char* bottom = data + (height - 1 - row) * rowBytes;
-                std::swap_ranges(top, top + rowBytes, bottom);
-            }
-        }
-        const int w = static_cast<int>(width);
-        const int h = static_cast<int>(height);
-        const int n = static_cast<int>(channels);
-        std::vector<unsigned char> encoded;
-        const int encodedOk = png ? stbi_write_png_to_func(appendBytes, &encoded, w, h, n, data, static_cast<int>(rowBytes))
-                                  : stbi_write_tga_to_func(appendBytes, &encoded, w, h, n, data);
-        saved = encodedOk != 0 && writeFile(path, encoded);
-    }
+    const bool saved = writeImageData(filename, flipVertically, png, nullptr);
     if (saved) {
         Log::info("Texture \"" + path + "\" saved");
     } else {
         Log::error("Texture \"" + path + "\" not saved");
     }
     return saved;
+}
+
+bool Texture::writeImageData(const std::string& filename, bool flipVertically, bool png, std::string* problem) {
+    const std::string path = "data/images/" + filename;
+    // Without pixels (or with a channel count the encoders cannot take) there is
+    // nothing to write; encoding would read through a null or short buffer.
+    const bool writable = data != nullptr && width > 0 && height > 0 && channels >= 1 && channels <= 4;
+    if (!writable) {
+        if (problem != nullptr) {
+            *problem = "there are no pixels to write";
+        }
+        return false;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
+    if (flipVertically) {
+        for (unsigned row = 0; row < height / 2; ++row) {
+            unsigned char* top = data + row * rowBytes;
+            unsigned char* bottom = data + (height - 1 - row) * rowBytes;
+            std::swap_ranges(top, top + rowBytes, bottom);
+        }
+    }
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    const int n = static_cast<int>(channels);
+    std::vector<unsigned char> encoded;
+    const int encodedOk = png ? stbi_write_png_to_func(appendBytes, &encoded, w, h, n, data, static_cast<int>(rowBytes))
+                              : stbi_write_tga_to_func(appendBytes, &encoded, w, h, n, data);
+    if (encodedOk == 0) {
+        if (problem != nullptr) {
+            *problem = "the image could not be encoded";
+        }
+        return false;
+    }
+    errno = 0;
+    if (!writeFile(path, encoded)) {
+        if (problem != nullptr) {
+            *problem = errno != 0 ? std::strerror(errno) : "the file could not be written";
+        }
+        return false;
+    }
+    return true;
 }

@@ -36,6 +36,9 @@ public:
     virtual void unloadImageData();
     // Writes "data/images/" + filename as PNG or TGA; false when it was not saved.
     virtual bool saveImageData(const std::string& filename, bool flipVertically, bool png);
+    // The same without a message: false, with the reason in problem, when the
+    // file was not written ("data/images/" + filename, as saveImageData).
+    bool writeImageData(const std::string& filename, bool flipVertically, bool png, std::string* problem);
     virtual void genTextures();
     // Sets the sizes and the pixel and byte counts that follow from them.
     void setSize(unsigned width, unsigned height, unsigned channels);

@@ -29,4 +29,28 @@ public:
     void unload() override;
     void configureUniforms(MatrixStack* matrixStack, RenderOptions* renderOptions, NodeRenderable* node) override;
     void clean(MatrixStack* matrixStack, RenderOptions* renderOptions, NodeRenderable* node) override;
+
+    // "generated from" and its components' classes, unless it was given a name.
+    std::string programName() const override;
+    // The component and piece that wrote the line, and the file it came from
+    // when the component took it from one.
+    std::string originOfLine(GLenum stage, int line) const override;
+
+    // Where one component's piece lies in a generated text.
+    struct Piece {
+        std::size_t begin;
+        std::size_t end;
+        const ShaderComponent* component;
+        const char* what;
+    };
+private:
+    // The texts, with the pieces noted when pieces is not null.
+    std::string vertexText(std::vector<Piece>* pieces) const;
+    std::string fragmentText(std::vector<Piece>* pieces) const;
+
+    // The texts of the last compileShader and where their pieces lie.
+    std::string piecedVertex;
+    std::string piecedFragment;
+    std::vector<Piece> vertexPieces;
+    std::vector<Piece> fragmentPieces;
 };

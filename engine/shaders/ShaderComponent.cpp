@@ -2,6 +2,8 @@
 
 #include "shaders/ComponentShaderBase.h"
 
+#include "core/FileUtils.h"
+
 #include <limits>
 
 const float ShaderComponent::unsentFloat = std::numeric_limits<float>::quiet_NaN();
@@ -17,6 +19,12 @@ void ShaderComponent::clean(MatrixStack* matrixStack, RenderOptions* renderOptio
 
 bool ShaderComponent::configuresEveryDraw() const {
     return false;
+}
+
+std::string ShaderComponent::includeFile(const std::string& path) {
+    std::string text = orva::readFile(path, orva::shaderFile);
+    included[path] = text;
+    return text;
 }
 
 GLint ShaderComponent::uniformLocation(const std::string& name) const {

@@ -3,6 +3,7 @@
 #include "core/NodeLoadable.h"
 
 #include <GL/glew.h>
+#include <map>
 #include <string>
 
 class ComponentShaderBase;
@@ -37,7 +38,15 @@ public:
     // configures every component at every draw, and each sends what changed.
     virtual bool configuresEveryDraw() const;
 
+    // The files this component's pieces took text from, by path, with the text
+    // read last; a compile error in that text is traced back to the file.
+    const std::map<std::string, std::string>& includedFiles() const { return included; }
+
 protected:
+    // The whole text of a GLSL file (a regular file within orva::shaderFile's
+    // size; "" after an error naming it otherwise), remembered as included.
+    std::string includeFile(const std::string& path);
+
     // The uniform's location in the owning shader's program; -1 when the program lacks it.
     GLint uniformLocation(const std::string& name) const;
     // A uniform the program lacks (location -1) is skipped.
@@ -46,6 +55,9 @@ protected:
     // value, and NaN (unsentFloat) when the program has had none from us.
     static void sendFloatIfChanged(GLint location, float value, float& sent);
     static const float unsentFloat;
+
+private:
+    std::map<std::string, std::string> included;
 };
 
 // A component that supplies a whole geometry stage. Nothing in the engine makes

@@ -188,13 +188,18 @@ TEST_F(ScreenshotTest, F12WithoutAWindowTakesNoShotAndStillUpdatesTheTree) {
     EXPECT_TRUE(filesIn("data/screenshots").empty());
 }
 
-TEST_F(ScreenshotTest, AFailedWriteIsNotReportedAsSaved) {
+// A shot that cannot be written is a warning naming the path; the game goes on
+// (BadSettingsTest has the other ways a folder can refuse it).
+TEST_F(ScreenshotTest, AFailedWriteIsAWarningNotASave) {
     orva::lastTimestamp = 7.0;
     rmdir("data/screenshots");
     Game::takeScreenshot(width, height);
     game->draw(nullptr);
     EXPECT_TRUE(log.texts(Log::Level::Info).empty());
-    EXPECT_FALSE(log.texts(Log::Level::Error).empty());
+    EXPECT_TRUE(log.texts(Log::Level::Error).empty());
+    const std::vector<std::string> warnings = log.texts(Log::Level::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Screenshot not saved: \"data/screenshots/", 0), 0u) << warnings[0];
 }
 
 TEST_F(ScreenshotTest, CaptureReadsTheCurrentFrameBufferBottomRowFirst) {

@@ -250,16 +250,20 @@ TEST(StartupTest, ConfiguredStartsOpenTheWindowTheyDescribe) {
     }
 }
 
-TEST(StartupTest, AWindowWithAZeroSideEndsTheProgram) {
+TEST(StartupTest, AWindowWithAZeroSideEndsTheProgramNamingTheKey) {
     // No turn is taken in the death tests: the child runs this body again while
     // the parent waits, and neither opens a window.
-    // GLFW refuses the size; its description comes first, unchanged and unterminated.
+    // The settings refuse the size before GLFW sees it (BadSettingsTest has more).
     for (const char* config : {R"({"resolution": {"x": 0, "y": 600}})", R"({"resolution": {"x": 1280, "y": 0}})"}) {
         SCOPED_TRACE(config);
         ScratchDir dir;
         dir.write("data/config.json", config);
-        EXPECT_EXIT(orva::initialize(), testing::ExitedWithCode(1),
-                    "Invalid window size [0-9]+x[0-9]+some sort of window error\\?\n");
+        EXPECT_EXIT(
+            {
+                Log::throwOnError = true;
+                orva::initialize();
+            },
+            testing::ExitedWithCode(1), "Settings file \"data/config.json\": \"resolution\" is [0-9]+ x [0-9]+;");
     }
 }
 

@@ -366,11 +366,14 @@ TEST_F(AssetTypesTest, SamplerTextureGoesWithTheAssetAndMipmapsFollowTheEntry) {
     }
 }
 
-TEST_F(AssetTypesTest, SamplerDefinitionThatDoesNotParseLeavesNoSampler) {
+TEST_F(AssetTypesTest, SamplerDefinitionThatDoesNotParseIsAnErrorAndLeavesNoSampler) {
     dir.write("assets/textures/broken.def", "{\"t\": \"cells.png\"");
     AssetTextureSampler asset(parseJson(R"({"src": "broken.def"})"), nullptr);
     EXPECT_EQ(asset.sampler, nullptr);
-    EXPECT_TRUE(errorsAndWarnings(log).empty());
+    EXPECT_EQ(log.texts(Log::Level::Error),
+              std::vector<std::string>{"JSON file \"assets/textures/broken.def\" does not parse: line 1, column 18: "
+                                       "Missing ',' or '}' in object declaration."});
+    EXPECT_TRUE(log.texts(Log::Level::Warning).empty());
     asset.load();
     EXPECT_TRUE(asset.loaded);
     asset.unload();

@@ -146,13 +146,6 @@ void writeEveryTypeFixture(const AssetFolders& folders) {
     folders.write("assets/meshes/wedge.obj", wedgeObj);
 }
 
-std::string parseFailure(const std::string& text) {
-    Json::Reader reader;
-    Json::Value ignored;
-    EXPECT_FALSE(reader.parse(text, ignored, true));
-    return "JSON parse failed: " + reader.getFormattedErrorMessages();
-}
-
 } // namespace
 
 // Scenarios in a scratch copy of the game's folders, with the GL context,
@@ -491,10 +484,13 @@ TEST_F(ScenarioTest, ABrokenFileIsReportedAndLeavesAUsableEmptyScenario) {
         log.clear();
         Scenario* scenario = build(path);
         const std::vector<std::string> reported = errors();
-        ASSERT_FALSE(reported.empty());
-        EXPECT_EQ(reported.back(), parseFailure(c.content != nullptr ? c.content : ""));
-        EXPECT_EQ(reported.back().rfind("JSON parse failed: * Line 1, Column ", 0), 0u) << reported.back();
-        EXPECT_EQ(reported.size(), c.content != nullptr ? 1u : 2u);
+        ASSERT_EQ(reported.size(), 1u);
+        // A file that does not parse is named with the line and column; one
+        // that cannot be read is the reader's error alone.
+        const std::string expected = c.content != nullptr
+                                         ? "JSON file \"" + path + "\" does not parse: line 1, column "
+                                         : "File \"" + path + "\" could not be opened for reading.";
+        EXPECT_EQ(reported.back().rfind(expected, 0), 0u) << reported.back();
         EXPECT_TRUE(scenario->assets.empty());
         EXPECT_TRUE(journal.empty());
         EXPECT_EQ(scenario->getTexture("crate"), Scenario::defaultTexture);
@@ -507,7 +503,8 @@ TEST_F(ScenarioTest, AParseFailureEndsTheGameWhenErrorsAreFatal) {
     build("assets/first.json", "{}");
     folders.write("assets/broken.json", R"({"assets": [)");
     Log::throwOnError = true;
-    EXPECT_EXIT(Scenario("assets/broken.json"), testing::ExitedWithCode(1), "JSON parse failed: ");
+    EXPECT_EXIT(Scenario("assets/broken.json"), testing::ExitedWithCode(1),
+                "JSON file \"assets/broken.json\" does not parse: line 1, column 13: ");
 }
 
 TEST_F(ScenarioTest, ContentOfTheWrongShapeIsReportedNeverThrown) {

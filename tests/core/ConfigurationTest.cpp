@@ -188,8 +188,9 @@ TEST_F(ConfigurationTest, AKeyOfTheWrongKindIsReportedAndTakesItsDefault) {
         {"fullscreen", "null", "fullscreen", "0"},
         {"resolution", "5", "resolution", "0x0"},
         {"resolution", "[1280, 720]", "resolution", "0x0"},
-        {"resolution", R"({"x": "wide", "y": 720})", "resolution.x", "0x720"},
-        {"resolution", R"({"x": 1280, "y": true})", "resolution.y", "1280x0"},
+        // Half a size is no size: a side of the wrong kind leaves the default whole.
+        {"resolution", R"({"x": "wide", "y": 720})", "resolution.x", "0x0"},
+        {"resolution", R"({"x": 1280, "y": true})", "resolution.y", "0x0"},
         {"fps", "\"fast\"", "fps", "60"},
         {"fps", "[30]", "fps", "60"},
         {"rngSeed", "\"seed\"", "rngSeed", "0"},
@@ -260,11 +261,6 @@ TEST_F(ConfigurationTest, SpecialValues) {
         std::function<void(const Configuration&)> check;
     };
     const std::vector<Case> cases = {
-        {R"({"resolution": {"x": 1280}})",
-         [](const Configuration& c) {
-             EXPECT_EQ(c.resolution.x, 1280);
-             EXPECT_EQ(c.resolution.y, 0);
-         }},
         {R"({"resolution": {}})",
          [](const Configuration& c) {
              EXPECT_EQ(c.resolution.x, 0);
@@ -278,9 +274,9 @@ TEST_F(ConfigurationTest, SpecialValues) {
          }},
         {R"({"gain": null})", [](const Configuration& c) { EXPECT_EQ(c.gain, defaultGains()); }},
         {R"({"gain": {}})", [](const Configuration& c) { EXPECT_EQ(c.gain, defaultGains()); }},
-        // A rate of zero or less could never advance the fixed-step loop.
-        {R"({"fps": 0})", [](const Configuration& c) { EXPECT_EQ(c.fps, 60.0); }},
-        {R"({"fps": -30})", [](const Configuration& c) { EXPECT_EQ(c.fps, 60.0); }},
+        // The ends of the range of rates (BadSettingsTest has what lies outside).
+        {R"({"fps": 1})", [](const Configuration& c) { EXPECT_EQ(c.fps, 1.0); }},
+        {R"({"fps": 1000})", [](const Configuration& c) { EXPECT_EQ(c.fps, 1000.0); }},
         {R"({"rngSeed": 0})", [](const Configuration& c) { EXPECT_EQ(c.rngSeed, 0); }},
     };
     for (const Case& tc : cases) {
@@ -303,9 +299,9 @@ TEST_F(ConfigurationTest, NegativeSeedIsReplacedByTheClock) {
 }
 
 TEST_F(ConfigurationTest, ABrokenFileIsReportedAndLeftAlone) {
+    // (An empty file counts as absent: BadSettingsTest.)
     const std::vector<std::string> texts = {
         "{ \"fps\": 30, ",
-        "",
         "{ \"title\": \"unterminated }",
     };
     for (const std::string& text : texts) {
@@ -318,10 +314,10 @@ TEST_F(ConfigurationTest, ABrokenFileIsReportedAndLeftAlone) {
         c.gain["music"] = 0.3f;
         c.load(kPath);
 
-        Json::Reader reader;
-        Json::Value ignored;
-        ASSERT_FALSE(reader.parse(text, ignored, true));
-        EXPECT_EQ(errors(), std::vector<std::string>{"JSON parse failed: " + reader.getFormattedErrorMessages()});
+        ASSERT_EQ(errors().size(), 1u);
+        const std::string error = errors()[0];
+        EXPECT_EQ(error.rfind("JSON file \"data/config.json\" does not parse: line 1, column ", 0), 0u) << error;
+        EXPECT_NE(error.find("delete it to start again with the default settings."), std::string::npos) << error;
         EXPECT_EQ(c.fps, 12.0);
         EXPECT_EQ(c.title, "Before");
         EXPECT_EQ(c.scaleModeMagDefault, 0u);

@@ -71,24 +71,27 @@ TEST_F(GameStatsTest, PathsWalkTheNestedObjectsToANumber) {
 TEST_F(GameStatsTest, AFileThatDoesNotParseIsReportedAndKnowsNoStat) {
     folder.write("assets/stats.json", R"({"caravans": {"delay": 3}, "tickDuration": )");
     GameStats stats;
-    EXPECT_EQ(errors(), Texts{"JSON Parsing failed."});
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors()[0].rfind("JSON file \"assets/stats.json\" does not parse: line 1, column 44: ", 0), 0u)
+        << errors()[0];
     EXPECT_TRUE(stats.stats.isNull()) << "nothing half read is kept";
     log.clear();
     EXPECT_EQ(stats.getStat("caravans.delay"), 0.0f);
     EXPECT_EQ(errors(), (Texts{"stat doesn't exist", "stat doesn't exist"}));
 }
 
-TEST_F(GameStatsTest, AMissingFileIsReportedByTheReaderAndThenAsNotParsing) {
+TEST_F(GameStatsTest, AMissingFileIsReportedByTheReader) {
     GameStats stats("assets/nowhere.json");
-    const Texts expected = {"File \"assets/nowhere.json\" could not be opened for reading.", "JSON Parsing failed."};
-    EXPECT_EQ(errors(), expected);
+    EXPECT_EQ(errors(), Texts{"File \"assets/nowhere.json\" could not be opened for reading."});
+    EXPECT_TRUE(stats.stats.isNull());
 }
 
 TEST_F(GameStatsTest, TheGameEndsAtABrokenFileOrAMissingStat) {
     folder.write("assets/stats.json", tuning);
     folder.write("assets/broken.json", "{");
     Log::throwOnError = true;
-    EXPECT_EXIT(GameStats("assets/broken.json"), testing::ExitedWithCode(1), "JSON Parsing failed.");
+    EXPECT_EXIT(GameStats("assets/broken.json"), testing::ExitedWithCode(1),
+                "JSON file \"assets/broken.json\" does not parse: line 1, column 2: ");
     GameStats stats;
     EXPECT_EQ(stats.getStat("caravans.delay"), 3.0f);
     EXPECT_EXIT(stats.getStat("caravans.size"), testing::ExitedWithCode(1), "stat doesn't exist");

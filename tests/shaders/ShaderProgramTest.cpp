@@ -170,12 +170,16 @@ TEST_F(ShaderProgramTest, CompileAndLinkFailuresAreReported) {
         std::string fragment;
         std::vector<std::string> prefixes;
     };
+    // The program has no name and no files: messages call it so, and quote the line.
+    const std::string unnamed = "Shader program \"without a name\" ";
     const std::vector<Case> cases = {
         {"broken vertex stage", broken, fragmentText,
-         {"Shader could not be compiled.\n\n" + broken + "\n\n\t", "Shader could not be loaded"}},
+         {unnamed + "could not be compiled: its vertex text at line 2 (\"void main(){ this is not glsl }\"): ",
+          unnamed + "could not be loaded: a stage did not compile."}},
         {"broken fragment stage", vertexText, broken,
-         {"Shader could not be compiled.\n\n" + broken + "\n\n\t", "Shader could not be loaded"}},
-        {"link failure only", noMain, fragmentText, {"Shader could not be loaded"}},
+         {unnamed + "could not be compiled: its fragment text at line 2 (\"void main(){ this is not glsl }\"): ",
+          unnamed + "could not be loaded: a stage did not compile."}},
+        {"link failure only", noMain, fragmentText, {unnamed + "could not be loaded: "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,8 +194,9 @@ TEST_F(ShaderProgramTest, CompileAndLinkFailuresAreReported) {
         for (std::size_t i = 0; i < errors.size(); ++i) {
             EXPECT_EQ(errors[i].substr(0, c.prefixes[i].size()), c.prefixes[i]);
         }
-        // The driver's compile log follows the fixed text and the source.
+        // The driver's log follows the fixed text; the rest of the source does not.
         EXPECT_GT(errors.front().size(), c.prefixes.front().size());
+        EXPECT_EQ(errors.front().find("#version"), std::string::npos) << errors.front();
         // The failed program is gone, and no name of it is kept to be used later.
         EXPECT_EQ(shader.programId, 0u);
         EXPECT_EQ(shader.aVertexPositionLocation, -1);
@@ -203,6 +208,7 @@ TEST_F(ShaderProgramTest, ACompileFailureEndsTheProgramWhenErrorsAreFatal) {
     Log::throwOnError = true;
     Shader shader;
     shader.loadFromSource("#version 150\nvoid main(){ nonsense }", fragmentText);
-    EXPECT_EXIT(shader.load(), testing::ExitedWithCode(1), "Shader could not be compiled\\.");
+    EXPECT_EXIT(shader.load(), testing::ExitedWithCode(1),
+                "could not be compiled: its vertex text at line 2 \\(\"void main\\(\\)\\{ nonsense \\}\"\\): ");
     Log::throwOnError = false;
 }

@@ -1,0 +1,462 @@
+// Spoiled copies of "data/config.json", a loop asked for an impossible rate and
+// a screenshot folder that cannot be written: each is refused or reported with
+// a message naming the file (and the key), and nothing crashes or hangs.
+
+#include "GLContext.h"
+#include "GameWindowTest.h"
+#include "LogCapture.h"
+#include "ScratchDir.h"
+#include "XServerTurn.h"
+
+#include "app/Display.h"
+#include "app/Engine.h"
+#include "app/Game.h"
+#include "core/Configuration.h"
+#include "core/FileUtils.h"
+#include "core/Log.h"
+#include "core/Step.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using orva::Configuration;
+using Texts = std::vector<std::string>;
+
+const char* const kPath = "data/config.json";
+const std::string kNamed = "Settings file \"data/config.json\": ";
+
+class BadSettingsTest : public testing::Test {
+protected:
+    ScratchDir scratch;
+    LogCapture log;
+
+    void SetUp() override { std::filesystem::create_directory("data"); }
+
+    Configuration loadText(const std::string& text) {
+        scratch.write(kPath, text);
+        Configuration c;
+        c.load(kPath);
+        return c;
+    }
+    Texts errors() const { return log.texts(Log::Level::Error); }
+    Texts warnings() const { return log.texts(Log::Level::Warning); }
+};
+
+} // namespace
+
+// ---- Values out of range ----
+
+TEST_F(BadSettingsTest, AResolutionNoWindowCanTakeIsRefusedNamingTheFileAndTheKey) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {R"({"resolution": {"x": -5, "y": -5}})", "-5 x -5"},
+        {R"({"resolution": {"x": -5, "y": 600}})", "-5 x 600"},
+        {R"({"resolution": {"x": 800, "y": -1}})", "800 x -1"},
+        {R"({"resolution": {"x": 0, "y": 600}})", "0 x 600"},
+        {R"({"resolution": {"x": 1280}})", "1280 x 0"},
+        {R"({"resolution": {"x": -2147483648, "y": 0}})", "-2147483648 x 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        log.clear();
+        const Configuration settings = loadText(c.text);
+        EXPECT_EQ(errors(), Texts{kNamed + "\"resolution\" is " + c.shown +
+                                  "; give a width and a height of at least 1, or 0 x 0 for 90 % of the monitor."});
+        // Were the program to go on, the default size stands.
+        EXPECT_EQ(settings.resolution.x, 0);
+        EXPECT_EQ(settings.resolution.y, 0);
+        EXPECT_EQ(settings.fps, 60.0) << "the other settings are read";
+        EXPECT_EQ(scratch.read(kPath), c.text) << "the file is left as the player wrote it";
+    }
+}
+
+TEST_F(BadSettingsTest, AStepRateOutsideOneToAThousandIsRefusedNamingTheFileAndTheKey) {
+    const struct {
+        const char* value;
+        const char* shown;
+    } cases[] = {
+        {"1e-300", "1e-300"}, {"1e308", "1e+308"}, {"0", "0"},           {"-30", "-30"},
+        {"0.5", "0.5"},       {"1000.5", "1000.5"}, {"-1e308", "-1e+308"}, {"0.999999", "0.999999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        log.clear();
+        const Configuration settings = loadText(std::string(R"({"title": "Tower", "fps": )") + c.value + "}");
+        EXPECT_EQ(errors(), Texts{kNamed + "\"fps\" is " + c.shown +
+                                  "; it must be from 1 to 1000 steps per second (60 is the default)."});
+        EXPECT_EQ(settings.fps, 60.0);
+        EXPECT_EQ(settings.title, "Tower");
+    }
+    // The ends of the range are rates like any other.
+    for (const char* fps : {"1", "1000", "1.0", "999.9"}) {
+        SCOPED_TRACE(fps);
+        log.clear();
+        loadText(std::string(R"({"fps": )") + fps + "}");
+        EXPECT_TRUE(errors().empty());
+    }
+}
+
+TEST_F(BadSettingsTest, ABadValueEndsTheProgramWithTheReason) {
+    scratch.write(kPath, R"({"fps": 1e-300})");
+    EXPECT_EXIT(
+        {
+            Log::throwOnError = true;
+            Configuration c;
+            c.load(kPath);
+        },
+        testing::ExitedWithCode(1), "Settings file \"data/config.json\": \"fps\" is 1e-300; it must be from 1 to 1000");
+}
+
+// ---- Empty, corrupt and unreadable files ----
+
+TEST_F(BadSettingsTest, AnEmptyFileCountsAsAbsentAndGetsTheDefaults) {
+    for (const char* text : {"", " \n\t\r\n"}) {
+        SCOPED_TRACE(std::string("\"") + text + "\"");
+        log.clear();
+        const Configuration settings = loadText(text);
+        EXPECT_TRUE(errors().empty());
+        EXPECT_EQ(warnings(), Texts{"Settings file \"data/config.json\" was empty; it now holds the default settings."});
+        EXPECT_EQ(settings.fps, 60.0);
+        EXPECT_EQ(settings.title, "Untitled");
+        Json::Value written;
+        ASSERT_TRUE(Json::Reader().parse(scratch.read(kPath), written));
+        EXPECT_EQ(written["fps"].asDouble(), 60.0);
+        EXPECT_EQ(written["title"].asString(), "Untitled");
+    }
+}
+
+TEST_F(BadSettingsTest, ACorruptFileNamesTheLineAndColumnAndHowToReset) {
+    const struct {
+        const char* what;
+        std::string text;
+        const char* where;
+    } cases[] = {
+        {"cut short", "{\n\t\"fps\" : 60.0,\n\t\"fullscr", "line 3, column 2: "},
+        {"missing colon", "{\n\t\"fps\" 60\n}", "line 2, column 8: "},
+        {"a stray word", "{\"fps\": sixty}", "line 1, column 9: "},
+        {"only a zero byte", std::string(1, '\0'), "line 1, column 1: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        scratch.write(kPath, c.text);
+        Configuration settings;
+        settings.title = "Before";
+        settings.load(kPath);
+        const Texts reported = errors();
+        ASSERT_EQ(reported.size(), 1u);
+        const std::string expected = std::string("JSON file \"data/config.json\" does not parse: ") + c.where;
+        EXPECT_EQ(reported[0].substr(0, expected.size()), expected) << reported[0];
+        const std::string advice = "Correct it, or delete it to start again with the default settings.";
+        EXPECT_EQ(reported[0].substr(reported[0].size() - advice.size()), advice) << reported[0];
+        EXPECT_EQ(settings.title, "Before");
+        EXPECT_EQ(scratch.read(kPath), c.text) << "a corrupt file is never overwritten";
+    }
+}
+
+TEST_F(BadSettingsTest, ASettingsFileThatIsNoFileIsRefusedWithoutWaiting) {
+    const struct {
+        const char* what;
+        void (*make)();
+        const char* problem;
+    } cases[] = {
+        {"a pipe", [] { ASSERT_EQ(::mkfifo(kPath, 0644), 0); }, "is a pipe, not a regular file"},
+        {"a device", [] { std::filesystem::create_symlink("/dev/zero", kPath); }, "is a device, not a regular file"},
+        {"a folder", [] { std::filesystem::create_directory(kPath); }, "is a folder, not a regular file"},
+        {"a sparse file of 8 GB",
+         [] {
+             const int fd = ::open(kPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::ftruncate(fd, off_t{8} << 30), 0);
+             ::close(fd);
+         },
+         "is 8.0 GB, more than the 16 MB allowed for a JSON file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        std::filesystem::remove(kPath);
+        c.make();
+        const auto start = std::chrono::steady_clock::now();
+        Configuration settings;
+        settings.load(kPath);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+        const Texts reported = errors();
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported[0].rfind(std::string("File \"data/config.json\" ") + c.problem, 0), 0u) << reported[0];
+        EXPECT_NE(reported[0].find("delete it to start again with the default settings."), std::string::npos);
+        std::filesystem::remove_all(kPath);
+    }
+}
+
+// ---- The atomic write ----
+
+TEST_F(BadSettingsTest, ASettingsWriteCutBeforeItsRenameLeavesTheOldFileWhole) {
+    // The old file is empty, as a crash in an older, truncating writer left it,
+    // so the load writes the defaults; the writer is stopped at its seam.
+    scratch.write(kPath, "");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        orva::beforeAtomicRename = [](const std::string&) { std::_Exit(9); };
+        Configuration c;
+        c.load(kPath);
+        std::_Exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 9);
+    EXPECT_EQ(scratch.read(kPath), "") << "the file is as it was: nothing was cut";
+
+    // The next start finds it empty again and writes it whole.
+    Configuration c;
+    c.load(kPath);
+    Json::Value written;
+    ASSERT_TRUE(Json::Reader().parse(scratch.read(kPath), written));
+    EXPECT_EQ(written["fps"].asDouble(), 60.0);
+
+    // A settings file with content, rewritten and cut the same way.
+    const std::string old = scratch.read(kPath);
+    const pid_t second = ::fork();
+    ASSERT_GE(second, 0);
+    if (second == 0) {
+        orva::beforeAtomicRename = [](const std::string&) { std::_Exit(9); };
+        Configuration changed;
+        changed.title = "Changed";
+        changed.save(kPath);
+        std::_Exit(0);
+    }
+    ASSERT_EQ(::waitpid(second, &status, 0), second);
+    ASSERT_EQ(WEXITSTATUS(status), 9);
+    EXPECT_EQ(scratch.read(kPath), old);
+}
+
+TEST_F(BadSettingsTest, AnEmptyFileWhoseDefaultsCannotBeWrittenIsAnErrorSayingWhy) {
+    scratch.write(kPath, "");
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // No file may grow: the defaults cannot be written (root ignores
+        // permissions, so the limit stands in for a full or locked disk). The
+        // messages come back through a pipe, which the limit does not touch.
+        ::close(channel[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = {};
+        setrlimit(RLIMIT_FSIZE, &none);
+        log.clear();
+        Configuration c;
+        c.load(kPath);
+        std::string told;
+        for (const LogCapture::Entry& e : log.entries()) {
+            told += (e.level == Log::Level::Error ? "error: " : "other: ") + e.text + "\n";
+        }
+        const ssize_t written = ::write(channel[1], told.data(), told.size());
+        std::_Exit(written == static_cast<ssize_t>(told.size()) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string told;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+        told.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const std::string expected = "error: Settings file \"data/config.json\" is empty and the default settings could "
+                                 "not be written to it: \"data/.config.json.tmp-";
+    EXPECT_EQ(told.rfind(expected, 0), 0u) << told;
+    EXPECT_NE(told.find("\" could not be written (File too large).\n"), std::string::npos) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << "one message, and the load stops there:\n" << told;
+    EXPECT_EQ(scratch.read(kPath), "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data"), std::filesystem::directory_iterator()), 1)
+        << "no temporary file is left";
+}
+
+// ---- Start-up ----
+
+TEST(BadSettingsStartTest, AWindowLargerThanTheMonitorIsFittedToItWithAWarning) {
+    XServerTurn turn;
+    const struct {
+        const char* config;
+        int width, height;
+        const char* shown;
+    } cases[] = {
+        {R"({"resolution": {"x": 100000, "y": 5000}})", 1920, 1080, "100000 x 5000"},
+        {R"({"resolution": {"x": 800, "y": 4000}})", 800, 1080, "800 x 4000"},
+    };
+    orva::cursorMode = GLFW_CURSOR_HIDDEN;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.config);
+        ScratchDir dir;
+        LogCapture log;
+        dir.write(kPath, c.config);
+        orva::initialize();
+        ASSERT_NE(orva::window, nullptr);
+        int w = 0;
+        int h = 0;
+        glfwGetWindowSize(orva::window, &w, &h);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        EXPECT_EQ(log.texts(Log::Level::Warning),
+                  Texts{kNamed + "\"resolution\" " + c.shown + " is larger than the monitor (1920 x 1080); the window " +
+                        "opens at " + std::to_string(c.width) + " x " + std::to_string(c.height) + "."});
+        EXPECT_TRUE(log.texts(Log::Level::Error).empty());
+        orva::destruct();
+    }
+}
+
+TEST(BadSettingsStartTest, ARefusedResolutionOpensTheDefaultWindowWhenTheProgramGoesOn) {
+    XServerTurn turn;
+    ScratchDir dir;
+    LogCapture log;
+    dir.write(kPath, R"({"resolution": {"x": -5, "y": -5}, "fps": 1e308})");
+    orva::initialize();
+    ASSERT_NE(orva::window, nullptr);
+    int w = 0;
+    int h = 0;
+    glfwGetWindowSize(orva::window, &w, &h);
+    EXPECT_EQ(w, 1728);
+    EXPECT_EQ(h, 972);
+    EXPECT_EQ(log.texts(Log::Level::Error).size(), 2u);
+    EXPECT_EQ(orva::config.fps, 60.0);
+    orva::destruct();
+}
+
+TEST(BadSettingsStartTest, ANegativeResolutionEndsTheStartNamingTheKeyBeforeGlfwSeesIt) {
+    for (const char* config : {R"({"resolution": {"x": -5, "y": -5}})", R"({"resolution": {"x": -5, "y": 600}})"}) {
+        SCOPED_TRACE(config);
+        ScratchDir dir;
+        dir.write(kPath, config);
+        EXPECT_EXIT(
+            {
+                Log::throwOnError = true;
+                orva::initialize();
+            },
+            testing::ExitedWithCode(1), "Settings file \"data/config.json\": \"resolution\" is -5 x ");
+    }
+}
+
+TEST(BadSettingsDisplayTest, FittingLeavesWhatFitsAndCutsEachSideThatDoesNot) {
+    LogCapture log;
+    const GLFWvidmode mode{1280, 720, 8, 8, 8, 60};
+    const struct {
+        Configuration::Resolution in;
+        Configuration::Resolution out;
+        bool warned;
+    } cases[] = {
+        {{1280, 720}, {1280, 720}, false}, {{640, 480}, {640, 480}, false}, {{1281, 720}, {1280, 720}, true},
+        {{640, 721}, {640, 720}, true},    {{5000, 5000}, {1280, 720}, true},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        const Configuration::Resolution fitted = orva::fitToMonitor(c.in, &mode, "data/config.json");
+        EXPECT_EQ(fitted.x, c.out.x);
+        EXPECT_EQ(fitted.y, c.out.y);
+        EXPECT_EQ(log.texts(Log::Level::Warning).size(), c.warned ? 1u : 0u);
+    }
+    const Configuration::Resolution kept = orva::fitToMonitor({5000, 5000}, nullptr, "data/config.json");
+    EXPECT_EQ(kept.x, 5000);
+}
+
+// ---- The loop ----
+
+namespace {
+
+class BadRateLoopTest : public GameWindowTest {
+protected:
+    LogCapture log;
+    double savedFps = orva::config.fps;
+
+    void TearDown() override {
+        orva::config.fps = savedFps;
+        GameWindowTest::TearDown();
+    }
+};
+
+} // namespace
+
+// A rate set in code, past the settings' checks, still leaves the loop
+// stepping at least once a second, so a window close is always seen.
+TEST_F(BadRateLoopTest, AWindowCloseIsHonouredWhateverRateTheLoopWasGiven) {
+    for (const double fps : {1e-300, 1e308, 0.0, -1.0, 1.0}) {
+        SCOPED_TRACE(fps);
+        orva::config.fps = fps;
+        game->isRunning = true;
+        glfwSetWindowShouldClose(window, GLFW_FALSE);
+        game->runLoopPass();
+        EXPECT_GE(orva::step.targetFrameDuration, 1.0 / Configuration::maxFps);
+        EXPECT_LE(orva::step.targetFrameDuration, 1.0 / Configuration::minFps);
+
+        glfwSetWindowShouldClose(window, GLFW_TRUE);
+        const auto start = std::chrono::steady_clock::now();
+        int passes = 0;
+        while (game->isRunning && passes < 1000000 &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+            game->runLoopPass();
+            ++passes;
+        }
+        EXPECT_FALSE(game->isRunning);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.5);
+    }
+}
+
+// ---- Screenshots ----
+
+TEST_F(BadRateLoopTest, AScreenshotThatCannotBeWrittenIsAWarningNamingThePathAndTheGameGoesOn) {
+    ScratchDir scratch;
+    orva::createDirectory("data");
+    orva::createDirectory("data/images");
+    const struct {
+        const char* what;
+        void (*make)();
+        const char* reason;
+    } cases[] = {
+        {"a file where the folder should be", [] { orva::createFile("data/screenshots"); }, "(Not a directory)"},
+        {"no folder", [] {}, "(No such file or directory)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("data/screenshots");
+        c.make();
+        log.clear();
+        orva::lastTimestamp = 4.0;
+        Game::takeScreenshot(width, height);
+        game->draw(nullptr);
+
+        EXPECT_TRUE(log.texts(Log::Level::Error).empty());
+        EXPECT_TRUE(log.texts(Log::Level::Info).empty());
+        const Texts warnings = log.texts(Log::Level::Warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].rfind("Screenshot not saved: \"data/screenshots/", 0), 0u) << warnings[0];
+        EXPECT_NE(warnings[0].find("_4000.png\" could not be written"), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.reason), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("check that data/screenshots is a folder you may write to."), std::string::npos);
+
+        // The game goes on: the next frame is drawn as ever.
+        log.clear();
+        game->draw(nullptr);
+        EXPECT_TRUE(log.entries().empty());
+    }
+}

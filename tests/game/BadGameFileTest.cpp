@@ -1,0 +1,120 @@
+// The game's own files spoiled: the tuning file that does not parse or is no
+// file, and a start from a folder that is not the game's.
+
+#include "LogCapture.h"
+#include "ScratchDir.h"
+
+#include "GameStats.h"
+#include "WorkingFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// The game's program, built beside the test programs' folder.
+std::string towerProgram() {
+    std::array<char, 4096> self{};
+    const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+    if (length <= 0) {
+        return "";
+    }
+    return (std::filesystem::path(std::string(self.data(), static_cast<std::size_t>(length))).parent_path()
+                .parent_path() /
+            "tower")
+        .string();
+}
+
+} // namespace
+
+TEST(BadGameFileTest, ATuningFileThatDoesNotParseOrIsNoFileIsNamed) {
+    const struct {
+        const char* what;
+        const char* text; // null: made by make
+        void (*make)();
+        std::string message;
+    } cases[] = {
+        {"a missing brace", "{\n  \"caravans\": {\"delay\": 3},\n  \"tickDuration\": 10\n", nullptr,
+         "JSON file \"assets/stats.json\" does not parse: line 4, column 1: "},
+        {"a trailing comma", "{\"caravans\": {\"delay\": 3,}}", nullptr,
+         "JSON file \"assets/stats.json\" does not parse: line 1, column 26: "},
+        {"a pipe", nullptr, [] { ASSERT_EQ(::mkfifo("assets/stats.json", 0644), 0); },
+         "File \"assets/stats.json\" is a pipe, not a regular file; it was not read."},
+        {"a device", nullptr, [] { std::filesystem::create_symlink("/dev/zero", "assets/stats.json"); },
+         "File \"assets/stats.json\" is a device, not a regular file; it was not read."},
+        {"a sparse file of 6 GB", nullptr,
+         [] {
+             const int fd = ::open("assets/stats.json", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::ftruncate(fd, off_t{6} << 30), 0);
+             ::close(fd);
+         },
+         "File \"assets/stats.json\" is 6.0 GB, more than the 16 MB allowed for a JSON file; it was not read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir folder;
+        LogCapture log;
+        std::filesystem::create_directory("assets");
+        if (c.text != nullptr) {
+            folder.write("assets/stats.json", c.text);
+        } else {
+            c.make();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        GameStats stats;
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+        const Texts errors = log.texts(Log::Level::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].substr(0, c.message.size()), c.message) << errors[0];
+        EXPECT_TRUE(stats.stats.isNull());
+    }
+}
+
+TEST(BadGameFileTest, TheWorkingFolderMustHoldAssets) {
+    ScratchDir folder;
+    const std::string expected = "assets/ was not found in the working folder (" +
+                                 std::filesystem::current_path().string() +
+                                 "): start the game with scripts/run.sh, or run it from the repository root.";
+    EXPECT_EQ(tower::workingFolderProblem(), expected);
+    folder.write("assets", "a file, not a folder");
+    EXPECT_EQ(tower::workingFolderProblem(), expected);
+    std::filesystem::remove("assets");
+    std::filesystem::create_directory("assets");
+    EXPECT_EQ(tower::workingFolderProblem(), "");
+}
+
+// The real program, started where there is no assets/: one line, a failure
+// status, and nothing left behind.
+TEST(BadGameFileTest, TheGameStartedElsewhereSaysHowToStartItAndWritesNothing) {
+    const std::string program = towerProgram();
+    if (!std::filesystem::exists(program)) {
+        GTEST_SKIP() << "no game program at " << program;
+    }
+    ScratchDir folder;
+    std::FILE* output = ::popen(("\"" + program + "\" 2>&1").c_str(), "r");
+    ASSERT_NE(output, nullptr);
+    std::string said;
+    std::array<char, 4096> buffer{};
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), output)) > 0;) {
+        said.append(buffer.data(), n);
+    }
+    const int status = ::pclose(output);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(said, "assets/ was not found in the working folder (" + std::filesystem::current_path().string() +
+                        "): start the game with scripts/run.sh, or run it from the repository root.\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "no stray data/ folder";
+}
