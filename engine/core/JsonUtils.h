@@ -10,6 +10,14 @@ namespace orva {
 // from files goes through this.
 const Json::Value* findMember(const Json::Value& object, const std::string& key);
 
+// A value as messages about files show it: a number in its shortest exact
+// form, true, false or null, a string quoted (its first 24 bytes), "a list" or
+// "an object".
+std::string describeValue(const Json::Value& value);
+// A number in its shortest form that reads back as the same double: plain
+// digits from 0.0001 up to 1e15, an exponent beyond.
+std::string numberText(double value);
+
 // Typed reads of an optional member of content read from files. An absent or
 // null member gives the fallback; a value the JSON library can convert is
 // converted as it converts it; any other kind (where the library would throw)
