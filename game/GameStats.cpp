@@ -60,11 +60,9 @@ void GameStats::checkRanges(const std::string& file) const {
     if (stats.isNull()) {
         return;
     }
-    const std::string where = "Tuning file \"" + file + "\": ";
-    const std::string refused = "; the file is refused.";
+    const std::string where = "Tuning file \"" + file + "\"";
     if (!stats.isObject()) {
-        Log::error(where + "the root must be an object of tuning numbers, not " + orva::describeValue(stats) +
-                   refused);
+        orva::refuseValue(where, "the root", "an object of tuning numbers", stats, "Fix the file.");
         return;
     }
     // A group that is not an object is said once, not once per number in it.
@@ -79,8 +77,8 @@ void GameStats::checkRanges(const std::string& file) const {
         for (const std::string& key : orva::split(path, '.')) {
             if (!value->isObject()) {
                 if (badGroups.insert(walked).second) {
-                    Log::error(where + "\"" + walked + "\" must be an object of tuning numbers, not " +
-                               orva::describeValue(*value) + refused + " Fix the value.");
+                    orva::refuseValue(where, "\"" + walked + "\"", "an object of tuning numbers", *value,
+                                      "Fix the value.");
                 }
                 missing = false;
                 value = nullptr;
@@ -94,7 +92,7 @@ void GameStats::checkRanges(const std::string& file) const {
             }
         }
         if (missing) {
-            Log::error(where + "\"" + path + "\" is missing" + refused + " Add it: " + accepted + ".");
+            Log::error(where + ": \"" + path + "\" is missing; the file is refused. Add it: " + accepted + ".");
             continue;
         }
         if (value == nullptr) {
@@ -104,8 +102,7 @@ void GameStats::checkRanges(const std::string& file) const {
         const bool number = value->isConvertibleTo(Json::realValue);
         const double read = number ? value->asDouble() : 0.0;
         if (!number || !(read >= range.min && read <= range.max)) {
-            Log::error(where + "\"" + path + "\" must be " + accepted + ", not " + orva::describeValue(*value) +
-                       refused + " Fix the value.");
+            orva::refuseValue(where, "\"" + path + "\"", accepted, *value, "Fix the value.");
         }
     }
 }

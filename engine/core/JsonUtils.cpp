@@ -55,18 +55,25 @@ std::string describeValue(const Json::Value& value) {
     return "an object";
 }
 
+void refuseValue(const std::string& where, const std::string& what, const std::string& expected,
+                 const Json::Value& found, const std::string& remedy) {
+    Log::error(where + ": " + what + " must be " + expected + ", not " + describeValue(found) +
+               "; the file is refused. " + remedy);
+}
+
 namespace {
 
 // The member when it can be read as `kind`; null (after the error for a
 // member of the wrong kind) when the fallback applies.
 const Json::Value* convertibleMember(const Json::Value& object, const std::string& key, Json::ValueType kind,
-                                     const char* kindName, const std::string& where) {
+                                     const char* kindName, const std::string& fallback, const std::string& where) {
     const Json::Value* member = findMember(object, key);
     if (member == nullptr || member->isNull()) {
         return nullptr;
     }
     if (!member->isConvertibleTo(kind)) {
-        Log::error(where + ": \"" + key + "\" must be " + kindName + "; using its default.");
+        refuseValue(where, "\"" + key + "\"", kindName, *member,
+                    "Fix the value, or remove the key for the default " + fallback + ".");
         return nullptr;
     }
     return member;
@@ -76,17 +83,20 @@ const Json::Value* convertibleMember(const Json::Value& object, const std::strin
 
 std::string readString(const Json::Value& object, const std::string& key, const std::string& fallback,
                        const std::string& where) {
-    const Json::Value* member = convertibleMember(object, key, Json::stringValue, "a string", where);
+    const Json::Value* member =
+        convertibleMember(object, key, Json::stringValue, "a string", "\"" + fallback + "\"", where);
     return member != nullptr ? member->asString() : fallback;
 }
 
 bool readBool(const Json::Value& object, const std::string& key, bool fallback, const std::string& where) {
-    const Json::Value* member = convertibleMember(object, key, Json::booleanValue, "a bool", where);
+    const Json::Value* member =
+        convertibleMember(object, key, Json::booleanValue, "true or false", fallback ? "true" : "false", where);
     return member != nullptr ? member->asBool() : fallback;
 }
 
 float readFloat(const Json::Value& object, const std::string& key, float fallback, const std::string& where) {
-    const Json::Value* member = convertibleMember(object, key, Json::realValue, "a number", where);
+    const Json::Value* member =
+        convertibleMember(object, key, Json::realValue, "a number", numberText(fallback), where);
     return member != nullptr ? member->asFloat() : fallback;
 }
 

@@ -100,7 +100,8 @@ TEST_F(BadTuningTest, EachSpoiledNumberIsRefusedNamingTheFileTheKeyAndWhatIsAcce
         // Not numbers at all, and null where 0 is out of range.
         {"caravans.delay", "\"three\"", outOfRange("caravans.delay", "1 to 100", "\"three\"")},
         {"tickDuration", "[10]", outOfRange("tickDuration", "2 to 3600", "a list")},
-        {"statChanges.tenant.weight", "{\"kg\": 1}", outOfRange("statChanges.tenant.weight", "-1000 to 1000", "an object")},
+        {"statChanges.tenant.weight", "{\"kg\": 1}",
+         outOfRange("statChanges.tenant.weight", "-1000 to 1000", "an object")},
         {"startingResources.floors", "null", outOfRange("startingResources.floors", "1 to 100", "null")},
         {"tickDuration", "false", outOfRange("tickDuration", "2 to 3600", "false")},
         // Missing, and a group that is not a group.
@@ -148,7 +149,8 @@ TEST_F(BadTuningTest, ARootThatIsNotAnObjectIsRefusedOnceAndAFileThatDoesNotPars
     folder.write("assets/stats.json", "[1, 2]");
     GameStats list;
     EXPECT_EQ(log.texts(Log::Level::Error),
-              Texts{std::string(where) + "the root must be an object of tuning numbers, not a list; the file is refused."});
+              Texts{std::string(where) +
+                    "the root must be an object of tuning numbers, not a list; the file is refused. Fix the file."});
     log.clear();
     folder.write("assets/stats.json", "{");
     GameStats broken;
