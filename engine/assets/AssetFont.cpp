@@ -17,7 +17,7 @@ const char* const defaultSizeText = "5%";
 const AssetFont::Size defaultSize = {5.0f, Font::PercentOfWindowHeight};
 
 // Sizes that show text: none vanishes, and none makes glyph bitmaps of
-// megabytes (a size in points is about 500 pixels at 96 dpi at the top).
+// megabytes. The top in points is 500 pixels at 96 dpi.
 struct SizeRange {
     int unit;
     float min;

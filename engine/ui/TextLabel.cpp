@@ -194,7 +194,8 @@ std::size_t TextLabel::placeWithEllipsis(const std::wstring& source, std::size_t
             return i - begin + 1;
         }
         // Room is kept for the character and the three full stops.
-        if (usedGlyphs.size() + 4 > maxGlyphs || (fixedWidth && lineWidth + advanceOf(c) + ellipsisWidth > available)) {
+        const bool full = usedGlyphs.size() + 4 > maxGlyphs;
+        if (full || (fixedWidth && lineWidth + advanceOf(c) + ellipsisWidth > available)) {
             addGlyph(fullStop);
             addGlyph(fullStop);
             addGlyph(fullStop);
