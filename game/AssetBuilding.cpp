@@ -24,7 +24,8 @@ std::string firstId(const Json::Value& json, const std::string& key, const std::
         return "";
     }
     if (!list->isArray()) {
-        Log::error(where + ": \"" + key + "\" must be a list of ids; using none.");
+        orva::refuseValue(where, "\"" + key + "\"", "a list of ids", *list,
+                          "Fix the value, or remove the key for the default texture.");
         return "";
     }
     if (list->empty()) {
@@ -32,7 +33,7 @@ std::string firstId(const Json::Value& json, const std::string& key, const std::
     }
     const Json::Value& first = (*list)[0];
     if (!first.isConvertibleTo(Json::stringValue)) {
-        Log::error(where + ": the first of \"" + key + "\" must be an id; using none.");
+        orva::refuseValue(where, "\"" + key + "\"[0]", "an id", first, "Fix the value.");
         return "";
     }
     return first.asString();
@@ -102,7 +103,8 @@ void AssetBuilding::readGenerators(const Json::Value& json, const std::string& w
         return;
     }
     if (!generates->isObject()) {
-        Log::error(where + ": \"generates\" must be an object of \"food\", \"morale\" and \"money\"; using none.");
+        orva::refuseValue(where, "\"generates\"", "an object of \"food\", \"morale\" and \"money\"", *generates,
+                          "Fix the value, or remove the key for none.");
         return;
     }
     const std::string generatesWhere = where + ", \"generates\"";
@@ -115,7 +117,7 @@ void AssetBuilding::buildVariants(const Json::Value& json, const std::string& wh
     const Json::Value* meshIds = orva::findMember(json, "meshes");
     const bool listed = meshIds != nullptr && !meshIds->isNull();
     if (listed && !meshIds->isArray()) {
-        Log::error(where + ": \"meshes\" must be a list of mesh ids.");
+        orva::refuseValue(where, "\"meshes\"", "a list of mesh ids", *meshIds, "Fix the value.");
     }
     Scenario* main = MY_ResourceManager::scenario;
     if (listed && meshIds->isArray() && main == nullptr) {
@@ -126,13 +128,15 @@ void AssetBuilding::buildVariants(const Json::Value& json, const std::string& wh
         for (Json::ArrayIndex i = 0; i < meshIds->size(); ++i) {
             const Json::Value& element = (*meshIds)[i];
             if (!element.isConvertibleTo(Json::stringValue) || element.isNull()) {
-                Log::error(where + ": element " + std::to_string(i) + " of \"meshes\" is not a mesh id; skipped.");
+                orva::refuseValue(where, "\"meshes\"[" + std::to_string(i) + "]", "a mesh id", element,
+                                  "Fix the element or remove it.");
                 continue;
             }
             const std::string meshId = element.asString();
             AssetMesh* shape = main->getMesh(meshId);
             if (shape->meshes.empty()) {
-                Log::error(where + ": mesh \"" + meshId + "\" holds no mesh; skipped.");
+                Log::error(where + ": mesh \"" + meshId + "\" holds no mesh; the file is refused. Name a mesh "
+                                   "whose file has faces.");
                 continue;
             }
             auto* variant = new TriMesh(true);
@@ -144,7 +148,7 @@ void AssetBuilding::buildVariants(const Json::Value& json, const std::string& wh
     }
     // Choosing what a placed building shows needs at least one variant.
     if (meshes.empty()) {
-        Log::error(where + ": no mesh to show; it cannot be placed.");
+        Log::error(where + ": no mesh to show; the file is refused. List at least one mesh id in \"meshes\".");
     }
 }
 

@@ -16,6 +16,20 @@ const orva::AssetSourceRule fontSource = {"NO_FONT", "assets/fonts/", "assets/en
 const char* const defaultSizeText = "5%";
 const AssetFont::Size defaultSize = {5.0f, Font::PercentOfWindowHeight};
 
+// Sizes that show text: none vanishes, and none makes glyph bitmaps of
+// megabytes. The top in points is 500 pixels at 96 dpi.
+struct SizeRange {
+    int unit;
+    float min;
+    float max;
+};
+const SizeRange sizeRanges[] = {
+    {Font::Pixels, 1.0f, 500.0f},
+    {Font::Points, 1.0f, 375.0f},
+    {Font::PercentOfWindowHeight, 0.5f, 50.0f},
+};
+const char* const sizeRangeText = "a size from 1px to 500px, 1pt to 375pt or 0.5% to 50%";
+
 } // namespace
 
 AssetFont::AssetFont(Json::Value json, Scenario* scenario) : Asset(json, scenario) {
@@ -23,9 +37,11 @@ AssetFont::AssetFont(Json::Value json, Scenario* scenario) : Asset(json, scenari
     const std::string file = orva::resolveAssetSource(json, fontSource, where);
     const std::string sizeText = orva::readString(json, "size", defaultSizeText, where);
     Size size = defaultSize;
-    if (!parseSize(sizeText, &size)) {
-        Log::warn(where + ": font size \"" + sizeText + "\" has no number before its unit; using \"" +
-                  defaultSizeText + "\".");
+    if (!parseSize(sizeText, &size) || !sizeInRange(size)) {
+        orva::refuseValue(where, "\"size\"", sizeRangeText, Json::Value(sizeText),
+                          std::string("Fix the value, or remove the key for the default \"") + defaultSizeText +
+                              "\".");
+        size = defaultSize;
     }
     font = new Font(file, size.value, size.unit, false);
     font->antiAliased = orva::readBool(json, "antiAliased", false, where);
@@ -46,6 +62,15 @@ void AssetFont::load() {
 
 void AssetFont::unload() {
     unloadHeld(font);
+}
+
+bool AssetFont::sizeInRange(const Size& size) {
+    for (const SizeRange& range : sizeRanges) {
+        if (range.unit == size.unit) {
+            return size.value >= range.min && size.value <= range.max;
+        }
+    }
+    return false;
 }
 
 bool AssetFont::parseSize(const std::string& text, Size* size) {

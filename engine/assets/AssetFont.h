@@ -28,4 +28,7 @@ public:
     // The size text read as the entry gives it. False when no number is left
     // once the unit is cut off.
     static bool parseSize(const std::string& text, Size* size);
+    // Whether text at that size can show: 1 to 500 pixels, 1 to 375 points or
+    // 0.5 to 50 percent of the window's height. Any other size refuses the file.
+    static bool sizeInRange(const Size& size);
 };

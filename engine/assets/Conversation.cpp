@@ -44,8 +44,8 @@ void forEachEntry(const Json::Value& json, const std::string& key, bool objectsT
             read((*list)[name], quoted + ".\"" + name + "\"");
         }
     } else {
-        Log::error(where + ": " + quoted + (objectsToo ? " must be an array or an object" : " must be an array") +
-                   "; ignored.");
+        orva::refuseValue(where, quoted, objectsToo ? "a list or an object" : "a list", *list,
+                          "Fix the value, or remove the key for none.");
     }
 }
 
@@ -53,7 +53,7 @@ bool isObjectEntry(const Json::Value& entry, const std::string& where, const std
     if (entry.isObject()) {
         return true;
     }
-    Log::error(where + ": " + name + " must be an object; skipped.");
+    orva::refuseValue(where, name, "an object", entry, "Fix the entry or remove it.");
     return false;
 }
 
@@ -87,7 +87,7 @@ Dialogue::Dialogue(const Json::Value& json, Scenario* scenario, const std::strin
         if (entry.isConvertibleTo(Json::stringValue)) {
             text.push_back(entry.asString());
         } else {
-            Log::error(where + ": " + name + " must be a string; skipped.");
+            orva::refuseValue(where, name, "a string", entry, "Fix the entry or remove it.");
         }
     });
     forEachEntry(json, "triggers", true, where, [&](const Json::Value& entry, const std::string& name) {

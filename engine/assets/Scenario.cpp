@@ -92,7 +92,8 @@ void Scenario::readAssets() {
     // JsonCpp throws on member and index access to values of other kinds, so the
     // shape is checked before anything is read from it.
     if (!root.isObject()) {
-        Log::error("Scenario \"" + src + "\": the root is not an object; no assets read.");
+        orva::refuseValue("Scenario \"" + src + "\"", "the root", "an object with an \"assets\" list", root,
+                          "Fix the file.");
         return;
     }
     const Json::Value* entries = orva::findMember(root, "assets");
@@ -100,14 +101,15 @@ void Scenario::readAssets() {
         return;
     }
     if (!entries->isArray()) {
-        Log::error("Scenario \"" + src + "\": \"assets\" is not an array; no assets read.");
+        orva::refuseValue("Scenario \"" + src + "\"", "\"assets\"", "a list of asset entries", *entries,
+                          "Fix the value.");
         return;
     }
     for (Json::ArrayIndex i = 0; i < entries->size(); ++i) {
         const Json::Value& entry = (*entries)[i];
         if (!entry.isObject()) {
-            Log::error("Scenario \"" + src + "\": asset entry " + std::to_string(i) +
-                       " is not an object; entry skipped.");
+            orva::refuseValue("Scenario \"" + src + "\"", "\"assets\"[" + std::to_string(i) + "]",
+                              "an object", entry, "Fix the entry or remove it.");
             continue;
         }
         // A null result was reported by create and has no type or id to file under.

@@ -117,12 +117,6 @@ void readGains(const Json::Value& root, std::map<std::string, float>& gain) {
     }
 }
 
-std::string numberText(double value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-
 bool blank(const std::string& text) {
     for (const char c : text) {
         if (!std::isspace(static_cast<unsigned char>(c))) {

@@ -41,7 +41,7 @@ public:
     // absent. A file that does not parse, or a value out of range, is an
     // error naming the file and the key; the setting then keeps its default.
     void load(const std::string& path);
-    // Writes the file atomically (Part 1.106's writeFileAtomically); false when
+    // Writes the file atomically (writeFileAtomically); false when
     // it could not be written, with the reason in problem.
     bool save(const std::string& path, std::string* problem = nullptr) const;
 

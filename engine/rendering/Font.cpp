@@ -87,6 +87,7 @@ void Font::unload() {
 }
 
 Glyph* Font::getGlyphForChar(wchar_t c) {
+    ++glyphRequests;
     if (face == nullptr) {
         return nullptr;
     }

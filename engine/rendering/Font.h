@@ -35,6 +35,9 @@ public:
     // Decides the filtering of glyph quads made from now on.
     bool antiAliased = false;
     float size;
+    // Calls of getGlyphForChar so far: what text layout asks of the font, and
+    // so the measure of its work.
+    std::uint64_t glyphRequests = 0;
 
     Font(const std::string& path, float size, int unit, bool autoRelease);
     Font(const Font&) = delete;

@@ -82,17 +82,19 @@ void TextArea::clearLines() {
 
 void TextArea::updateText() {
     clearLines();
-    std::wstring remaining = text;
     const float available = getWidth(false, false);
     if (available > epsilon) {
+        // Each line takes the text from where the last one stopped.
+        std::size_t at = 0;
+        std::size_t placed = 0;
         for (;;) {
             TextLabel* line = getNewLine();
-            const std::size_t before = remaining.size();
-            line->setText(remaining);
-            remaining = line->textRemainder;
+            const std::size_t consumed = line->setTextFrom(text, at);
+            at += consumed;
+            placed += line->usedGlyphs.size();
             textDisplayed += line->textDisplayed;
             // A line that placed nothing would hand the same text on forever.
-            if (remaining.empty() || line->textDisplayed.empty() || remaining.size() == before) {
+            if (at >= text.size() || line->textDisplayed.empty() || consumed == 0 || placed >= maxGlyphs) {
                 break;
             }
         }

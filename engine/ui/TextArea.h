@@ -2,6 +2,7 @@
 
 #include "ui/VerticalLinearLayout.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ class TextLabel;
 // caller changes it); lines that do not fit are not clipped.
 class TextArea : public VerticalLinearLayout {
 public:
+    // The most glyph elements the lines of one area place together; a longer
+    // text stops at the line that reaches it, as a text that ends there.
+    static constexpr std::size_t maxGlyphs = 8192;
+
     // Not owned; must outlive the area.
     Font* font;
     // One reference held.
@@ -46,7 +51,8 @@ public:
     std::wstring getText() const;
     void setWrapMode(int mode);
     // Wraps the text into lines at the current width; an area without width
-    // shows nothing and tries again at its next update.
+    // shows nothing and tries again at its next update. The work grows with
+    // the characters placed, not with the length of the text.
     void updateText();
     // Takes every line off the area into the pool.
     void clearLines();

@@ -2,11 +2,12 @@
 
 #include "core/Log.h"
 #include "core/OwnedPointers.h"
-#include "core/StringUtils.h"
 #include "rendering/Font.h"
 #include "rendering/Glyph.h"
 #include "rendering/Shader.h"
 #include "ui/UIGlyph.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -80,6 +81,10 @@ float TextLabel::advanceOf(wchar_t c) {
 }
 
 unsigned TextLabel::updateText() {
+    return static_cast<unsigned>(layOut(text, 0));
+}
+
+std::size_t TextLabel::layOut(const std::wstring& source, std::size_t begin) {
     if (!fontUsable()) {
         return 0;
     }
@@ -88,100 +93,135 @@ unsigned TextLabel::updateText() {
     const float available = getWidth(false, false);
     switch (wrapMode) {
     case CHARACTER_WRAP:
-        return wrapCharacters(fixedWidth, available);
+        return wrapCharacters(source, begin, fixedWidth, available);
     case WORD_WRAP:
-        return wrapWords(fixedWidth, available);
+        return wrapWords(source, begin, fixedWidth, available);
     case NO_WRAP:
-        return placeAll();
+        return placeAll(source, begin);
     case ELLIPSIS:
-        return placeWithEllipsis(fixedWidth, available);
+        return placeWithEllipsis(source, begin, fixedWidth, available);
     default:
         return 0;
     }
 }
 
-unsigned TextLabel::wrapCharacters(bool fixedWidth, float available) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const wchar_t c = text[i];
+std::size_t TextLabel::wrapCharacters(const std::wstring& source, std::size_t begin, bool fixedWidth,
+                                      float available) {
+    for (std::size_t i = begin; i < source.size(); ++i) {
+        const wchar_t c = source[i];
         if (c == lineFeed) {
             textDisplayed += lineFeed;
-            return static_cast<unsigned>(i + 1);
+            return i - begin + 1;
         }
-        if (fixedWidth && lineWidth + advanceOf(c) > available) {
-            return static_cast<unsigned>(i);
+        if (usedGlyphs.size() >= maxGlyphs || (fixedWidth && lineWidth + advanceOf(c) > available)) {
+            return i - begin;
         }
         addGlyph(c);
     }
-    return static_cast<unsigned>(text.size());
+    return source.size() - begin;
 }
 
-unsigned TextLabel::wrapWords(bool fixedWidth, float available) {
-    const std::vector<std::wstring> words = orva::splitWide(text, space);
+std::size_t TextLabel::wrapWords(const std::wstring& source, std::size_t begin, bool fixedWidth,
+                                 float available) {
+    // The words are the pieces between spaces, empty ones included, but not
+    // an empty piece after a closing space. Each is measured only as far as
+    // it could still fit, so a line never walks the rest of a long text.
+    const std::size_t end = source.size();
     const float spaceAdvance = advanceOf(space);
-    unsigned consumed = 0;
-    for (std::size_t k = 0; k < words.size(); ++k) {
-        const std::wstring& word = words[k];
+    // Whether a word of that many characters and that width still goes on
+    // the line, with the space after it. The space is counted even before
+    // the first word of the line.
+    const auto fits = [&](std::size_t length, float wordWidth) {
+        return !(fixedWidth && lineWidth + spaceAdvance + wordWidth > available) &&
+               usedGlyphs.size() + length + 1 <= maxGlyphs;
+    };
+    std::size_t consumed = 0;
+    std::size_t at = begin;
+    while (at < end) {
+        std::size_t wordEnd = at;
         float wordWidth = 0.0f;
-        for (const wchar_t c : word) {
-            wordWidth += advanceOf(c);
+        bool fitting = fits(0, 0.0f);
+        // Advances are never negative: once a part of the word is too much, the whole word is.
+        while (fitting && wordEnd < end && source[wordEnd] != space) {
+            wordWidth += advanceOf(source[wordEnd]);
+            ++wordEnd;
+            fitting = fits(wordEnd - at, wordWidth);
         }
-        // The space is counted even before the first word of the line.
-        if (fixedWidth && lineWidth + spaceAdvance + wordWidth > available) {
+        if (!fitting) {
             textDisplayed += lineFeed;
             return consumed;
         }
-        for (const wchar_t c : word) {
-            if (c == lineFeed) {
+        for (std::size_t i = at; i < wordEnd; ++i) {
+            if (source[i] == lineFeed) {
                 textDisplayed += lineFeed;
                 return consumed + 1;
             }
-            addGlyph(c);
+            addGlyph(source[i]);
             ++consumed;
         }
-        if (k + 1 < words.size()) {
+        // A space glyph only between words.
+        if (wordEnd + 1 < end) {
             addGlyph(space);
         }
         // The space after the word; past the end of the text after the last one.
         ++consumed;
+        at = wordEnd + 1;
     }
     return consumed;
 }
 
-unsigned TextLabel::placeAll() {
-    for (const wchar_t c : text) {
+std::size_t TextLabel::placeAll(const std::wstring& source, std::size_t begin) {
+    for (std::size_t i = begin; i < source.size(); ++i) {
+        const wchar_t c = source[i];
         if (c == lineFeed) {
             textDisplayed += lineFeed;
+        } else if (usedGlyphs.size() >= maxGlyphs) {
+            return i - begin;
         } else {
             addGlyph(c);
         }
     }
-    return static_cast<unsigned>(text.size());
+    return source.size() - begin;
 }
 
-unsigned TextLabel::placeWithEllipsis(bool fixedWidth, float available) {
+std::size_t TextLabel::placeWithEllipsis(const std::wstring& source, std::size_t begin, bool fixedWidth,
+                                         float available) {
     const float ellipsisWidth = 3.0f * advanceOf(fullStop);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const wchar_t c = text[i];
+    for (std::size_t i = begin; i < source.size(); ++i) {
+        const wchar_t c = source[i];
         if (c == lineFeed) {
             textDisplayed += lineFeed;
-            return static_cast<unsigned>(i + 1);
+            return i - begin + 1;
         }
-        if (fixedWidth && lineWidth + advanceOf(c) + ellipsisWidth > available) {
+        // Room is kept for the character and the three full stops.
+        const bool full = usedGlyphs.size() + 4 > maxGlyphs;
+        if (full || (fixedWidth && lineWidth + advanceOf(c) + ellipsisWidth > available)) {
             addGlyph(fullStop);
             addGlyph(fullStop);
             addGlyph(fullStop);
-            return static_cast<unsigned>(i);
+            return i - begin;
         }
         addGlyph(c);
     }
-    return static_cast<unsigned>(text.size());
+    return source.size() - begin;
 }
 
 void TextLabel::refreshText() {
-    const unsigned consumed = updateText();
+    const std::size_t consumed = layOut(text, 0);
     textRemainder = consumed < text.size() ? text.substr(consumed) : std::wstring();
     invalidateTree();
     updateRequired = false;
+}
+
+std::size_t TextLabel::setTextFrom(const std::wstring& source, std::size_t begin) {
+    clearGlyphs();
+    begin = std::min(begin, source.size());
+    const std::size_t consumed = layOut(source, begin);
+    text = source.substr(begin, consumed);
+    textRemainder.clear();
+    invalidateTree();
+    updateRequired = false;
+    return consumed;
 }
 
 void TextLabel::clearGlyphs() {

@@ -2,6 +2,7 @@
 
 #include "ui/HorizontalLinearLayout.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ public:
     // The part of text that was not consumed.
     std::wstring textRemainder;
     int wrapMode = NO_WRAP;
+    // The full text; for a line of a text area, the part of the area's text it consumed.
     std::wstring text;
     // The next update runs refreshText.
     bool updateRequired = false;
@@ -52,8 +54,17 @@ public:
     void setText(const std::string& text);
     std::wstring getText() const;
 
+    // The most glyph elements one label places. Each is a user-interface
+    // node: a longer text stops there, as at the end of a full line.
+    static constexpr std::size_t maxGlyphs = 4096;
+
     // Places glyphs for text by the wrap mode; returns the characters consumed.
     unsigned updateText();
+    // A text area's line: lays source out from begin as setText would lay out
+    // what follows begin, and returns the characters consumed. The line keeps
+    // only what it consumed as its text and no remainder, so handing a long
+    // text down the lines of an area copies each character once.
+    std::size_t setTextFrom(const std::wstring& source, std::size_t begin);
     // Lays the text out again, keeps the rest and marks the tree for layout.
     void refreshText();
     // Takes every glyph element off the label into the pool.
@@ -83,8 +94,11 @@ private:
     float advanceOf(wchar_t c);
     // False, said once, when the font has no face to lay out with.
     bool fontUsable();
-    unsigned wrapCharacters(bool fixedWidth, float available);
-    unsigned wrapWords(bool fixedWidth, float available);
-    unsigned placeAll();
-    unsigned placeWithEllipsis(bool fixedWidth, float available);
+    // Each lays out source from begin and returns the characters consumed;
+    // none looks further into the text than the line can take.
+    std::size_t layOut(const std::wstring& source, std::size_t begin);
+    std::size_t wrapCharacters(const std::wstring& source, std::size_t begin, bool fixedWidth, float available);
+    std::size_t wrapWords(const std::wstring& source, std::size_t begin, bool fixedWidth, float available);
+    std::size_t placeAll(const std::wstring& source, std::size_t begin);
+    std::size_t placeWithEllipsis(const std::wstring& source, std::size_t begin, bool fixedWidth, float available);
 };

@@ -155,13 +155,16 @@ TEST_F(AssetTypesTest, FontWithoutSrcUsesOpenSansAtFivePercent) {
     EXPECT_FALSE(asset.font->antiAliased);
 }
 
-TEST_F(AssetTypesTest, FontSizeWithoutANumberWarnsAndUsesFivePercent) {
+TEST_F(AssetTypesTest, FontSizeWithoutANumberRefusesTheFile) {
     fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "assets/fonts/Sans.ttf");
     AssetFont asset(parseJson(R"({"id": "title", "type": "font", "src": "Sans.ttf", "size": "12"})"), nullptr);
-    const std::vector<std::string> warnings = log.texts(Log::Level::Warning);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find(R"(Asset "title" (font))"), std::string::npos) << warnings[0];
-    EXPECT_NE(warnings[0].find(R"("12")"), std::string::npos) << warnings[0];
+    const std::vector<std::string> errors = log.texts(Log::Level::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(R"(Asset "title" (font))"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(R"("size" must be)"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(R"(not "12"; the file is refused.)"), std::string::npos) << errors[0];
+    EXPECT_TRUE(log.texts(Log::Level::Warning).empty());
+    // Where errors do not end the program, the default stands in.
     EXPECT_FLOAT_EQ(asset.font->size, 5.0f);
     EXPECT_EQ(asset.font->unit, Font::PercentOfWindowHeight);
 }

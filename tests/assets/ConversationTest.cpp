@@ -22,6 +22,12 @@ namespace {
 
 using StringMap = std::map<std::string, std::string>;
 
+// How the messages about values of the wrong kind end: the file is refused,
+// and what to do.
+const std::string orNone = "; the file is refused. Fix the value, or remove the key for none.";
+const std::string orRemove = "; the file is refused. Fix the entry or remove it.";
+const std::string orDefault = "; the file is refused. Fix the value, or remove the key for the default ";
+
 // Two lines with triggers and conditions, and two options.
 const char* const fullConversation = R"({
     "id": "intro", "type": "conversation",
@@ -193,45 +199,46 @@ TEST(ConversationMalformed, WrongKindsAreReportedAndSkipped) {
     const std::vector<Case> cases = {
         {"dialogue as an object",
          R"({"id": "c", "dialogue": {"speaker": "A", "text": ["hi"]}, "options": [{"label": "ok"}]})",
-         {R"(Conversation "c": "dialogue" must be an array; ignored.)"},
+         {R"(Conversation "c": "dialogue" must be a list, not an object)" + orNone},
          "id c\noption ok -> END\n"},
         {"dialogue as a string", R"({"id": "c", "dialogue": "hello"})",
-         {R"(Conversation "c": "dialogue" must be an array; ignored.)"}, "id c\n"},
+         {R"(Conversation "c": "dialogue" must be a list, not "hello")" + orNone}, "id c\n"},
         {"options as an object",
          R"({"id": "c", "dialogue": [{"speaker": "A"}], "options": {"a": {"label": "x"}}})",
-         {R"(Conversation "c": "options" must be an array; ignored.)"},
+         {R"(Conversation "c": "options" must be a list, not an object)" + orNone},
          "id c\nA:\n"},
         {"options as a number", R"({"id": "c", "options": 3})",
-         {R"(Conversation "c": "options" must be an array; ignored.)"}, "id c\n"},
+         {R"(Conversation "c": "options" must be a list, not 3)" + orNone}, "id c\n"},
         {"elements that are not objects",
          R"({"id": "c", "dialogue": [5, {"speaker": "A"}, null], "options": ["x", {"label": "L"}]})",
-         {R"(Conversation "c": "dialogue"[0] must be an object; skipped.)",
-          R"(Conversation "c": "dialogue"[2] must be an object; skipped.)",
-          R"(Conversation "c": "options"[0] must be an object; skipped.)"},
+         {R"(Conversation "c": "dialogue"[0] must be an object, not 5)" + orRemove,
+          R"(Conversation "c": "dialogue"[2] must be an object, not null)" + orRemove,
+          R"(Conversation "c": "options"[0] must be an object, not "x")" + orRemove},
          "id c\nA:\noption L -> END\n"},
         {"text elements that are no strings",
          R"({"id": "c", "dialogue": [{"speaker": "A", "text": ["a", [1], {"x": 1}, 7, true]}]})",
-         {R"(Conversation "c", "dialogue"[0]: "text"[1] must be a string; skipped.)",
-          R"(Conversation "c", "dialogue"[0]: "text"[2] must be a string; skipped.)"},
+         {R"(Conversation "c", "dialogue"[0]: "text"[1] must be a string, not a list)" + orRemove,
+          R"(Conversation "c", "dialogue"[0]: "text"[2] must be a string, not an object)" + orRemove},
          "id c\nA: [a] [7] [true]\n"},
         {"scalars where a line wants lists",
          R"({"id": "c", "dialogue": [{"speaker": "A", "text": "hello", "triggers": 1, "conditions": "x"}]})",
-         {R"(Conversation "c", "dialogue"[0]: "text" must be an array or an object; ignored.)",
-          R"(Conversation "c", "dialogue"[0]: "triggers" must be an array or an object; ignored.)",
-          R"(Conversation "c", "dialogue"[0]: "conditions" must be an array or an object; ignored.)"},
+         {R"(Conversation "c", "dialogue"[0]: "text" must be a list or an object, not "hello")" + orNone,
+          R"(Conversation "c", "dialogue"[0]: "triggers" must be a list or an object, not 1)" + orNone,
+          R"(Conversation "c", "dialogue"[0]: "conditions" must be a list or an object, not "x")" + orNone},
          "id c\nA:\n"},
         {"events that are not objects",
          R"({"id": "c", "dialogue": [{"speaker": "A", "triggers": [3, {"type": "t"}],
                                       "conditions": {"k": "x", "m": {"type": "m"}}}]})",
-         {R"(Conversation "c", "dialogue"[0]: "triggers"[0] must be an object; skipped.)",
-          R"(Conversation "c", "dialogue"[0]: "conditions"."k" must be an object; skipped.)"},
+         {R"(Conversation "c", "dialogue"[0]: "triggers"[0] must be an object, not 3)" + orRemove,
+          R"(Conversation "c", "dialogue"[0]: "conditions"."k" must be an object, not "x")" + orRemove},
          "id c\nA: trigger t condition m\n"},
         {"keys of the wrong kind",
          R"({"id": ["c"], "dialogue": [{"speaker": {"n": 1}}], "options": [{"label": [], "convoId": {}}]})",
-         {R"(Conversation: "id" must be a string; using its default.)",
-          R"(Conversation "NO_ID", "dialogue"[0]: "speaker" must be a string; using its default.)",
-          R"(Conversation "NO_ID", "options"[0]: "label" must be a string; using its default.)",
-          R"(Conversation "NO_ID", "options"[0]: "convoId" must be a string; using its default.)"},
+         {R"(Conversation: "id" must be a string, not a list)" + orDefault + R"("NO_ID".)",
+          R"(Conversation "NO_ID", "dialogue"[0]: "speaker" must be a string, not an object)" + orDefault +
+              R"("NO_SPEAKER_DEFINED".)",
+          R"(Conversation "NO_ID", "options"[0]: "label" must be a string, not a list)" + orDefault + R"("".)",
+          R"(Conversation "NO_ID", "options"[0]: "convoId" must be a string, not an object)" + orDefault + R"("END".)"},
          "id NO_ID\nNO_SPEAKER_DEFINED:\noption  -> END\n"},
         {"null lists count as missing", R"({"id": "c", "dialogue": null, "options": null})", {}, "id c\n"},
     };
@@ -252,8 +259,9 @@ TEST(ConversationMalformed, ALineOrOptionMadeAloneNamesItselfInItsErrors) {
     EXPECT_TRUE(line.text.empty());
     EXPECT_EQ(option.label, "");
     EXPECT_EQ(log.texts(Log::Level::Error),
-              (std::vector<std::string>{R"(Dialogue: "text"[0] must be a string; skipped.)",
-                                        R"(Option: "label" must be a string; using its default.)"}));
+              (std::vector<std::string>{
+                  R"(Dialogue: "text"[0] must be a string, not a list)" + orRemove,
+                  R"(Option: "label" must be a string, not an object)" + orDefault + R"("".)"}));
 }
 
 TEST(ConversationCondition, WithoutAScenarioEvaluationReportsAndIsFalse) {
@@ -335,7 +343,8 @@ TEST_F(ConversationScenarioTest, EveryEventNamesTheScenarioFileAndErrorsNameIt) 
     EXPECT_TRUE(broken->conversation->dialogue.empty());
     EXPECT_EQ(log.texts(Log::Level::Error),
               (std::vector<std::string>{
-                  R"(Conversation "broken" in "assets/talk.json": "dialogue" must be an array; ignored.)"}));
+                  R"(Conversation "broken" in "assets/talk.json": "dialogue" must be a list, not an object)" +
+                  orNone}));
 }
 
 TEST_F(ConversationScenarioTest, EvaluationAsksTheScenariosTable) {

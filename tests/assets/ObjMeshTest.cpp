@@ -271,7 +271,8 @@ TEST_F(ObjMeshAssetTest, WithoutAFileTheAssetHoldsAUnitCube) {
         {"src spelled out", R"({"id": "m", "type": "mesh", "src": "NO_MESH"})", {}},
         {"src of the wrong kind",
          R"({"id": "m", "type": "mesh", "src": [1]})",
-         {"Asset \"m\" (mesh): \"src\" must be a string; using its default."}},
+         {"Asset \"m\" (mesh): \"src\" must be a string, not a list; the file is refused. Fix the value, or remove "
+          "the key for the default \"NO_MESH\"."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

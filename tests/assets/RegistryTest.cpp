@@ -158,10 +158,12 @@ TEST(AssetRegistryTest, IdAndTypeAreReadAsStringsWithTheirDefaults) {
         {R"({"type": "probe", "id": true})", "true", {}},
         {R"({"type": "probe", "id": ["x"]})",
          "NO_ID",
-         {"Asset entry: \"id\" must be a string; using its default."}},
+         {"Asset entry: \"id\" must be a string, not a list; the file is refused. Fix the value, or remove the key "
+          "for the default \"NO_ID\"."}},
         {R"({"type": "probe", "id": {"x": 1}})",
          "NO_ID",
-         {"Asset entry: \"id\" must be a string; using its default."}},
+         {"Asset entry: \"id\" must be a string, not an object; the file is refused. Fix the value, or remove the "
+          "key for the default \"NO_ID\"."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -177,7 +179,8 @@ TEST(AssetRegistryTest, IdAndTypeAreReadAsStringsWithTheirDefaults) {
 TEST(AssetRegistryTest, ATypeOfTheWrongKindIsReportedAndLooksUpNoType) {
     LogCapture log;
     EXPECT_EQ(Asset::create(parseJson(R"({"type": ["texture"], "id": "a"})"), nullptr), nullptr);
-    const std::vector<std::string> errors = {"Asset entry: \"type\" must be a string; using its default.",
+    const std::vector<std::string> errors = {"Asset entry: \"type\" must be a string, not a list; the file is "
+                                             "refused. Fix the value, or remove the key for the default \"NO_TYPE\".",
                                              "Asset type \"NO_TYPE\" is unregistered; asset not allocated."};
     EXPECT_EQ(log.texts(Log::Level::Error), errors);
 }

@@ -514,34 +514,36 @@ TEST_F(ScenarioTest, ContentOfTheWrongShapeIsReportedNeverThrown) {
         std::vector<std::string> filed;
         std::vector<std::string> errors;
     };
+    const std::string refused = "; the file is refused. ";
+    const std::string removeIt = "Fix the entry or remove it.";
+    const auto rootRefused = [&](const std::string& name, const std::string& found) {
+        return "Scenario \"assets/" + name + ".json\": the root must be an object with an \"assets\" list, not " +
+               found + refused + "Fix the file.";
+    };
     const std::vector<Case> cases = {
         {"empty", "{}", {}, {}},
         {"no-assets", R"({"title": "x", "levels": [1, 2]})", {}, {}},
         {"null-assets", R"({"assets": null})", {}, {}},
-        {"array-root",
-         R"([{"type": "tally", "id": "a"}])",
-         {},
-         {"Scenario \"assets/array-root.json\": the root is not an object; no assets read."}},
-        {"string-root",
-         R"("assets")",
-         {},
-         {"Scenario \"assets/string-root.json\": the root is not an object; no assets read."}},
-        {"null-root", "null", {}, {"Scenario \"assets/null-root.json\": the root is not an object; no assets read."}},
+        {"array-root", R"([{"type": "tally", "id": "a"}])", {}, {rootRefused("array-root", "a list")}},
+        {"string-root", R"("assets")", {}, {rootRefused("string-root", R"("assets")")}},
+        {"null-root", "null", {}, {rootRefused("null-root", "null")}},
         {"object-assets",
          R"({"assets": {"a": {"type": "tally", "id": "a"}}})",
          {},
-         {"Scenario \"assets/object-assets.json\": \"assets\" is not an array; no assets read."}},
+         {R"(Scenario "assets/object-assets.json": "assets" must be a list of asset entries, not an object)" +
+          refused + "Fix the value."}},
         {"string-assets",
          R"({"assets": "tally"})",
          {},
-         {"Scenario \"assets/string-assets.json\": \"assets\" is not an array; no assets read."}},
+         {R"(Scenario "assets/string-assets.json": "assets" must be a list of asset entries, not "tally")" +
+          refused + "Fix the value."}},
         {"odd-entries",
          R"({"assets": [1, {"type": "tally", "id": "a"}, null, ["tally"], "b", {"type": "tally", "id": "b"}]})",
          {"tally/a", "tally/b"},
-         {"Scenario \"assets/odd-entries.json\": asset entry 0 is not an object; entry skipped.",
-          "Scenario \"assets/odd-entries.json\": asset entry 2 is not an object; entry skipped.",
-          "Scenario \"assets/odd-entries.json\": asset entry 3 is not an object; entry skipped.",
-          "Scenario \"assets/odd-entries.json\": asset entry 4 is not an object; entry skipped."}},
+         {R"(Scenario "assets/odd-entries.json": "assets"[0] must be an object, not 1)" + refused + removeIt,
+          R"(Scenario "assets/odd-entries.json": "assets"[2] must be an object, not null)" + refused + removeIt,
+          R"(Scenario "assets/odd-entries.json": "assets"[3] must be an object, not a list)" + refused + removeIt,
+          R"(Scenario "assets/odd-entries.json": "assets"[4] must be an object, not "b")" + refused + removeIt}},
         {"unregistered",
          R"({"assets": [{"type": "Tally", "id": "a"}, {"id": "b"}, {"type": "tally", "id": "c"}]})",
          {"tally/c"},
@@ -550,7 +552,8 @@ TEST_F(ScenarioTest, ContentOfTheWrongShapeIsReportedNeverThrown) {
         {"wrong-kind-keys",
          R"({"assets": [{"type": "tally", "id": {"x": 1}}]})",
          {"tally/NO_ID"},
-         {"Asset entry in \"assets/wrong-kind-keys.json\": \"id\" must be a string; using its default."}},
+         {R"(Asset entry in "assets/wrong-kind-keys.json": "id" must be a string, not an object)" + refused +
+          R"(Fix the value, or remove the key for the default "NO_ID".)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

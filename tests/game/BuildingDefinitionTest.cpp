@@ -13,7 +13,8 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-const char* const noMeshError = "Asset \"probe\" (building): no mesh to show; it cannot be placed.";
+const char* const noMeshError =
+    "Asset \"probe\" (building): no mesh to show; the file is refused. List at least one mesh id in \"meshes\".";
 
 // A definition read from an entry without meshes (so nothing is looked up),
 // with the one error that leaves.
@@ -114,17 +115,21 @@ TEST(BuildingDefinitionTest, ValuesOfTheWrongKindAreErrorsNamingTheKey) {
         Texts errors;
     };
     const std::string where = "Asset \"probe\" (building)";
+    const std::string orDefault = "; the file is refused. Fix the value, or remove the key for the default ";
     const std::vector<Case> cases = {
-        {R"("cost": {"amount": 3})", {where + ": \"cost\" must be a number; using its default."}},
-        {R"("weight": "heavy")", {where + ": \"weight\" must be a number; using its default."}},
-        {R"("capacity": [4])", {where + ": \"capacity\" must be a number; using its default."}},
-        {R"("support": "yes")", {where + ": \"support\" must be a bool; using its default."}},
-        {R"("description": {"text": "x"})", {where + ": \"description\" must be a string; using its default."}},
+        {R"("cost": {"amount": 3})", {where + ": \"cost\" must be a number, not an object" + orDefault + "0."}},
+        {R"("weight": "heavy")", {where + ": \"weight\" must be a number, not \"heavy\"" + orDefault + "0."}},
+        {R"("capacity": [4])", {where + ": \"capacity\" must be a number, not a list" + orDefault + "0."}},
+        {R"("support": "yes")", {where + ": \"support\" must be true or false, not \"yes\"" + orDefault + "false."}},
+        {R"("description": {"text": "x"})",
+         {where + ": \"description\" must be a string, not an object" + orDefault + "\"\"."}},
         {R"("generates": 5)",
-         {where + ": \"generates\" must be an object of \"food\", \"morale\" and \"money\"; using none."}},
+         {where + ": \"generates\" must be an object of \"food\", \"morale\" and \"money\", not 5; the file is "
+                  "refused. Fix the value, or remove the key for none."}},
         {R"("generates": {"food": "lots", "money": 2})",
-         {where + ", \"generates\": \"food\" must be a number; using its default."}},
-        {R"("meshes": "room-1")", {where + ": \"meshes\" must be a list of mesh ids."}},
+         {where + ", \"generates\": \"food\" must be a number, not \"lots\"" + orDefault + "0."}},
+        {R"("meshes": "room-1")",
+         {where + ": \"meshes\" must be a list of mesh ids, not \"room-1\"; the file is refused. Fix the value."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.members);

@@ -155,11 +155,11 @@ TEST_F(BuildingTest, VariantsThatCannotBeMadeAreReportedAndSkipped) {
     const std::string odd = "Asset \"odd\" (building) in \"assets/buildings.json\"";
     const std::string hollow = "Asset \"hollow\" (building) in \"assets/buildings.json\"";
     const Texts expected = {
-        odd + ": mesh \"spare\" holds no mesh; skipped.",
-        odd + ": element 1 of \"meshes\" is not a mesh id; skipped.",
-        odd + ": element 2 of \"meshes\" is not a mesh id; skipped.",
-        hollow + ": mesh \"spare\" holds no mesh; skipped.",
-        hollow + ": no mesh to show; it cannot be placed.",
+        odd + ": mesh \"spare\" holds no mesh; the file is refused. Name a mesh whose file has faces.",
+        odd + ": \"meshes\"[1] must be a mesh id, not a list; the file is refused. Fix the element or remove it.",
+        odd + ": \"meshes\"[2] must be a mesh id, not null; the file is refused. Fix the element or remove it.",
+        hollow + ": mesh \"spare\" holds no mesh; the file is refused. Name a mesh whose file has faces.",
+        hollow + ": no mesh to show; the file is refused. List at least one mesh id in \"meshes\".",
     };
     EXPECT_EQ(errors(), expected);
     EXPECT_EQ(MY_ResourceManager::getBuilding("odd")->meshes.size(), 1u);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,9 @@ TEST_F(GameStatsTest, AMissingFileIsReportedByTheReader) {
 }
 
 TEST_F(GameStatsTest, TheGameEndsAtABrokenFileOrAMissingStat) {
-    folder.write("assets/stats.json", tuning);
     folder.write("assets/broken.json", "{");
+    // Every number the game reads is there and in range, so the file loads.
+    std::filesystem::copy_file(TOWER_SOURCE_DIR "/assets/stats.json", "assets/stats.json");
     Log::throwOnError = true;
     EXPECT_EXIT(GameStats("assets/broken.json"), testing::ExitedWithCode(1),
                 "JSON file \"assets/broken.json\" does not parse: line 1, column 2: ");

@@ -258,7 +258,7 @@ TEST_F(LoadUnloadTest, DeletingALoadedLayerUnloadsItFirst) {
     for (const bool load : {true, false}) {
         SCOPED_TRACE(load ? "loaded" : "never loaded");
         if (NodeUI::bgShader != nullptr) {
-            // Elements are made only with a compiled background shader (Part 2.104).
+            // Elements are made only with a compiled background shader.
             NodeUI::bgShader->load();
         }
         auto* layer = new UILayer(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height));

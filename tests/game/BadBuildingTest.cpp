@@ -1,0 +1,95 @@
+#include "GameAssetsFixture.h"
+
+#include "AssetBuilding.h"
+#include "MY_ResourceManager.h"
+
+#include "assets/Asset.h"
+#include "assets/Scenario.h"
+#include "assets/ResourceManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+const std::string where = R"(Asset "room" (building) in "assets/buildings.json": )";
+const std::string refused = "; the file is refused. ";
+const std::string fix = "Fix the value, or remove the key for the default ";
+
+} // namespace
+
+// Building definitions read as the game reads them: the main scenario first,
+// then "assets/buildings.json" with one spoiled entry.
+class BadBuildingTest : public GameAssetsTest {
+protected:
+    void SetUp() override {
+        GameAssetsTest::SetUp();
+        Asset::registerType("building", AssetBuilding::create);
+        MY_ResourceManager::scenario = new Scenario("assets/scenario.json");
+        ResourceManager::resources.push_back(MY_ResourceManager::scenario);
+    }
+
+    // The errors of reading a definition of the room with the members given
+    // besides a mesh; it is loaded and unloaded too.
+    Texts errorsReading(const std::string& members) {
+        folders.write("assets/buildings.json", R"({"assets": [{"id": "room", "type": "building", )" + members +
+                                                   R"(, "meshes": ["triangle"]}]})");
+        log.clear();
+        auto buildings = std::make_unique<Scenario>("assets/buildings.json");
+        Texts found = errors();
+        buildings->load();
+        buildings->unload();
+        return found;
+    }
+};
+
+TEST_F(BadBuildingTest, AValueOfTheWrongKindRefusesTheFileNamingTheBuildingTheKeyAndTheDefault) {
+    struct Case {
+        const char* members;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {R"("cost": "ten")", where + R"("cost" must be a number, not "ten")" + refused + fix + "0."},
+        {R"("weight": {"kg": 3})", where + R"("weight" must be a number, not an object)" + refused + fix + "0."},
+        {R"("capacity": [4])", where + R"("capacity" must be a number, not a list)" + refused + fix + "0."},
+        {R"("support": "yes")", where + R"("support" must be true or false, not "yes")" + refused + fix + "false."},
+        {R"("empty": [])", where + R"("empty" must be true or false, not a list)" + refused + fix + "false."},
+        {R"("aerial": "no")", where + R"("aerial" must be true or false, not "no")" + refused + fix + "false."},
+        {R"("description": ["A", "room"])",
+         where + R"("description" must be a string, not a list)" + refused + fix + "\"\"."},
+        {R"("generates": "lots")",
+         where + R"("generates" must be an object of "food", "morale" and "money", not "lots")" + refused +
+             "Fix the value, or remove the key for none."},
+        {R"("generates": {"money": "ten"})",
+         R"(Asset "room" (building) in "assets/buildings.json", "generates": "money" must be a number, not "ten")" +
+             refused + fix + "0."},
+        {R"("textures": "moss")",
+         where + R"("textures" must be a list of ids, not "moss")" + refused +
+             "Fix the value, or remove the key for the default texture."},
+        {R"("textures": [{"id": "moss"}])", where + R"("textures"[0] must be an id, not an object)" + refused +
+                                                "Fix the value."},
+        // A long string is cut in the message.
+        {R"("cost": "a price far too long to show in a message whole")",
+         where + R"("cost" must be a number, not "a price far too long to ...")" + refused + fix + "0."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.members);
+        EXPECT_EQ(errorsReading(c.members), Texts{c.error});
+    }
+    // Values the JSON library converts are read as it converts them, without a word.
+    EXPECT_EQ(errorsReading(R"("cost": 10, "support": 1, "weight": true, "description": 5)"), Texts{});
+}
+
+TEST_F(BadBuildingTest, InTheGameACostOfTenInWordsEndsTheStartWithTheReason) {
+    folders.write("assets/buildings.json",
+                  R"({"assets": [{"id": "room", "type": "building", "cost": "ten", "meshes": ["triangle"]}]})");
+    Log::throwOnError = true;
+    EXPECT_EXIT(Scenario("assets/buildings.json"), testing::ExitedWithCode(1),
+                R"(Asset "room" \(building\) in "assets/buildings\.json": "cost" must be a number, not "ten"; the )"
+                R"(file is refused\. Fix the value, or remove the key for the default 0\.)");
+}

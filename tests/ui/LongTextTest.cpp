@@ -1,0 +1,146 @@
+#include "UITest.h"
+
+#include "rendering/Font.h"
+#include "shaders/ComponentShaderText.h"
+#include "ui/TextArea.h"
+#include "ui/TextLabel.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Words of one to nine letters, each followed by a space, to at least `length` characters.
+std::wstring prose(std::size_t length) {
+    std::wstring text;
+    text.reserve(length + 10);
+    for (std::size_t word = 0; text.size() < length; ++word) {
+        text.append(1 + word % 9, static_cast<wchar_t>(L'a' + word % 26));
+        text += L' ';
+    }
+    return text;
+}
+
+const std::size_t megabyte = 1u << 20;
+
+} // namespace
+
+// The work of a layout is counted as the glyphs it asks the font for: every
+// measurement and every placement is one request.
+class LongTextTest : public UITest {
+protected:
+    Font* font = nullptr;
+
+    void SetUp() override {
+        UITest::SetUp();
+        // Every glyph 10 pixels wide.
+        font = fixedAdvanceFont(10);
+    }
+
+    std::unique_ptr<TextArea> area(float width, int mode) {
+        auto a = std::make_unique<TextArea>(nullptr, font, textShader);
+        a->setPixelWidth(width);
+        a->setWrapMode(mode);
+        return a;
+    }
+
+    static std::size_t glyphsShown(const TextArea& a) {
+        std::size_t n = 0;
+        for (const TextLabel* line : a.usedLines) {
+            n += line->usedGlyphs.size();
+        }
+        return n;
+    }
+
+    // Glyph requests of one setText.
+    std::uint64_t requestsFor(TextArea& a, const std::wstring& text) {
+        const std::uint64_t before = font->glyphRequests;
+        a.setText(text);
+        return font->glyphRequests - before;
+    }
+};
+
+TEST_F(LongTextTest, WrappingWorkGrowsWithTheTextNotWithItsSquare) {
+    const int modes[] = {TextLabel::WORD_WRAP, TextLabel::CHARACTER_WRAP, TextLabel::ELLIPSIS};
+    for (const int mode : modes) {
+        SCOPED_TRACE(mode);
+        // 25 characters a line: measuring the whole rest of the text for
+        // every line would ask for about the line count times the length,
+        // some 60 times the bound below for the longest text here.
+        auto a = area(250, mode);
+        for (const std::size_t length : {500u, 2000u, 6000u}) {
+            SCOPED_TRACE(length);
+            const std::wstring text = prose(length);
+            const std::uint64_t requests = requestsFor(*a, text);
+            // Each character measured and placed once, and the word that
+            // ends a line measured once more on the next: well under four
+            // requests a character.
+            EXPECT_LE(requests, 4 * text.size());
+            // The lines together take the whole text, each its own part.
+            std::wstring taken;
+            for (const TextLabel* line : a->usedLines) {
+                taken += line->text;
+                EXPECT_TRUE(line->textRemainder.empty());
+            }
+            EXPECT_EQ(taken, text);
+        }
+    }
+}
+
+TEST_F(LongTextTest, AMegabyteOfTextLaysOutOnlyWhatTheAreaPlaces) {
+    const int modes[] = {TextLabel::WORD_WRAP, TextLabel::CHARACTER_WRAP, TextLabel::NO_WRAP, TextLabel::ELLIPSIS};
+    const std::wstring text = prose(megabyte);
+    const std::wstring start = text.substr(0, 64 * 1024);
+    for (const int mode : modes) {
+        SCOPED_TRACE(mode);
+        auto a = area(250, mode);
+        const std::uint64_t requests = requestsFor(*a, text);
+        const std::size_t shown = glyphsShown(*a);
+        // The area stops at the line that reaches its share of glyph elements.
+        EXPECT_GE(shown, TextArea::maxGlyphs);
+        EXPECT_LE(shown, TextArea::maxGlyphs + TextLabel::maxGlyphs);
+        EXPECT_LE(requests, 4 * shown + 64);
+        EXPECT_EQ(a->getText(), text) << "the text itself is kept whole";
+        // The same work as for the text's first 64 KB: nothing past what
+        // is placed is looked at.
+        auto b = area(250, mode);
+        EXPECT_EQ(requestsFor(*b, start), requests);
+        EXPECT_EQ(b->textDisplayed, a->textDisplayed);
+        // Laid out again, the pooled lines and glyph elements serve.
+        EXPECT_EQ(requestsFor(*a, text), requests);
+        EXPECT_EQ(glyphsShown(*a), shown);
+    }
+}
+
+TEST_F(LongTextTest, AMegabyteWordOrLineIsMeasuredOnlyAsFarAsItCouldFit) {
+    // One word of a megabyte fits no line: the first line measures it up to
+    // the width and the area stops there.
+    const std::wstring word(megabyte, L'w');
+    auto a = area(250, TextLabel::WORD_WRAP);
+    EXPECT_LE(requestsFor(*a, word), 64u);
+    EXPECT_EQ(a->usedLines.size(), 1u);
+    EXPECT_EQ(a->textDisplayed, L"\n");
+
+    // A label alone, as wide as its text, stops at its own share of glyph
+    // elements and keeps the rest as its remainder.
+    const std::wstring text = prose(megabyte);
+    for (const int mode : {TextLabel::NO_WRAP, TextLabel::WORD_WRAP, TextLabel::CHARACTER_WRAP}) {
+        SCOPED_TRACE(mode);
+        TextLabel label(nullptr, font, textShader);
+        label.wrapMode = mode;
+        const std::uint64_t before = font->glyphRequests;
+        label.setText(text);
+        const std::size_t placed = label.usedGlyphs.size();
+        EXPECT_LE(placed, TextLabel::maxGlyphs);
+        EXPECT_GE(placed + 10, TextLabel::maxGlyphs);
+        EXPECT_LE(font->glyphRequests - before, 2 * TextLabel::maxGlyphs + 16);
+        std::wstring shown = label.textDisplayed;
+        if (!shown.empty() && shown.back() == L'\n') {
+            shown.pop_back();
+        }
+        EXPECT_EQ(shown + label.textRemainder, text) << "what it placed and what it kept make the text";
+    }
+}
