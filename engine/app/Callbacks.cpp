@@ -79,7 +79,8 @@ void cursorPositionCallback(GLFWwindow* window, double x, double y) {
 }
 
 void scrollCallback(GLFWwindow*, double, double yoffset) {
-    Mouse::getInstance().scrollDelta = yoffset;
+    // Every notch of the poll counts.
+    Mouse::getInstance().scrollDelta += yoffset;
 }
 
 } // namespace orva
