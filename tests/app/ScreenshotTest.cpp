@@ -9,7 +9,6 @@
 #include "app/Engine.h"
 #include "core/FileUtils.h"
 #include "app/Game.h"
-#include "app/Callbacks.h"
 #include "core/Keyboard.h"
 #include "core/Step.h"
 #include "core/StringUtils.h"
@@ -279,11 +278,7 @@ TEST(RunningGameScreenshot, F12WritesThePictureOnScreen) {
     std::uint64_t pressedAt = 0;
     for (int pass = 0; pass < 100000000 && orva::step.cycles < pressedAt + 10; ++pass) {
         game->runLoopPass();
-        // Xvfb may hand the new window a focus-out and focus-in pair, which
-        // closes the gate; the player's click inside the window reopens it.
-        if (!orva::hasFocus) {
-            orva::refocusClickCallback(orva::window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-        } else if (pressedAt == 0 && orva::step.cycles > 2) {
+        if (pressedAt == 0 && orva::step.cycles > 2) {
             sendKey(orva::window, XK_F12, KeyPress);
             pressedAt = orva::step.cycles;
         } else if (pressedAt != 0 && orva::step.cycles == pressedAt + 5) {
