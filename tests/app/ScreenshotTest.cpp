@@ -308,3 +308,32 @@ TEST(RunningGameScreenshot, F12WritesThePictureOnScreen) {
     delete game;
     orva::destruct();
 }
+
+// Quick taps of F12, each press sent with its release as a quick key press
+// arrives, a few steps apart: every tap writes its own shot.
+TEST(RunningGameScreenshot, EveryTapOfF12WritesAShot) {
+    XServerTurn turn;
+    ScratchDir folder;
+    LogCapture log;
+    orva::initialize();
+    auto* game = new SplashlessGame("game", nullptr, true);
+    auto* scene = new TwoToneScene(game);
+    game->scenes["game"] = scene;
+    game->currentScene = scene;
+    game->init();
+
+    const std::vector<std::uint64_t> tapSteps = {3, 8, 13, 18, 23};
+    std::size_t taps = 0;
+    for (int pass = 0; pass < 100000000 && orva::step.cycles < 30; ++pass) {
+        game->runLoopPass();
+        if (taps < tapSteps.size() && orva::step.cycles >= tapSteps[taps]) {
+            sendKey(orva::window, XK_F12, KeyPress);
+            sendKey(orva::window, XK_F12, KeyRelease);
+            ++taps;
+        }
+    }
+    EXPECT_EQ(filesIn("data/screenshots").size(), tapSteps.size());
+
+    delete game;
+    orva::destruct();
+}
