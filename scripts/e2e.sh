@@ -132,7 +132,9 @@ below "$(differs "$WORK/before-placing.png" $LOG_BOX)" 1 || fail "the placement 
 pass "a click in the view places the room and pays for it"
 
 grab && cp "$WORK/screen.png" "$WORK/before-turn.png"
-wait_for 90 '! below "$(differs "$WORK/before-turn.png" $LOG_BOX)" 2' || fail "no turn writes to the log"
+# Game time moves one step's worth a frame: on a busy machine drawing a few
+# frames a second, the first trip's 10 seconds take minutes.
+wait_for 400 '! below "$(differs "$WORK/before-turn.png" $LOG_BOX)" 2' || fail "no turn writes to the log"
 pass "a turn runs and writes its messages"
 
 xdotool key F12
