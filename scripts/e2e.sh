@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Plays the game as a player would, through the X server: tower is started by
 # scripts/run.sh under Xvfb and driven with synthetic X events (xdotool)
-# through a tutorial page, a building choice, a placement and a turn, with the
-# window's picture checked between the steps; F12 must write a screenshot.
-# Every wait is on what the screen shows, bounded in time.
+# through the tutorial pages, a building choice, a placement and a turn, with
+# the window's picture checked between the steps; F12 must write a screenshot.
+# Every click is an instant one (press and release at once, as a touchpad's
+# tap sends them) and the very first one after start must count; the key is
+# tapped the same way. Every wait is on what the screen shows, bounded in time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
@@ -63,19 +65,27 @@ wait_for() {
     return 1
 }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
-# A press held long enough for the game's fixed steps to see it.
-click_at() {
-    xdotool mousemove --window "$WINDOW" "$1" "$2"
-    sleep 0.2
-    xdotool mousedown 1
-    sleep 0.2
-    xdotool mouseup 1
-}
 looks_like() { below "$(differs "$@")" 12; }
+# Moves the pointer to (x, y) and waits until the box of w x h pixels there
+# changes on screen: over a button, the game draws its own cursor and the
+# button's hover picture only after it has hit-tested its interface at the new
+# place, so a click that follows lands on what lies under the pointer.
+point_at() {
+    local x=$1 y=$2 w=$3 h=$4
+    grab && cp "$WORK/screen.png" "$WORK/before-pointing.png"
+    xdotool mousemove --window "$WINDOW" "$x" "$y"
+    wait_for 30 "! below \"\$(differs \"$WORK/before-pointing.png\" --box $((x - w / 2)) $((y - h / 2)) $w $h)\" 2"
+}
+# An instant click: press and release at once.
+click() { xdotool click 1; }
 
 mkdir -p data/screenshots
 shots_before="$(find data/screenshots -name '*.png' | wc -l)"
 
+# The pointer where the window opens, in the middle of the screen, as on a
+# fresh desktop: the window comes up under it.
+read -r SCREEN_W SCREEN_H < <(xdotool getdisplaygeometry)
+xdotool mousemove $((SCREEN_W / 2)) $((SCREEN_H / 2))
 setsid bash scripts/run.sh >"$WORK/game.log" 2>&1 &
 GAME_GROUP=$!
 WINDOW=""
@@ -88,28 +98,25 @@ PANEL_TOP=$((HEIGHT - 512))
 wait_for 60 'looks_like "$TEXTURES/tutorial-1.png" --stretch' || fail "the first tutorial page is not shown"
 pass "the game opens on the first tutorial page"
 
-# The window may come up without the focus, which the first click gives back
-# without playing it: click until the page turns.
-page_turns_to() {
-    local tries
-    for tries in 1 2 3; do
-        click_at $((WIDTH / 2)) $((HEIGHT / 2))
-        if wait_for 5 "looks_like \"$1\" $2"; then return 0; fi
-    done
-    return 1
-}
-page_turns_to "$TEXTURES/tutorial-2.png" --stretch || fail "a click does not turn to the second page"
-pass "a click turns the tutorial page"
-page_turns_to "$TEXTURES/tutorial-3.png" --stretch || fail "no third page"
-page_turns_to "$TEXTURES/uiPanel.png" "--at 0 $PANEL_TOP --box 0 $PANEL_TOP 256 512" ||
+# The pointer is put over the window without a click; the tutorial covers
+# the whole window, so its pages turn wherever the pointer is.
+xdotool mousemove --window "$WINDOW" $((WIDTH / 2)) $((HEIGHT / 2))
+click
+wait_for 30 'looks_like "$TEXTURES/tutorial-2.png" --stretch' || fail "the first click after start does not turn the page"
+pass "the very first click turns the tutorial page"
+click
+wait_for 30 'looks_like "$TEXTURES/tutorial-3.png" --stretch' || fail "the second click does not turn to the third page"
+click
+wait_for 30 'looks_like "$TEXTURES/uiPanel.png" --at 0 $PANEL_TOP --box 0 $PANEL_TOP 256 512' ||
     fail "the third click does not start the game"
 pass "the third click shows the game with its panel"
 
 INFO_BOX="--at 0 $PANEL_TOP --box 8 $((PANEL_TOP + 60)) 240 140"
 below "$(differs "$TEXTURES/uiPanel.png" $INFO_BOX)" 3 || fail "the info text is not empty at the start"
 # The third build button: room.
-click_at $((2 + 36 * 2 + 2 + 16)) $((PANEL_TOP + 16 + 2 + 16))
-wait_for 5 '! below "$(differs "$TEXTURES/uiPanel.png" $INFO_BOX)" 3' || fail "choosing a building writes no info text"
+point_at $((2 + 36 * 2 + 2 + 16)) $((PANEL_TOP + 16 + 2 + 16)) 32 32 || fail "pointing at a build button shows nothing"
+click
+wait_for 30 '! below "$(differs "$TEXTURES/uiPanel.png" $INFO_BOX)" 3' || fail "choosing a building writes no info text"
 pass "a build button shows its building's text"
 
 grab && cp "$WORK/screen.png" "$WORK/before-placing.png"
@@ -117,18 +124,20 @@ MONEY_BOX="--box 170 $((PANEL_TOP + 230)) 80 16"
 LOG_BOX="--box 8 $((PANEL_TOP + 320)) 240 180"
 # An empty core cell of the first floor, down and left of the tower's middle.
 VIEW_MIDDLE_X=$((256 + (WIDTH - 256) / 2))
-click_at $((VIEW_MIDDLE_X - 270)) $((HEIGHT / 2 - 40))
-wait_for 5 '! below "$(differs "$WORK/before-placing.png" $MONEY_BOX)" 2' || fail "placing a room takes no money"
+# The game reads the pointer's place in the same step as the click.
+xdotool mousemove --window "$WINDOW" $((VIEW_MIDDLE_X - 270)) $((HEIGHT / 2 - 40))
+click
+wait_for 30 '! below "$(differs "$WORK/before-placing.png" $MONEY_BOX)" 2' || fail "placing a room takes no money"
 below "$(differs "$WORK/before-placing.png" $LOG_BOX)" 1 || fail "the placement was refused"
 pass "a click in the view places the room and pays for it"
 
 grab && cp "$WORK/screen.png" "$WORK/before-turn.png"
-wait_for 90 '! below "$(differs "$WORK/before-turn.png" $LOG_BOX)" 2' || fail "no turn writes to the log"
+# Game time moves one step's worth a frame: on a busy machine drawing a few
+# frames a second, the first trip's 10 seconds take minutes.
+wait_for 400 '! below "$(differs "$WORK/before-turn.png" $LOG_BOX)" 2' || fail "no turn writes to the log"
 pass "a turn runs and writes its messages"
 
-xdotool keydown F12
-sleep 0.3
-xdotool keyup F12
+xdotool key F12
 wait_for 15 '[ "$(find data/screenshots -name "*.png" | wc -l)" -gt "$shots_before" ]' || fail "F12 wrote no screenshot"
 newest="$(ls -t data/screenshots/*.png | head -n1)"
 # The view moves on (waves, the boat, a shake); the panel's upper half holds still.

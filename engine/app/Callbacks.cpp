@@ -21,6 +21,13 @@ void setInputCallbacks(GLFWwindow* window, bool install) {
 
 void focusCallback(GLFWwindow* window, int focused) {
     if (!focused) {
+        // Asked at once, as the window stands now: with no window manager, a
+        // window mapped under the pointer is handed the focus from the pointer,
+        // which X reports as a loss and a gain although the keys never went
+        // elsewhere. Such a loss must not close the gate and eat the first click.
+        if (glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE) {
+            return;
+        }
         hasFocus = false;
         glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
         setInputCallbacks(window, false);
@@ -79,7 +86,8 @@ void cursorPositionCallback(GLFWwindow* window, double x, double y) {
 }
 
 void scrollCallback(GLFWwindow*, double, double yoffset) {
-    Mouse::getInstance().scrollDelta = yoffset;
+    // Every notch of the poll counts.
+    Mouse::getInstance().scrollDelta += yoffset;
 }
 
 } // namespace orva

@@ -9,7 +9,8 @@ namespace orva {
 
 void errorCallback(int error, const char* description);
 
-// Losing focus closes the gate; gaining it arms refocusClickCallback.
+// A loss of focus that the window's own state bears out closes the gate;
+// gaining the focus while it is closed arms refocusClickCallback.
 void focusCallback(GLFWwindow* window, int focused);
 
 // While the gate is closed: a click inside the window opens it again.

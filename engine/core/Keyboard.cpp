@@ -8,12 +8,18 @@ Keyboard& Keyboard::getInstance() {
 void Keyboard::keyDownListener(int key) {
     pressedKeys[key] = key;
     heldKeys[key] = key;
+    // Down again within the poll: the key ends the poll held.
+    pendingReleasedKeys.erase(key);
 }
 
 void Keyboard::keyUpListener(int key) {
+    if (pressedKeys.count(key) != 0) {
+        // No update has seen the press yet: it stays for this step, held.
+        pendingReleasedKeys[key] = key;
+        return;
+    }
     releasedKeys[key] = key;
     heldKeys.erase(key);
-    pressedKeys.erase(key);
 }
 
 bool Keyboard::keyDown(int key) const {
@@ -31,12 +37,18 @@ bool Keyboard::keyJustReleased(int key) const {
 void Keyboard::update(Step*) {
     pressedKeys.clear();
     releasedKeys.clear();
+    for (const auto& entry : pendingReleasedKeys) {
+        releasedKeys[entry.first] = entry.first;
+        heldKeys.erase(entry.first);
+    }
+    pendingReleasedKeys.clear();
 }
 
 void Keyboard::reset() {
     heldKeys.clear();
     pressedKeys.clear();
     releasedKeys.clear();
+    pendingReleasedKeys.clear();
     shift = false;
     control = false;
     alt = false;

@@ -12,6 +12,9 @@ public:
     std::map<int, int> heldKeys;
     std::map<int, int> pressedKeys;
     std::map<int, int> releasedKeys;
+    // Keys pressed and released within one poll: their release is seen in the
+    // next step, so that the press is never lost.
+    std::map<int, int> pendingReleasedKeys;
     // Modifier bits of the latest key event.
     bool shift = false;
     bool control = false;
@@ -30,7 +33,8 @@ public:
     bool keyJustPressed(int key) const;
     bool keyJustReleased(int key) const;
 
-    // Ends the step: held keys stay held.
+    // Ends the step: held keys stay held; a release kept back from this step
+    // becomes the next step's.
     void update(Step* step) override;
 
     // Forgets every key and modifier. Used when the window loses focus, since

@@ -15,9 +15,13 @@ public:
     std::map<int, int> heldButtons;
     std::map<int, int> pressedButtons;
     std::map<int, int> releasedButtons;
+    // Buttons pressed and released within one poll: their release is seen in
+    // the next step, so that the press is never lost.
+    std::map<int, int> pendingReleasedButtons;
     // The cursor position as last reported.
     double rawX = 0.0;
     double rawY = 0.0;
+    // The vertical scroll of this step, every event of the poll added up.
     double scrollDelta = 0.0;
     // The position games use, always within the window.
     double mouseX = 0.0;
@@ -35,7 +39,8 @@ public:
     bool leftJustPressed() const;
     bool leftJustReleased() const;
 
-    // Ends the step: held buttons stay held.
+    // Ends the step: held buttons stay held; a release kept back from this
+    // step becomes the next step's.
     void update(Step* step) override;
 
     // Forgets every button and the scroll. Used when the window loses focus,

@@ -560,10 +560,13 @@ void NodeUI::update(Step* step) {
             if (!isHovered) {
                 onMouseIn();
             }
+            // Both in one step: the release ends an earlier press (a tap's
+            // release comes a step after its press), so it goes first.
+            if (mouse->leftJustReleased()) {
+                onMouseUp();
+            }
             if (mouse->leftJustPressed()) {
                 onMouseDown();
-            } else if (mouse->leftJustReleased()) {
-                onMouseUp();
             }
             mouseOverThisStep = false;
         } else {

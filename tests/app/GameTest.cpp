@@ -4,7 +4,6 @@
 #include "TestSplash.h"
 #include "XServerTurn.h"
 
-#include "app/Callbacks.h"
 #include "core/Configuration.h"
 #include "app/Engine.h"
 #include "app/Game.h"
@@ -294,11 +293,6 @@ TEST(MainLoop, RunsUntilTheWindowIsAskedToCloseThenShutsDown) {
     while (game->isRunning && passes < 100000000) {
         game->runLoopPass();
         ++passes;
-        // Xvfb may hand the new window a focus-out and focus-in pair, which
-        // closes the gate; the player's click inside the window reopens it.
-        if (!orva::hasFocus) {
-            orva::refocusClickCallback(orva::window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-        }
     }
     EXPECT_FALSE(game->isRunning);
     EXPECT_EQ(scene->updates, 3);

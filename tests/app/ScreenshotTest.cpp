@@ -9,7 +9,6 @@
 #include "app/Engine.h"
 #include "core/FileUtils.h"
 #include "app/Game.h"
-#include "app/Callbacks.h"
 #include "core/Keyboard.h"
 #include "core/Step.h"
 #include "core/StringUtils.h"
@@ -284,11 +283,7 @@ TEST(RunningGameScreenshot, F12WritesThePictureOnScreen) {
     std::uint64_t pressedAt = 0;
     for (int pass = 0; pass < 100000000 && orva::step.cycles < pressedAt + 10; ++pass) {
         game->runLoopPass();
-        // Xvfb may hand the new window a focus-out and focus-in pair, which
-        // closes the gate; the player's click inside the window reopens it.
-        if (!orva::hasFocus) {
-            orva::refocusClickCallback(orva::window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-        } else if (pressedAt == 0 && orva::step.cycles > 2) {
+        if (pressedAt == 0 && orva::step.cycles > 2) {
             sendKey(orva::window, XK_F12, KeyPress);
             pressedAt = orva::step.cycles;
         } else if (pressedAt != 0 && orva::step.cycles == pressedAt + 5) {
@@ -314,6 +309,35 @@ TEST(RunningGameScreenshot, F12WritesThePictureOnScreen) {
     EXPECT_EQ(at(10, 10)[0], 0);
     EXPECT_EQ(at(10, 50)[0], 255);
     EXPECT_EQ(at(10, 50)[2], 0);
+
+    delete game;
+    orva::destruct();
+}
+
+// Quick taps of F12, each press sent with its release as a quick key press
+// arrives, a few steps apart: every tap writes its own shot.
+TEST(RunningGameScreenshot, EveryTapOfF12WritesAShot) {
+    XServerTurn turn;
+    ScratchDir folder;
+    LogCapture log;
+    orva::initialize();
+    auto* game = new SplashlessGame("game", nullptr, true);
+    auto* scene = new TwoToneScene(game);
+    game->scenes["game"] = scene;
+    game->currentScene = scene;
+    game->init();
+
+    const std::vector<std::uint64_t> tapSteps = {3, 8, 13, 18, 23};
+    std::size_t taps = 0;
+    for (int pass = 0; pass < 100000000 && orva::step.cycles < 30; ++pass) {
+        game->runLoopPass();
+        if (taps < tapSteps.size() && orva::step.cycles >= tapSteps[taps]) {
+            sendKey(orva::window, XK_F12, KeyPress);
+            sendKey(orva::window, XK_F12, KeyRelease);
+            ++taps;
+        }
+    }
+    EXPECT_EQ(filesIn("data/screenshots").size(), tapSteps.size());
 
     delete game;
     orva::destruct();

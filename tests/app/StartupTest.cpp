@@ -4,6 +4,7 @@
 #include "core/Keyboard.h"
 #include "core/Log.h"
 #include "core/Mouse.h"
+#include "core/Step.h"
 
 #include "LogCapture.h"
 #include "ScratchDir.h"
@@ -14,6 +15,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -277,21 +280,76 @@ TEST(StartupTest, GlfwThatCannotStartEndsWithStatusOne) {
         testing::ExitedWithCode(1), "DISPLAY environment variable is missing");
 }
 
-// The focus gate on the real window.
+namespace {
+
+// A window of another program, which takes the X server's focus from the
+// game's as a player's other program would.
+class OtherWindow {
+public:
+    OtherWindow() : display(XOpenDisplay(nullptr)) {
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 16, 16, 0, 0, 0);
+        XMapWindow(display, window);
+        XSync(display, False);
+    }
+    ~OtherWindow() {
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+
+    void takeFocus() {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+    }
+
+private:
+    Display* display;
+    Window window = 0;
+};
+
+// Lets GLFW handle the window's events until done holds, as the loop's polls
+// would; bounded, for an event that never comes.
+void pollUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) {
+        glfwWaitEventsTimeout(0.05);
+    }
+}
+
+} // namespace
+
+// The focus gate on the real window, the focus moved through the X server.
 class FocusGateTest : public testing::Test {
 protected:
     XServerTurn turn;
     ScratchDir dir;
     LogCapture log;
+    std::unique_ptr<OtherWindow> other;
 
     void SetUp() override {
         orva::initialize();
         ASSERT_NE(orva::window, nullptr);
+        other = std::make_unique<OtherWindow>();
+        // Start-up's own focus events are behind us.
+        pollUntil([] { return glfwGetWindowAttrib(orva::window, GLFW_FOCUSED) == GLFW_TRUE; });
+        glfwPollEvents();
     }
-    void TearDown() override { orva::destruct(); }
+    void TearDown() override {
+        other.reset();
+        orva::destruct();
+    }
 
-    void loseFocus() { orva::focusCallback(orva::window, GLFW_FALSE); }
-    void gainFocus() { orva::focusCallback(orva::window, GLFW_TRUE); }
+    void loseFocus() {
+        other->takeFocus();
+        pollUntil([] { return !orva::hasFocus; });
+        ASSERT_FALSE(orva::hasFocus) << "the loss never came";
+    }
+    // The focus back by the keyboard (no click): the gate waits for a click.
+    void gainFocus() {
+        glfwFocusWindow(orva::window);
+        pollUntil([] { return installedCallbacks(orva::window).mouseButton == orva::refocusClickCallback; });
+        ASSERT_EQ(glfwGetWindowAttrib(orva::window, GLFW_FOCUSED), GLFW_TRUE);
+    }
 
     void expectClosed() {
         EXPECT_FALSE(orva::hasFocus);
@@ -383,9 +441,87 @@ TEST_F(FocusGateTest, OnlyAClickInsideTheWindowReopensTheGate) {
 }
 
 TEST_F(FocusGateTest, FocusGainedWhileOpenKeepsTheInputCallbacks) {
-    gainFocus();
+    orva::focusCallback(orva::window, GLFW_TRUE);
     EXPECT_TRUE(orva::hasFocus);
     expectInputCallbacks(orva::window);
     orva::mouseButtonCallback(orva::window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
     EXPECT_TRUE(Mouse::getInstance().leftJustPressed());
+}
+
+namespace {
+
+std::vector<int> focusReports;
+
+// Notes what GLFW reports before the gate hears it.
+void reportingFocusCallback(GLFWwindow* window, int focused) {
+    focusReports.push_back(focused);
+    orva::focusCallback(window, focused);
+}
+
+// A left click as the X server delivers an instant one: press and release at once.
+void sendClick(GLFWwindow* window, int x, int y) {
+    Display* display = glfwGetX11Display();
+    for (int type : {ButtonPress, ButtonRelease}) {
+        XButtonEvent event{};
+        event.type = type;
+        event.display = display;
+        event.window = glfwGetX11Window(window);
+        event.root = DefaultRootWindow(display);
+        event.time = CurrentTime;
+        event.x = x;
+        event.y = y;
+        event.button = Button1;
+        event.same_screen = True;
+        XSendEvent(display, event.window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+                   reinterpret_cast<XEvent*>(&event));
+    }
+    XFlush(display);
+}
+
+} // namespace
+
+// With no window manager, the X server's focus follows the pointer until a
+// window takes it. The game's window opens under the pointer and takes it,
+// which X reports as a loss and then a gain: the window has the focus all
+// along, so the gate stays open and the very first click counts.
+TEST(FocusAtStartTest, AWindowOpenedWithTheFocusHasTheGateOpenAndItsFirstClickCounts) {
+    XServerTurn turn;
+    ScratchDir dir;
+    LogCapture log;
+    {
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        const Window root = DefaultRootWindow(display);
+        const int screen = DefaultScreen(display);
+        // Where a fresh X server has them: focus on the pointer, the pointer in
+        // the middle of the screen, where the window opens.
+        XWarpPointer(display, None, root, 0, 0, 0, 0, DisplayWidth(display, screen) / 2,
+                     DisplayHeight(display, screen) / 2);
+        XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+        XCloseDisplay(display);
+    }
+    orva::initialize();
+    ASSERT_NE(orva::window, nullptr);
+    focusReports.clear();
+    glfwSetWindowFocusCallback(orva::window, reportingFocusCallback);
+    // The loop's first polls hand the start's focus events over.
+    pollUntil([] { return focusReports.size() >= 2; });
+    EXPECT_EQ(focusReports, (std::vector<int>{GLFW_FALSE, GLFW_TRUE})) << "the hand-over as X reports it";
+    glfwSetWindowFocusCallback(orva::window, orva::focusCallback);
+
+    EXPECT_EQ(glfwGetWindowAttrib(orva::window, GLFW_FOCUSED), GLFW_TRUE);
+    EXPECT_TRUE(orva::hasFocus);
+    EXPECT_TRUE(Mouse::getInstance().active);
+    expectInputCallbacks(orva::window);
+
+    Mouse& mouse = Mouse::getInstance();
+    sendClick(orva::window, 100, 100);
+    pollUntil([&] { return !mouse.pressedButtons.empty(); });
+    EXPECT_TRUE(mouse.leftJustPressed()) << "the first click is the game's";
+    Step step;
+    mouse.update(&step);
+    EXPECT_TRUE(mouse.leftJustReleased());
+
+    orva::destruct();
 }

@@ -36,22 +36,44 @@ struct SequenceCase {
     std::vector<StepCase> steps;
 };
 
+// Steps in columns: held (down), just pressed, just released. A press is
+// always seen in a step of its own; a release that came in the same poll as
+// its press is seen in the next step, the key held in between. A double tap
+// within one poll counts as one tap: one press, then one release.
 std::vector<SequenceCase> sequences(int code) {
+    const InputEvent press{code, GLFW_PRESS};
+    const InputEvent release{code, GLFW_RELEASE};
+    const InputEvent repeat{code, GLFW_REPEAT};
     return {
         {"press, hold with repeats, release",
-         {{{{code, GLFW_PRESS}}, {true, true, false}},
+         {{{press}, {true, true, false}},
           {{}, {true, false, false}},
-          {{{code, GLFW_REPEAT}, {code, GLFW_REPEAT}}, {true, false, false}},
-          {{{code, GLFW_RELEASE}}, {false, false, true}},
+          {{repeat, repeat}, {true, false, false}},
+          {{release}, {false, false, true}},
           {{}, {false, false, false}}}},
-        {"press and release in one step",
-         {{{{code, GLFW_PRESS}, {code, GLFW_RELEASE}}, {false, false, true}}, {{}, {false, false, false}}}},
-        {"released and pressed again in one step",
-         {{{{code, GLFW_PRESS}}, {true, true, false}},
-          {{{code, GLFW_RELEASE}, {code, GLFW_PRESS}}, {true, true, true}},
+        {"press and release in one poll",
+         {{{press, release}, {true, true, false}}, {{}, {false, false, true}}, {{}, {false, false, false}}}},
+        {"press and release in consecutive polls",
+         {{{press}, {true, true, false}}, {{release}, {false, false, true}}, {{}, {false, false, false}}}},
+        {"a double tap within one poll",
+         {{{press, release, press, release}, {true, true, false}},
+          {{}, {false, false, true}},
+          {{}, {false, false, false}}}},
+        {"a tap, then down again within one poll",
+         {{{press, release, press}, {true, true, false}},
           {{}, {true, false, false}},
-          {{{code, GLFW_RELEASE}}, {false, false, true}}}},
-        {"a repeat alone changes nothing", {{{{code, GLFW_REPEAT}}, {false, false, false}}}},
+          {{release}, {false, false, true}}}},
+        {"taps in consecutive polls",
+         {{{press, release}, {true, true, false}},
+          {{press, release}, {true, true, true}},
+          {{}, {false, false, true}},
+          {{}, {false, false, false}}}},
+        {"released and pressed again in one poll",
+         {{{press}, {true, true, false}},
+          {{release, press}, {true, true, true}},
+          {{}, {true, false, false}},
+          {{release}, {false, false, true}}}},
+        {"a repeat alone changes nothing", {{{repeat}, {false, false, false}}}},
     };
 }
 
@@ -80,8 +102,6 @@ TEST(KeyboardTest, KeyStatesFollowTheStepsOfThePoll) {
                        c.steps[i].seen);
             EXPECT_TRUE(keyboard.keyDown(other));
             keyboard.update(&step);
-            EXPECT_TRUE(keyboard.pressedKeys.empty());
-            EXPECT_TRUE(keyboard.releasedKeys.empty());
         }
     }
     EXPECT_EQ(keyboard.heldKeys.size(), 1u);
@@ -133,21 +153,24 @@ TEST(MouseTest, ButtonStatesFollowTheStepsOfThePoll) {
                 EXPECT_EQ(mouse.leftJustPressed(), left && expected.justPressed);
                 EXPECT_EQ(mouse.leftJustReleased(), left && expected.justReleased);
                 mouse.update(&step);
-                EXPECT_TRUE(mouse.pressedButtons.empty());
-                EXPECT_TRUE(mouse.releasedButtons.empty());
             }
         }
     }
 }
 
-TEST(MouseTest, TheLastScrollOfAStepWinsUntilTheUpdate) {
+// Every notch of a poll counts: the step sees their sum.
+TEST(MouseTest, TheScrollsOfAPollAddUpUntilTheUpdate) {
     Mouse& mouse = Mouse::getInstance();
     Step step;
-    orva::scrollCallback(nullptr, 0.0, 2.0);
-    orva::scrollCallback(nullptr, 7.0, -1.0);
-    EXPECT_EQ(mouse.scrollDelta, -1.0);
+    orva::scrollCallback(nullptr, 0.0, 1.0);
+    orva::scrollCallback(nullptr, 0.0, 1.0);
+    EXPECT_EQ(mouse.scrollDelta, 2.0);
     mouse.update(&step);
     EXPECT_EQ(mouse.scrollDelta, 0.0);
+    orva::scrollCallback(nullptr, 0.0, 2.0);
+    orva::scrollCallback(nullptr, 7.0, -1.0);
+    EXPECT_EQ(mouse.scrollDelta, 1.0);
+    mouse.update(&step);
     orva::scrollCallback(nullptr, 3.0, 0.0); // horizontal only
     EXPECT_EQ(mouse.scrollDelta, 0.0);
 }

@@ -297,8 +297,11 @@ TEST_F(SplashSkipTest, EachReleaseOfEnterOrTheButtonSkipsOneSplash) {
     sound->incrementReferenceCount(); // outlives the splash, to be looked at
     EXPECT_EQ(stateOf(sound), AL_PLAYING);
 
+    // A tap within one poll: the press in this step, the release in the next.
     keyboard.keyDownListener(GLFW_KEY_ENTER);
     keyboard.keyUpListener(GLFW_KEY_ENTER);
+    pass();
+    EXPECT_EQ(game->currentSceneKey, "SCENE_SPLASH1") << "the press alone skips nothing";
     pass();
     EXPECT_EQ(game->currentSceneKey, "SCENE_SPLASH2");
     EXPECT_EQ(game->scenes.count("SCENE_SPLASH1"), 0u);
@@ -315,6 +318,8 @@ TEST_F(SplashSkipTest, EachReleaseOfEnterOrTheButtonSkipsOneSplash) {
     EXPECT_EQ(game->currentSceneKey, "SCENE_SPLASH2");
     mouse.mouseDownListener(GLFW_MOUSE_BUTTON_LEFT);
     mouse.mouseUpListener(GLFW_MOUSE_BUTTON_LEFT);
+    pass();
+    EXPECT_EQ(game->currentSceneKey, "SCENE_SPLASH2");
     pass();
     EXPECT_EQ(game->currentSceneKey, "game");
     EXPECT_EQ(game->currentScene, first);

@@ -287,3 +287,49 @@ TEST_F(UILayerTest, DeletingTheLayerLeavesNoElementReachingIntoItsWorld) {
     detached->setMouseEnabled(false);
     delete detached;
 }
+
+// A tap is a press and its release in one poll, as a touchpad's tap-to-click
+// or a quick click at a low frame rate sends them: the press is seen in one
+// step and the release in the next, so the element gets its whole click.
+TEST_F(UILayerTest, ATapWithinOnePollMakesMousedownClickAndMouseup) {
+    buildPanel(true);
+    pass(45, 45);             // 1: the hit test finds all three
+    pass(45, 45);             // 2: "mousein" queued
+    pass(45, 45, true, true); // 3: the tap's press queues "mousedown"
+    pass(45, 45);             // 4: its release queues "click", then "mouseup"
+    pass(45, 45);             // 5
+    EXPECT_EQ(entriesOf("button"), (std::vector<std::string>{"button mousein @3", "button mousedown @4",
+                                                             "button click @5", "button mouseup @5"}));
+    EXPECT_EQ(entriesOf("layer"), (std::vector<std::string>{"layer mousein @3", "layer mousedown @4",
+                                                            "layer click @5", "layer mouseup @5"}));
+    EXPECT_FALSE(button->isDown);
+}
+
+// Taps in consecutive polls are a click each: a step that sees one tap's
+// release and the next tap's press ends the first press before starting the
+// second. Two taps within one poll are one tap.
+TEST_F(UILayerTest, TapsInConsecutivePollsAreAClickEachAndADoubleTapInOnePollIsOne) {
+    buildPanel(true);
+    pass(45, 45);             // 1
+    pass(45, 45);             // 2
+    pass(45, 45, true, true); // 3: "mousedown"
+    pass(45, 45, true, true); // 4: the first release and the second press
+    pass(45, 45);             // 5: the second release
+    pass(45, 45);             // 6
+    EXPECT_EQ(entriesOf("button"),
+              (std::vector<std::string>{"button mousein @3", "button mousedown @4", "button click @5",
+                                        "button mouseup @5", "button mousedown @5", "button click @6",
+                                        "button mouseup @6"}));
+
+    journal.clear();
+    Mouse& mouse = Mouse::getInstance();
+    mouse.mouseDownListener(0);
+    mouse.mouseUpListener(0);
+    mouse.mouseDownListener(0);
+    mouse.mouseUpListener(0);
+    pass(45, 45); // 7
+    pass(45, 45); // 8
+    pass(45, 45); // 9
+    EXPECT_EQ(entriesOf("button"), (std::vector<std::string>{"button mousedown @8", "button click @9",
+                                                             "button mouseup @9"}));
+}
