@@ -57,6 +57,9 @@ void refocusClickCallback(GLFWwindow* window, int, int, int) {
     Mouse::getInstance().active = true;
 }
 
+// A release counts only when its press was the game's: the release of the
+// click that reopened the focus gate, or of a key pressed in another window,
+// is no input (the gate forgets what was held when it closes).
 void keyCallback(GLFWwindow*, int key, int, int action, int mods) {
     Keyboard& keyboard = Keyboard::getInstance();
     keyboard.shift = (mods & GLFW_MOD_SHIFT) != 0;
@@ -65,16 +68,17 @@ void keyCallback(GLFWwindow*, int key, int, int action, int mods) {
     keyboard.super = (mods & GLFW_MOD_SUPER) != 0;
     if (action == GLFW_PRESS) {
         keyboard.keyDownListener(key);
-    } else if (action == GLFW_RELEASE) {
+    } else if (action == GLFW_RELEASE && keyboard.heldKeys.count(key) != 0) {
         keyboard.keyUpListener(key);
     }
 }
 
 void mouseButtonCallback(GLFWwindow*, int button, int action, int) {
+    Mouse& mouse = Mouse::getInstance();
     if (action == GLFW_PRESS) {
-        Mouse::getInstance().mouseDownListener(button);
-    } else if (action == GLFW_RELEASE) {
-        Mouse::getInstance().mouseUpListener(button);
+        mouse.mouseDownListener(button);
+    } else if (action == GLFW_RELEASE && mouse.heldButtons.count(button) != 0) {
+        mouse.mouseUpListener(button);
     }
 }
 

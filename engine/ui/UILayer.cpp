@@ -139,21 +139,25 @@ void UILayer::hitTest(NodeChild* node) {
 }
 
 void UILayer::update(Step* step) {
-    NodeUI::update(step);
-    cam->update(step);
-    // Drawn after everything else: something added since goes before it.
-    NodeChild* drawer = debugDrawer;
-    if (childTransform->children.empty() || childTransform->children.back() != drawer) {
-        childTransform->addChild(debugDrawer, false);
-    }
     const auto x = static_cast<float>(mouse->mouseX);
     const auto y = static_cast<float>(mouse->mouseY);
+    // Before the elements take their mouse state: a move and a click within
+    // one poll (a quick player, a slow frame) then land where the cursor is
+    // now, not where it was a step ago. The colliders are those of the last
+    // layout.
     if (mouseEnabled) {
         rayFrom = btVector3(x, y, -rayReach);
         rayTo = btVector3(x, y, rayReach);
         rayFromTransform.setOrigin(rayFrom);
         rayToTransform.setOrigin(rayTo);
         hitTest(this);
+    }
+    NodeUI::update(step);
+    cam->update(step);
+    // Drawn after everything else: something added since goes before it.
+    NodeChild* drawer = debugDrawer;
+    if (childTransform->children.empty() || childTransform->children.back() != drawer) {
+        childTransform->addChild(debugDrawer, false);
     }
     if (cursor != nullptr && !cursor->parents.empty()) {
         cursor->parents.front()->translate(x, y, 0.0f, false);

@@ -7,6 +7,7 @@
 #include "core/Step.h"
 
 #include "LogCapture.h"
+#include "PrivateXServer.h"
 #include "ScratchDir.h"
 #include "XServerTurn.h"
 
@@ -318,15 +319,17 @@ void pollUntil(const std::function<bool()>& done) {
 
 } // namespace
 
-// The focus gate on the real window, the focus moved through the X server.
+// The focus gate on the real window, the focus moved through an X server of
+// the test's own.
 class FocusGateTest : public testing::Test {
 protected:
-    XServerTurn turn;
+    PrivateXServer xServer;
     ScratchDir dir;
     LogCapture log;
     std::unique_ptr<OtherWindow> other;
 
     void SetUp() override {
+        ASSERT_TRUE(xServer.started());
         orva::initialize();
         ASSERT_NE(orva::window, nullptr);
         other = std::make_unique<OtherWindow>();
@@ -440,6 +443,35 @@ TEST_F(FocusGateTest, OnlyAClickInsideTheWindowReopensTheGate) {
     }
 }
 
+// The click that reopens the gate is not input, its release included; nor is
+// the release of a key that went down in another window. What goes down
+// after the gate opened comes up as usual.
+TEST_F(FocusGateTest, ReleasesWhosePressTheGameNeverSawAreNoInput) {
+    loseFocus();
+    gainFocus();
+    glfwSetCursorPos(orva::window, 10.0, 10.0);
+    installedCallbacks(orva::window).mouseButton(orva::window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    ASSERT_TRUE(orva::hasFocus);
+
+    const Installed installed = installedCallbacks(orva::window);
+    installed.mouseButton(orva::window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    installed.key(orva::window, GLFW_KEY_ENTER, 0, GLFW_RELEASE, 0);
+    const Mouse& mouse = Mouse::getInstance();
+    const Keyboard& keyboard = Keyboard::getInstance();
+    EXPECT_FALSE(mouse.leftJustReleased());
+    EXPECT_FALSE(keyboard.keyJustReleased(GLFW_KEY_ENTER));
+
+    installed.mouseButton(orva::window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    installed.key(orva::window, GLFW_KEY_ENTER, 0, GLFW_PRESS, 0);
+    Step step;
+    Mouse::getInstance().update(&step);
+    Keyboard::getInstance().update(&step);
+    installed.mouseButton(orva::window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    installed.key(orva::window, GLFW_KEY_ENTER, 0, GLFW_RELEASE, 0);
+    EXPECT_TRUE(mouse.leftJustReleased());
+    EXPECT_TRUE(keyboard.keyJustReleased(GLFW_KEY_ENTER));
+}
+
 TEST_F(FocusGateTest, FocusGainedWhileOpenKeepsTheInputCallbacks) {
     orva::focusCallback(orva::window, GLFW_TRUE);
     EXPECT_TRUE(orva::hasFocus);
@@ -485,7 +517,8 @@ void sendClick(GLFWwindow* window, int x, int y) {
 // which X reports as a loss and then a gain: the window has the focus all
 // along, so the gate stays open and the very first click counts.
 TEST(FocusAtStartTest, AWindowOpenedWithTheFocusHasTheGateOpenAndItsFirstClickCounts) {
-    XServerTurn turn;
+    PrivateXServer xServer;
+    ASSERT_TRUE(xServer.started());
     ScratchDir dir;
     LogCapture log;
     {
@@ -517,7 +550,8 @@ TEST(FocusAtStartTest, AWindowOpenedWithTheFocusHasTheGateOpenAndItsFirstClickCo
 
     Mouse& mouse = Mouse::getInstance();
     sendClick(orva::window, 100, 100);
-    pollUntil([&] { return !mouse.pressedButtons.empty(); });
+    // Both halves of the click, in one poll or two: no update comes between.
+    pollUntil([&] { return mouse.pendingReleasedButtons.count(GLFW_MOUSE_BUTTON_LEFT) != 0; });
     EXPECT_TRUE(mouse.leftJustPressed()) << "the first click is the game's";
     Step step;
     mouse.update(&step);

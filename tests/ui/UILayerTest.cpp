@@ -109,14 +109,14 @@ protected:
     }
 };
 
-TEST_F(UILayerTest, NestedElementsRaiseTheirEventsInOrderOneUpdateAfterTheHit) {
+TEST_F(UILayerTest, NestedElementsRaiseTheirEventsInOrderOneUpdateAfterTheirStep) {
     buildPanel(true);
-    pass(45, 45);                       // 1: the hit test finds all three
-    pass(45, 45);                       // 2: "mousein" queued
+    pass(45, 45);                       // 1: the colliders are built
+    pass(45, 45);                       // 2: the hit test finds all three; "mousein" queued
     pass(45, 45, true);                 // 3: delivered; press queues "mousedown"
     pass(45, 45, false, true);          // 4: release queues "click", then "mouseup"
-    pass(150, 150);                     // 5: off the panel; the button still uses the hit of 4
-    pass(150, 150);                     // 6: "mouseout" queued
+    pass(150, 150);                     // 5: off the panel: "mouseout" queued at once
+    pass(150, 150);                     // 6
     pass(150, 150, false, false, 2.5);  // 7: the layer, still hovered, queues "mousewheel"
     pass(150, 150);                     // 8
 
@@ -125,7 +125,7 @@ TEST_F(UILayerTest, NestedElementsRaiseTheirEventsInOrderOneUpdateAfterTheHit) {
         "layer mousedown @4", "panel mousedown @4", "button mousedown @4",
         "layer click @5",     "layer mouseup @5",   "panel click @5",
         "panel mouseup @5",   "button click @5",    "button mouseup @5",
-        "panel mouseout @7",  "button mouseout @7", "layer mousewheel 2.5 @8",
+        "panel mouseout @6",  "button mouseout @6", "layer mousewheel 2.5 @8",
     };
     EXPECT_EQ(journal, expected);
 }
@@ -135,21 +135,21 @@ TEST_F(UILayerTest, APressAndAReleaseOnDifferentElementsMakeNoClick) {
     // Pressed on the button, released off the panel.
     pass(45, 45);                // 1
     pass(45, 45, true);          // 2: "mousein" and "mousedown" queued together
-    pass(150, 150);              // 3
-    pass(150, 150, false, true); // 4: "mouseout" queued, the press forgotten
+    pass(150, 150);              // 3: "mouseout" queued
+    pass(150, 150, false, true); // 4: the press forgotten
     pass(150, 150);              // 5
     EXPECT_EQ(entriesOf("button"),
-              (std::vector<std::string>{"button mousein @3", "button mousedown @3", "button mouseout @5"}));
+              (std::vector<std::string>{"button mousein @3", "button mousedown @3", "button mouseout @4"}));
     EXPECT_FALSE(button->isDown) << "the release off the element ends the press";
 
     // Pressed off the panel, released on the button.
     journal.clear();
     pass(150, 150, true);      // 6
-    pass(45, 45);              // 7
+    pass(45, 45);              // 7: "mousein" queued
     pass(45, 45);              // 8
     pass(45, 45, false, true); // 9
     pass(45, 45);              // 10
-    EXPECT_EQ(entriesOf("button"), (std::vector<std::string>{"button mousein @9", "button mouseup @10"}));
+    EXPECT_EQ(entriesOf("button"), (std::vector<std::string>{"button mousein @8", "button mouseup @10"}));
     // The layer saw both: its press and release make a click.
     EXPECT_EQ(entriesOf("layer"),
               (std::vector<std::string>{"layer mousedown @7", "layer click @10", "layer mouseup @10"}));
@@ -293,8 +293,8 @@ TEST_F(UILayerTest, DeletingTheLayerLeavesNoElementReachingIntoItsWorld) {
 // step and the release in the next, so the element gets its whole click.
 TEST_F(UILayerTest, ATapWithinOnePollMakesMousedownClickAndMouseup) {
     buildPanel(true);
-    pass(45, 45);             // 1: the hit test finds all three
-    pass(45, 45);             // 2: "mousein" queued
+    pass(45, 45);             // 1: the colliders are built
+    pass(45, 45);             // 2: the hit test finds all three; "mousein" queued
     pass(45, 45, true, true); // 3: the tap's press queues "mousedown"
     pass(45, 45);             // 4: its release queues "click", then "mouseup"
     pass(45, 45);             // 5
@@ -332,4 +332,26 @@ TEST_F(UILayerTest, TapsInConsecutivePollsAreAClickEachAndADoubleTapInOnePollIsO
     pass(45, 45); // 9
     EXPECT_EQ(entriesOf("button"), (std::vector<std::string>{"button mousedown @8", "button click @9",
                                                              "button mouseup @9"}));
+}
+
+// A quick player (or a slow frame): the cursor arrives on the button and taps
+// it within one poll. The hit test of that very step finds the button, so the
+// tap is its click, and the panel it came from is left at once.
+TEST_F(UILayerTest, AMoveAndATapWithinOnePollClickWhereTheCursorIsNow) {
+    buildPanel(true);
+    pass(150, 150);             // 1: off the panel; the colliders are built
+    pass(150, 150);             // 2
+    pass(45, 45, true, true);   // 3: onto the button and pressed there
+    pass(45, 45);               // 4: its release
+    pass(45, 45);               // 5
+    EXPECT_EQ(entriesOf("button"), (std::vector<std::string>{"button mousein @4", "button mousedown @4",
+                                                             "button click @5", "button mouseup @5"}));
+    // And straight off it again: the next tap belongs to the layer alone.
+    journal.clear();
+    pass(150, 150, true, true); // 6
+    pass(150, 150);             // 7
+    pass(150, 150);             // 8
+    EXPECT_EQ(entriesOf("button"), (std::vector<std::string>{"button mouseout @7"}));
+    EXPECT_EQ(entriesOf("layer"), (std::vector<std::string>{"layer mousedown @7", "layer click @8",
+                                                            "layer mouseup @8"}));
 }
