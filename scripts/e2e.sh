@@ -66,16 +66,6 @@ wait_for() {
 }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 looks_like() { below "$(differs "$@")" 12; }
-# Moves the pointer to (x, y) and waits until the box of w x h pixels there
-# changes on screen: over a button, the game draws its own cursor and the
-# button's hover picture only after it has hit-tested its interface at the new
-# place, so a click that follows lands on what lies under the pointer.
-point_at() {
-    local x=$1 y=$2 w=$3 h=$4
-    grab && cp "$WORK/screen.png" "$WORK/before-pointing.png"
-    xdotool mousemove --window "$WINDOW" "$x" "$y"
-    wait_for 30 "! below \"\$(differs \"$WORK/before-pointing.png\" --box $((x - w / 2)) $((y - h / 2)) $w $h)\" 2"
-}
 # An instant click: press and release at once.
 click() { xdotool click 1; }
 
@@ -114,8 +104,9 @@ pass "the third click shows the game with its panel"
 INFO_BOX="--at 0 $PANEL_TOP --box 8 $((PANEL_TOP + 60)) 240 140"
 below "$(differs "$TEXTURES/uiPanel.png" $INFO_BOX)" 3 || fail "the info text is not empty at the start"
 # The third build button: room.
-point_at $((2 + 36 * 2 + 2 + 16)) $((PANEL_TOP + 16 + 2 + 16)) 32 32 || fail "pointing at a build button shows nothing"
-click
+# Moved onto and clicked at once, as a quick player does: the click counts
+# where the pointer is now.
+xdotool mousemove --window "$WINDOW" $((2 + 36 * 2 + 2 + 16)) $((PANEL_TOP + 16 + 2 + 16)) click 1
 wait_for 30 '! below "$(differs "$TEXTURES/uiPanel.png" $INFO_BOX)" 3' || fail "choosing a building writes no info text"
 pass "a build button shows its building's text"
 
@@ -124,9 +115,7 @@ MONEY_BOX="--box 170 $((PANEL_TOP + 230)) 80 16"
 LOG_BOX="--box 8 $((PANEL_TOP + 320)) 240 180"
 # An empty core cell of the first floor, down and left of the tower's middle.
 VIEW_MIDDLE_X=$((256 + (WIDTH - 256) / 2))
-# The game reads the pointer's place in the same step as the click.
-xdotool mousemove --window "$WINDOW" $((VIEW_MIDDLE_X - 270)) $((HEIGHT / 2 - 40))
-click
+xdotool mousemove --window "$WINDOW" $((VIEW_MIDDLE_X - 270)) $((HEIGHT / 2 - 40)) click 1
 wait_for 30 '! below "$(differs "$WORK/before-placing.png" $MONEY_BOX)" 2' || fail "placing a room takes no money"
 below "$(differs "$WORK/before-placing.png" $LOG_BOX)" 1 || fail "the placement was refused"
 pass "a click in the view places the room and pays for it"
