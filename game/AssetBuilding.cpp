@@ -39,6 +39,25 @@ std::string firstId(const Json::Value& json, const std::string& key, const std::
     return first.asString();
 }
 
+// The tower adds these up trip after trip: past this a stat would soon be
+// infinite, which no player could read or undo.
+constexpr double largestAmount = 1.0e6;
+
+// A number of the definition (optional, 0 when absent) within largestAmount
+// either way; any other refuses the file.
+float readAmount(const Json::Value& json, const char* key, const std::string& where) {
+    const float value = orva::readFloat(json, key, 0.0f, where);
+    const Json::Value* member = orva::findMember(json, key);
+    if (member != nullptr && member->isNumeric() && !(std::fabs(member->asDouble()) <= largestAmount)) {
+        orva::refuseValue(where, "\"" + std::string(key) + "\"",
+                          "a number from -" + orva::numberText(largestAmount) + " to " +
+                              orva::numberText(largestAmount),
+                          *member, "Fix the value.");
+        return 0.0f;
+    }
+    return value;
+}
+
 void writeEffect(std::ostringstream& text, bool lost, float amount, const char* unit) {
     text << (lost ? "-" : "+") << std::abs(amount) << unit << "\n";
 }
@@ -50,9 +69,9 @@ AssetBuilding::AssetBuilding(Json::Value json, Scenario* scenario) : Asset(json,
     support = orva::readBool(json, "support", false, where);
     empty = orva::readBool(json, "empty", false, where);
     aerial = orva::readBool(json, "aerial", false, where);
-    capacity = orva::readFloat(json, "capacity", 0.0f, where);
-    cost = orva::readFloat(json, "cost", 0.0f, where);
-    weight = orva::readFloat(json, "weight", 0.0f, where);
+    capacity = readAmount(json, "capacity", where);
+    cost = readAmount(json, "cost", where);
+    weight = readAmount(json, "weight", where);
     const std::string text = orva::readString(json, "description", "", where);
     readGenerators(json, where);
     description = describeEffects(cost, weight, capacity, foodGen, moraleGen, moneyGen, text);
@@ -108,9 +127,9 @@ void AssetBuilding::readGenerators(const Json::Value& json, const std::string& w
         return;
     }
     const std::string generatesWhere = where + ", \"generates\"";
-    foodGen = orva::readFloat(*generates, "food", 0.0f, generatesWhere);
-    moraleGen = orva::readFloat(*generates, "morale", 0.0f, generatesWhere);
-    moneyGen = orva::readFloat(*generates, "money", 0.0f, generatesWhere);
+    foodGen = readAmount(*generates, "food", generatesWhere);
+    moraleGen = readAmount(*generates, "morale", generatesWhere);
+    moneyGen = readAmount(*generates, "money", generatesWhere);
 }
 
 void AssetBuilding::buildVariants(const Json::Value& json, const std::string& where) {

@@ -72,6 +72,9 @@ void NodeBulletBody::createRigidBody(float mass, short group, short mask) {
                   (shape == nullptr ? "collision shape" : "physics world") + "; no body made");
         return;
     }
+    // A node is one body: a second call replaces the first, which would
+    // otherwise stay in the world with nothing left to free it.
+    deleteRigidBody();
     collisionGroup = group;
     collisionMask = mask;
 

@@ -81,6 +81,21 @@ TEST_F(BadBuildingTest, AValueOfTheWrongKindRefusesTheFileNamingTheBuildingTheKe
         SCOPED_TRACE(c.members);
         EXPECT_EQ(errorsReading(c.members), Texts{c.error});
     }
+    // Amounts past a million either way, which trips would soon make infinite.
+    const std::string bounds = " must be a number from -1000000 to 1000000, not ";
+    const std::vector<Case> huge = {
+        {R"("cost": 1e308)", where + R"("cost")" + bounds + "1e+308" + refused + "Fix the value."},
+        {R"("weight": -2000000)", where + R"("weight")" + bounds + "-2000000" + refused + "Fix the value."},
+        {R"("capacity": 1e39)", where + R"("capacity")" + bounds + "1e+39" + refused + "Fix the value."},
+        {R"("generates": {"food": 1e300})",
+         R"(Asset "room" (building) in "assets/buildings.json", "generates": "food")" + bounds + "1e+300" +
+             refused + "Fix the value."},
+    };
+    for (const Case& c : huge) {
+        SCOPED_TRACE(c.members);
+        EXPECT_EQ(errorsReading(c.members), Texts{c.error});
+    }
+    EXPECT_EQ(errorsReading(R"("cost": 1000000, "weight": -1000000, "generates": {"money": -1000000})"), Texts{});
     // Values the JSON library converts are read as it converts them, without a word.
     EXPECT_EQ(errorsReading(R"("cost": 10, "support": 1, "weight": true, "description": 5)"), Texts{});
 }

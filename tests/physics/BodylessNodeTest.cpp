@@ -81,3 +81,17 @@ TEST(BodylessNodeTest, ABodyIsMadeOnlyWithAShapeAndAWorld) {
     expectVec3(shapeless.getBodyCenter(), glm::vec3(1.0f, 2.0f, 3.0f));
     EXPECT_TRUE(log.entries().empty());
 }
+
+// A second body replaces the first: the world holds one, and the first is
+// freed (the sanitizer build sees a leak otherwise).
+TEST(BodylessNodeTest, ASecondBodyReplacesTheFirst) {
+    BulletWorld world(glm::vec3(0.0f, -9.8f, 0.0f));
+    NodeBulletBody node(&world);
+    node.shape = new btBoxShape(btVector3(0.5f, 0.5f, 0.5f));
+    node.createRigidBody(1.0f, 1, -1);
+    node.createRigidBody(0.0f, 2, 4);
+    EXPECT_EQ(world.world->getNumCollisionObjects(), 1);
+    ASSERT_NE(node.body, nullptr);
+    EXPECT_EQ(world.world->getCollisionObjectArray()[0], node.body);
+    EXPECT_EQ(node.body->getBroadphaseHandle()->m_collisionFilterGroup, 2);
+}
