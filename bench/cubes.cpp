@@ -3,12 +3,12 @@
 // and the buffer swap, with the swap interval 0, outside the fixed-step loop.
 // Prints one block of figures per N, and a hash of the last frame's pixels so
 // that two builds can be shown to draw the same picture.
+#include "BenchWindow.h"
 #include "CubeField.h"
 #include "GLCallCounter.h"
 
 #include "app/Game.h"
 #include "core/Configuration.h"
-#include "core/Platform.h"
 #include "core/Step.h"
 #include "core/Transform.h"
 
@@ -16,7 +16,6 @@
 #include <GLFW/glfw3.h>
 #include <stb/stb_image_write.h>
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,11 +27,6 @@ namespace {
 
 constexpr int frameWidth = 1280;
 constexpr int frameHeight = 720;
-
-double nowMs() {
-    using Clock = std::chrono::steady_clock;
-    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
-}
 
 // CPU time of this thread: the engine's own work and the driver's front end,
 // without the renderer's threads, and less disturbed by a busy machine.
@@ -150,26 +144,11 @@ int main(int argc, char** argv) {
         counts = {100, 1000, 5000};
     }
 
-    if (!glfwInit()) {
-        std::fprintf(stderr, "GLFW could not start (is DISPLAY set?)\n");
-        return 1;
-    }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(frameWidth, frameHeight, "cubes", nullptr, nullptr);
+    GLFWwindow* window = openBenchWindow(frameWidth, frameHeight, "cubes", {{GLFW_RESIZABLE, GLFW_FALSE}});
     if (window == nullptr) {
-        std::fprintf(stderr, "no window\n");
-        glfwTerminate();
-        return 1;
-    }
-    glfwMakeContextCurrent(window);
-    glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK) {
-        std::fprintf(stderr, "GLEW could not start\n");
         return 1;
     }
     glfwSwapInterval(0);
-    orva::window = window;
     // The engine's configured defaults.
     orva::config.fps = 60.0;
     orva::config.scaleModeMagDefault = GL_LINEAR;
@@ -181,9 +160,6 @@ int main(int argc, char** argv) {
         measure(count, frames > 0 ? frames : std::clamp(200000 / std::max(count, 1), 60, 400));
     }
 
-    Transform::releaseIndicator();
-    orva::window = nullptr;
-    glfwDestroyWindow(window);
-    glfwTerminate();
+    closeBenchWindow(window);
     return 0;
 }

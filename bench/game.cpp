@@ -14,6 +14,7 @@
 #include "MY_ResourceManager.h"
 #include "MY_Scene_Main.h"
 
+#include "BenchWindow.h"
 #include "GLCallCounter.h"
 
 #include "app/Engine.h"
@@ -28,7 +29,6 @@
 #include <stb/stb_image_write.h>
 #include <sys/resource.h>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,11 +36,6 @@
 #include <vector>
 
 namespace {
-
-double nowMs() {
-    using Clock = std::chrono::steady_clock;
-    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
-}
 
 double percentile(std::vector<double> values, double share) {
     std::sort(values.begin(), values.end());

@@ -5,17 +5,17 @@
 // requests (every measurement and placement asks the font once), the time of
 // the first layout (new glyph elements made) and of the second (pooled ones
 // reused), and the peak memory of the process so far.
+#include "BenchWindow.h"
+#include "LongText.h"
+
 #include "core/Platform.h"
-#include "core/Transform.h"
 #include "rendering/Font.h"
 #include "shaders/ComponentShaderText.h"
 #include "ui/NodeUI.h"
 #include "ui/TextArea.h"
 #include "ui/TextLabel.h"
 
-#include <GL/glew.h>
 #include <GLFW/glfw3.h>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,31 +24,15 @@
 
 namespace {
 
-double nowMs() {
-    using Clock = std::chrono::steady_clock;
-    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
-}
-
 double peakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// Words of one to nine letters, each followed by a space.
-std::wstring prose(std::size_t length) {
-    std::wstring text;
-    text.reserve(length + 10);
-    for (std::size_t word = 0; text.size() < length; ++word) {
-        text.append(1 + word % 9, static_cast<wchar_t>(L'a' + word % 26));
-        text += L' ';
-    }
-    text.resize(length);
-    return text;
-}
-
 void measure(Font* font, Shader* shader, std::size_t length) {
-    const std::wstring text = prose(length);
+    std::wstring text = prose(length);
+    text.resize(length); // exactly the size asked for
     auto* area = new TextArea(nullptr, font, shader);
     area->setPixelWidth(248.0f);
     area->setWrapMode(TextLabel::WORD_WRAP);
@@ -60,10 +44,7 @@ void measure(Font* font, Shader* shader, std::size_t length) {
     const double again = nowMs();
     area->setText(text);
     const double second = nowMs() - again;
-    std::size_t glyphs = 0;
-    for (const TextLabel* line : area->usedLines) {
-        glyphs += line->usedGlyphs.size();
-    }
+    const std::size_t glyphs = glyphsShown(*area);
     std::printf("%8zu characters: %4zu lines, %5zu glyph elements, %6llu glyph requests, first %7.1f ms, "
                 "again %6.1f ms, peak memory %6.1f MB\n",
                 length, area->usedLines.size(), glyphs, static_cast<unsigned long long>(requests), first, second,
@@ -81,25 +62,14 @@ int main(int argc, char** argv) {
     if (lengths.empty()) {
         lengths = {1u << 10, 1u << 16, 1u << 20};
     }
-    if (!glfwInit()) {
-        std::fprintf(stderr, "GLFW could not start (is DISPLAY set?)\n");
-        return 1;
-    }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(640, 480, "long text", nullptr, nullptr);
+    GLFWwindow* window = openBenchWindow(640, 480, "long text", {{GLFW_VISIBLE, GLFW_FALSE}});
     if (window == nullptr) {
-        std::fprintf(stderr, "no window\n");
-        glfwTerminate();
         return 1;
     }
-    glfwMakeContextCurrent(window);
-    glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK || FT_Init_FreeType(&orva::freeTypeLibrary) != 0) {
-        std::fprintf(stderr, "GLEW or FreeType could not start\n");
+    if (FT_Init_FreeType(&orva::freeTypeLibrary) != 0) {
+        std::fprintf(stderr, "FreeType could not start\n");
         return 1;
     }
-    orva::window = window;
 
     auto* shader = new ComponentShaderText(true);
     shader->incrementReferenceCount();
@@ -116,11 +86,8 @@ int main(int argc, char** argv) {
     delete font;
     shader->decrementAndDelete();
     NodeUI::releaseSharedResources();
-    Transform::releaseIndicator();
     FT_Done_FreeType(orva::freeTypeLibrary);
     orva::freeTypeLibrary = nullptr;
-    orva::window = nullptr;
-    glfwDestroyWindow(window);
-    glfwTerminate();
+    closeBenchWindow(window);
     return 0;
 }

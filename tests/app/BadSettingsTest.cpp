@@ -6,6 +6,7 @@
 #include "GameWindowTest.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
+#include "SettingsFileTest.h"
 #include "XServerTurn.h"
 
 #include "app/Display.h"
@@ -37,25 +38,9 @@ namespace {
 using orva::Configuration;
 using Texts = std::vector<std::string>;
 
-const char* const kPath = "data/config.json";
 const std::string kNamed = "Settings file \"data/config.json\": ";
 
-class BadSettingsTest : public testing::Test {
-protected:
-    ScratchDir scratch;
-    LogCapture log;
-
-    void SetUp() override { std::filesystem::create_directory("data"); }
-
-    Configuration loadText(const std::string& text) {
-        scratch.write(kPath, text);
-        Configuration c;
-        c.load(kPath);
-        return c;
-    }
-    Texts errors() const { return log.texts(Log::Level::Error); }
-    Texts warnings() const { return log.texts(Log::Level::Warning); }
-};
+class BadSettingsTest : public SettingsFileTest {};
 
 } // namespace
 
@@ -311,7 +296,7 @@ TEST(BadSettingsStartTest, AWindowLargerThanTheMonitorIsFittedToItWithAWarning) 
         SCOPED_TRACE(c.config);
         ScratchDir dir;
         LogCapture log;
-        dir.write(kPath, c.config);
+        dir.write(SettingsFileTest::kPath, c.config);
         orva::initialize();
         ASSERT_NE(orva::window, nullptr);
         int w = 0;
@@ -331,7 +316,7 @@ TEST(BadSettingsStartTest, ARefusedResolutionOpensTheDefaultWindowWhenTheProgram
     XServerTurn turn;
     ScratchDir dir;
     LogCapture log;
-    dir.write(kPath, R"({"resolution": {"x": -5, "y": -5}, "fps": 1e308})");
+    dir.write(SettingsFileTest::kPath, R"({"resolution": {"x": -5, "y": -5}, "fps": 1e308})");
     orva::initialize();
     ASSERT_NE(orva::window, nullptr);
     int w = 0;
@@ -348,7 +333,7 @@ TEST(BadSettingsStartTest, ANegativeResolutionEndsTheStartNamingTheKeyBeforeGlfw
     for (const char* config : {R"({"resolution": {"x": -5, "y": -5}})", R"({"resolution": {"x": -5, "y": 600}})"}) {
         SCOPED_TRACE(config);
         ScratchDir dir;
-        dir.write(kPath, config);
+        dir.write(SettingsFileTest::kPath, config);
         EXPECT_EXIT(
             {
                 Log::throwOnError = true;

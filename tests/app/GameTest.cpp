@@ -1,8 +1,7 @@
 #include "GLContext.h"
 #include "LogCapture.h"
-#include "ScratchDir.h"
+#include "RunningGameTest.h"
 #include "TestSplash.h"
-#include "XServerTurn.h"
 
 #include "core/Configuration.h"
 #include "app/Engine.h"
@@ -279,16 +278,9 @@ public:
     }
 };
 
-TEST(MainLoop, RunsUntilTheWindowIsAskedToCloseThenShutsDown) {
-    XServerTurn turn;
-    ScratchDir folder;
-    LogCapture log;
-    orva::initialize();
-    auto* game = new SplashlessGame("game", nullptr, true);
-    auto* scene = new ClosingScene(game);
-    game->scenes["game"] = scene;
-    game->currentScene = scene;
-    game->init();
+using MainLoop = RunningGameTest<ClosingScene>;
+
+TEST_F(MainLoop, RunsUntilTheWindowIsAskedToCloseThenShutsDown) {
     int passes = 0;
     while (game->isRunning && passes < 100000000) {
         game->runLoopPass();
@@ -298,8 +290,7 @@ TEST(MainLoop, RunsUntilTheWindowIsAskedToCloseThenShutsDown) {
     EXPECT_EQ(scene->updates, 3);
     // The first step of a fresh loop carries the start-up time; the rest follow the clock.
     EXPECT_GE(orva::step.cycles, 3u);
-    delete game;
-    orva::destruct();
+    shutDown();
 
     EXPECT_EQ(orva::window, nullptr);
     const auto infos = log.texts(Log::Level::Info);

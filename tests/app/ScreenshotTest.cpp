@@ -2,9 +2,10 @@
 #include "GameWindowTest.h"
 #include "LogCapture.h"
 #include "ProbeNode.h"
+#include "RunningGameTest.h"
 #include "ScratchDir.h"
 #include "TestSplash.h"
-#include "XServerTurn.h"
+#include "X11Window.h"
 
 #include "app/Engine.h"
 #include "core/FileUtils.h"
@@ -25,12 +26,8 @@
 #include <string>
 #include <vector>
 
-#include <X11/Xlib.h>
+#include <X11/X.h>
 #include <X11/keysym.h>
-
-// From GLFW's native access (its header also wants the XRandR headers).
-extern "C" Display* glfwGetX11Display(void);
-extern "C" Window glfwGetX11Window(GLFWwindow* window);
 
 namespace {
 
@@ -242,38 +239,10 @@ TEST_F(ScreenshotTest, AShotWithoutMemoryIsReportedAndNothingIsWritten) {
               std::vector<std::string>{"Screenshot of 64 x 64 pixels could not be allocated."});
 }
 
-namespace {
-
-// Sends a key event to the window, as the X server would for the player.
-void sendKey(GLFWwindow* window, KeySym symbol, int type) {
-    Display* display = glfwGetX11Display();
-    XKeyEvent event{};
-    event.type = type;
-    event.display = display;
-    event.window = glfwGetX11Window(window);
-    event.root = DefaultRootWindow(display);
-    event.subwindow = None;
-    event.time = CurrentTime;
-    event.same_screen = True;
-    event.keycode = XKeysymToKeycode(display, symbol);
-    XSendEvent(display, event.window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
-               reinterpret_cast<XEvent*>(&event));
-    XFlush(display);
-}
-
-} // namespace
+using RunningGameScreenshot = RunningGameTest<TwoToneScene>;
 
 // The whole way from the X server's key event through the loop to the file.
-TEST(RunningGameScreenshot, F12WritesThePictureOnScreen) {
-    XServerTurn turn;
-    ScratchDir folder;
-    LogCapture log;
-    orva::initialize();
-    auto* game = new SplashlessGame("game", nullptr, true);
-    auto* scene = new TwoToneScene(game);
-    game->scenes["game"] = scene;
-    game->currentScene = scene;
-    game->init();
+TEST_F(RunningGameScreenshot, F12WritesThePictureOnScreen) {
     int width = 0;
     int height = 0;
     glfwGetFramebufferSize(orva::window, &width, &height);
@@ -309,24 +278,11 @@ TEST(RunningGameScreenshot, F12WritesThePictureOnScreen) {
     EXPECT_EQ(at(10, 10)[0], 0);
     EXPECT_EQ(at(10, 50)[0], 255);
     EXPECT_EQ(at(10, 50)[2], 0);
-
-    delete game;
-    orva::destruct();
 }
 
 // Quick taps of F12, each press sent with its release as a quick key press
 // arrives, a few steps apart: every tap writes its own shot.
-TEST(RunningGameScreenshot, EveryTapOfF12WritesAShot) {
-    XServerTurn turn;
-    ScratchDir folder;
-    LogCapture log;
-    orva::initialize();
-    auto* game = new SplashlessGame("game", nullptr, true);
-    auto* scene = new TwoToneScene(game);
-    game->scenes["game"] = scene;
-    game->currentScene = scene;
-    game->init();
-
+TEST_F(RunningGameScreenshot, EveryTapOfF12WritesAShot) {
     const std::vector<std::uint64_t> tapSteps = {3, 8, 13, 18, 23};
     std::size_t taps = 0;
     for (int pass = 0; pass < 100000000 && orva::step.cycles < 30; ++pass) {
@@ -338,7 +294,4 @@ TEST(RunningGameScreenshot, EveryTapOfF12WritesAShot) {
         }
     }
     EXPECT_EQ(filesIn("data/screenshots").size(), tapSteps.size());
-
-    delete game;
-    orva::destruct();
 }

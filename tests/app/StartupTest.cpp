@@ -9,6 +9,7 @@
 #include "LogCapture.h"
 #include "PrivateXServer.h"
 #include "ScratchDir.h"
+#include "X11Window.h"
 #include "XServerTurn.h"
 
 #include <gtest/gtest.h>
@@ -23,22 +24,7 @@
 
 #include <X11/Xlib.h>
 
-// From GLFW's native access (its header also wants the XRandR headers).
-extern "C" Display* glfwGetX11Display(void);
-extern "C" Window glfwGetX11Window(GLFWwindow* window);
-
 namespace {
-
-// The window's title as the X server holds it.
-std::string windowTitle(GLFWwindow* window) {
-    char* name = nullptr;
-    std::string title;
-    if (XFetchName(glfwGetX11Display(), glfwGetX11Window(window), &name) != 0 && name != nullptr) {
-        title = name;
-        XFree(name);
-    }
-    return title;
-}
 
 // The callbacks installed on the window: GLFW answers a setter with the one
 // it replaces, which is put straight back.
@@ -488,26 +474,6 @@ std::vector<int> focusReports;
 void reportingFocusCallback(GLFWwindow* window, int focused) {
     focusReports.push_back(focused);
     orva::focusCallback(window, focused);
-}
-
-// A left click as the X server delivers an instant one: press and release at once.
-void sendClick(GLFWwindow* window, int x, int y) {
-    Display* display = glfwGetX11Display();
-    for (int type : {ButtonPress, ButtonRelease}) {
-        XButtonEvent event{};
-        event.type = type;
-        event.display = display;
-        event.window = glfwGetX11Window(window);
-        event.root = DefaultRootWindow(display);
-        event.time = CurrentTime;
-        event.x = x;
-        event.y = y;
-        event.button = Button1;
-        event.same_screen = True;
-        XSendEvent(display, event.window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
-                   reinterpret_cast<XEvent*>(&event));
-    }
-    XFlush(display);
 }
 
 } // namespace

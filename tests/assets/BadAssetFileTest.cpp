@@ -7,12 +7,12 @@
 #include "GLContext.h"
 #include "JsonText.h"
 #include "LogCapture.h"
+#include "ScenarioFolders.h"
 #include "ScratchDir.h"
 
 #include "app/Engine.h"
 #include "assets/AssetTextureSampler.h"
 #include "assets/ObjLoader.h"
-#include "assets/ResourceManager.h"
 #include "assets/Scenario.h"
 #include "audio/NodeOpenAL.h"
 #include "core/Log.h"
@@ -75,29 +75,9 @@ void makeSpoiled(const AssetFolders& folders, const Spoiled& s, const std::strin
     }
 }
 
-// A GL context, FreeType and the audio device, for the default assets that
-// the first scenario makes.
-class BadAssetFileTest : public GLContextTest {
-protected:
-    AssetFolders folders;
-    LogCapture log;
-    std::vector<std::unique_ptr<Scenario>> scenarios;
-
-    void SetUp() override {
-        GLContextTest::SetUp();
-        ASSERT_EQ(FT_Init_FreeType(&orva::freeTypeLibrary), 0);
-    }
-    void TearDown() override {
-        scenarios.clear();
-        ResourceManager::destruct();
-        Scenario::destructDefaultAssets();
-        FT_Done_FreeType(orva::freeTypeLibrary);
-        orva::freeTypeLibrary = nullptr;
-        orva::closeDevice();
-        GLContextTest::TearDown();
-    }
-    Texts errors() const { return log.texts(Log::Level::Error); }
-};
+// The GL context, FreeType and the audio device are there for the default
+// assets that the first scenario makes.
+class BadAssetFileTest : public ScenarioFolderTest {};
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1,17 +1,12 @@
-#include "AssetFolders.h"
-#include "GLContext.h"
-#include "LogCapture.h"
+#include "ScenarioFolders.h"
 
 #include "assets/AssetFont.h"
 #include "assets/Scenario.h"
-#include "audio/NodeOpenAL.h"
 #include "core/Configuration.h"
-#include "core/Platform.h"
 #include "rendering/Font.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,41 +16,41 @@ using Texts = std::vector<std::string>;
 
 const std::string refused = "; the file is refused. ";
 
+// The error refusing "assets/bad.json" for a value of the wrong kind in what
+// (an asset, or an entry without a usable id), and the default that would
+// stand in were the program to go on.
+std::string refusal(const std::string& what, const std::string& problem, const std::string& fallback) {
+    return what + " in \"assets/bad.json\": " + problem + refused +
+           "Fix the value, or remove the key for the default " + fallback + ".";
+}
+
+// A scenario file holding the entry alone.
+std::string scenarioOf(const std::string& entry) {
+    return "{\"assets\": [" + entry + "]}";
+}
+
+// The font "FONT" of the engine's own face at that size.
+std::string fontEntry(const std::string& size) {
+    return R"({"id": "FONT", "type": "font", "size": ")" + size +
+           R"(", "src": "../engine basics/OpenSans-Regular.ttf"})";
+}
+
 } // namespace
 
 // A scenario file of one entry, read as the game reads its own, in the game's
 // folders with a GL context, FreeType and the audio device.
-class BadEntryTest : public GLContextTest {
+class BadEntryTest : public ScenarioFolderTest {
 protected:
-    AssetFolders folders;
-    LogCapture log;
-
     void SetUp() override {
-        GLContextTest::SetUp();
-        ASSERT_EQ(FT_Init_FreeType(&orva::freeTypeLibrary), 0);
+        ScenarioFolderTest::SetUp();
         orva::config.generateMipmapsDefault = false;
         orva::config.scaleModeMagDefault = GL_NEAREST;
         orva::config.scaleModeMinDefault = GL_NEAREST;
     }
 
-    void TearDown() override {
-        Scenario::destructDefaultAssets();
-        FT_Done_FreeType(orva::freeTypeLibrary);
-        orva::freeTypeLibrary = nullptr;
-        orva::closeDevice();
-        GLContextTest::TearDown();
-    }
-
-    // The errors of reading "assets/bad.json" holding the entry alone; the
-    // scenario is loaded, unloaded and deleted, which must not fail either.
+    // The errors of reading "assets/bad.json" holding the entry alone.
     Texts errorsReading(const std::string& entry) {
-        folders.write("assets/bad.json", "{\"assets\": [" + entry + "]}");
-        log.clear();
-        auto scenario = std::make_unique<Scenario>("assets/bad.json");
-        Texts errors = log.texts(Log::Level::Error);
-        scenario->load();
-        scenario->unload();
-        return errors;
+        return errorsReadingScenario(folders, log, "assets/bad.json", scenarioOf(entry));
     }
 };
 
@@ -66,37 +61,28 @@ TEST_F(BadEntryTest, AValueOfTheWrongKindRefusesTheFileNamingTheAssetTheKeyAndTh
         const char* entry;
         std::string error;
     };
-    const std::string fix = "Fix the value, or remove the key for the default ";
     const std::vector<Case> cases = {
         {R"({"id": "t", "type": "texture", "nineSliced": "yes"})",
-         R"(Asset "t" (texture) in "assets/bad.json": "nineSliced" must be true or false, not "yes")" + refused +
-             fix + "false."},
+         refusal(R"(Asset "t" (texture))", R"("nineSliced" must be true or false, not "yes")", "false")},
         {R"({"id": "t", "type": "texture", "src": {"file": "a.png"}})",
-         R"(Asset "t" (texture) in "assets/bad.json": "src" must be a string, not an object)" + refused + fix +
-             "\"NO_TEXTURE\"."},
+         refusal(R"(Asset "t" (texture))", R"("src" must be a string, not an object)", "\"NO_TEXTURE\"")},
         {R"({"id": "t", "type": "textureSampler", "generateMipmaps": [true]})",
-         R"(Asset "t" (textureSampler) in "assets/bad.json": "generateMipmaps" must be true or false, not a list)" +
-             refused + fix + "false."},
+         refusal(R"(Asset "t" (textureSampler))", R"("generateMipmaps" must be true or false, not a list)", "false")},
         {R"({"id": "a", "type": "audio", "stream": "no"})",
-         R"(Asset "a" (audio) in "assets/bad.json": "stream" must be true or false, not "no")" + refused + fix +
-             "false."},
+         refusal(R"(Asset "a" (audio))", R"("stream" must be true or false, not "no")", "false")},
         {R"({"id": "a", "type": "audio", "category": ["music"]})",
-         R"(Asset "a" (audio) in "assets/bad.json": "category" must be a string, not a list)" + refused + fix +
-             "\"other\"."},
+         refusal(R"(Asset "a" (audio))", R"("category" must be a string, not a list)", "\"other\"")},
         {R"({"id": "f", "type": "font", "antiAliased": "yes"})",
-         R"(Asset "f" (font) in "assets/bad.json": "antiAliased" must be true or false, not "yes")" + refused + fix +
-             "false."},
+         refusal(R"(Asset "f" (font))", R"("antiAliased" must be true or false, not "yes")", "false")},
         {R"({"id": "f", "type": "font", "size": {"px": 12}})",
-         R"(Asset "f" (font) in "assets/bad.json": "size" must be a string, not an object)" + refused + fix +
-             "\"5%\"."},
+         refusal(R"(Asset "f" (font))", R"("size" must be a string, not an object)", "\"5%\"")},
         {R"({"id": "m", "type": "mesh", "src": [1]})",
-         R"(Asset "m" (mesh) in "assets/bad.json": "src" must be a string, not a list)" + refused + fix +
-             "\"NO_MESH\"."},
+         refusal(R"(Asset "m" (mesh))", R"("src" must be a string, not a list)", "\"NO_MESH\"")},
         {R"({"id": "c", "type": "conversation", "dialogue": 5})",
          R"(Conversation "c" in "assets/bad.json": "dialogue" must be a list, not 5)" + refused +
              "Fix the value, or remove the key for none."},
         {R"({"id": ["t"], "type": "texture", "src": "../engine basics/img_zarnel.jpg"})",
-         R"(Asset entry in "assets/bad.json": "id" must be a string, not a list)" + refused + fix + "\"NO_ID\"."},
+         refusal("Asset entry", R"("id" must be a string, not a list)", "\"NO_ID\"")},
         {R"(7)", R"(Scenario "assets/bad.json": "assets"[0] must be an object, not 7)" + refused +
                      "Fix the entry or remove it."},
     };
@@ -111,10 +97,9 @@ TEST_F(BadEntryTest, AFontSizeOfZeroNegativeOrHugeRefusesTheFileNamingTheAsset) 
     for (const char* size : {"0px", "-12px", "0.5px", "501px", "1e9px", "0pt", "-3pt", "400pt", "0%", "-5%",
                              "0.4%", "60%", "100%", "nanpx", "infpx", "px", "big"}) {
         SCOPED_TRACE(size);
-        const Texts errors = errorsReading(std::string(R"({"id": "FONT", "type": "font", "size": ")") + size +
-                                           R"(", "src": "../engine basics/OpenSans-Regular.ttf"})");
-        EXPECT_EQ(errors, Texts{R"(Asset "FONT" (font) in "assets/bad.json": "size" must be )" + range + ", not \"" +
-                                size + "\"" + refused + "Fix the value, or remove the key for the default \"5%\"."});
+        const Texts errors = errorsReading(fontEntry(size));
+        EXPECT_EQ(errors, Texts{refusal(R"(Asset "FONT" (font))",
+                                        "\"size\" must be " + range + ", not \"" + size + "\"", "\"5%\"")});
     }
     // Every size that shows text keeps its reading, the ends of each range included.
     struct Accepted {
@@ -134,15 +119,12 @@ TEST_F(BadEntryTest, AFontSizeOfZeroNegativeOrHugeRefusesTheFileNamingTheAsset) 
         EXPECT_FLOAT_EQ(read.value, c.value);
         EXPECT_EQ(read.unit, c.unit);
         EXPECT_TRUE(AssetFont::sizeInRange(read));
-        EXPECT_EQ(errorsReading(std::string(R"({"id": "FONT", "type": "font", "size": ")") + c.size +
-                                R"(", "src": "../engine basics/OpenSans-Regular.ttf"})"),
-                  Texts{});
+        EXPECT_EQ(errorsReading(fontEntry(c.size)), Texts{});
     }
 }
 
 TEST_F(BadEntryTest, InTheGameAFontSizeOfZeroEndsTheStartWithTheReason) {
-    folders.write("assets/bad.json", R"({"assets": [{"id": "FONT", "type": "font", "size": "0px",
-                                                     "src": "../engine basics/OpenSans-Regular.ttf"}]})");
+    folders.write("assets/bad.json", scenarioOf(fontEntry("0px")));
     Log::throwOnError = true;
     EXPECT_EXIT(Scenario("assets/bad.json"), testing::ExitedWithCode(1),
                 R"(Asset "FONT" \(font\) in "assets/bad\.json": "size" must be .*, not "0px"; the file is refused\.)");

@@ -29,6 +29,7 @@
 #include "AssetFolders.h"
 #include "GLContext.h"
 #include "LogCapture.h"
+#include "ScenarioFolders.h"
 #include "XServerTurn.h"
 
 #include <AL/al.h>
@@ -148,31 +149,14 @@ void writeEveryTypeFixture(const AssetFolders& folders) {
 
 } // namespace
 
-// Scenarios in a scratch copy of the game's folders, with the GL context,
-// FreeType and the audio device their assets need.
-class ScenarioTest : public GLContextTest {
+// Scenarios with the recording asset types registered.
+class ScenarioTest : public ScenarioFolderTest {
 protected:
-    AssetFolders folders;
-    LogCapture log;
-    std::vector<std::unique_ptr<Scenario>> scenarios;
-
     void SetUp() override {
-        GLContextTest::SetUp();
-        ASSERT_EQ(FT_Init_FreeType(&orva::freeTypeLibrary), 0);
+        ScenarioFolderTest::SetUp();
         journal.clear();
         ASSERT_TRUE(Asset::registerType("record", JournalAsset::create));
         ASSERT_TRUE(Asset::registerType("tally", JournalAsset::create));
-    }
-
-    // Everything with GL or AL names goes while the context and the device exist.
-    void TearDown() override {
-        scenarios.clear();
-        ResourceManager::destruct();
-        Scenario::destructDefaultAssets();
-        FT_Done_FreeType(orva::freeTypeLibrary);
-        orva::freeTypeLibrary = nullptr;
-        orva::closeDevice();
-        GLContextTest::TearDown();
     }
 
     Scenario* build(const std::string& path) {
@@ -184,9 +168,6 @@ protected:
         folders.write(path, content);
         return build(path);
     }
-
-    std::vector<std::string> warnings() const { return log.texts(Log::Level::Warning); }
-    std::vector<std::string> errors() const { return log.texts(Log::Level::Error); }
 
     static std::vector<std::string> filed(const Scenario& scenario) {
         std::vector<std::string> names;

@@ -3,6 +3,7 @@
 #include "JsonText.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
+#include "SettingsFileTest.h"
 
 #include <ctime>
 #include <filesystem>
@@ -14,8 +15,6 @@
 using orva::Configuration;
 
 namespace {
-
-const char* const kPath = "data/config.json";
 
 std::string toText(const Json::Value& root) {
     Json::StreamWriterBuilder builder;
@@ -73,23 +72,7 @@ std::map<std::string, float> defaultGains() {
     return {{"master", 1.0f}, {"music", 1.0f}, {"other", 1.0f}, {"sfx", 1.0f}, {"voice", 1.0f}};
 }
 
-class ConfigurationTest : public testing::Test {
-protected:
-    ScratchDir scratch;
-    LogCapture log;
-
-    void SetUp() override { std::filesystem::create_directory("data"); }
-
-    // Loads a fresh configuration from the given file text.
-    Configuration loadText(const std::string& text) {
-        scratch.write(kPath, text);
-        Configuration c;
-        c.load(kPath);
-        return c;
-    }
-
-    std::vector<std::string> errors() const { return log.texts(Log::Level::Error); }
-};
+class ConfigurationTest : public SettingsFileTest {};
 
 TEST_F(ConfigurationTest, FirstStartWritesTheDefaultsAndLoadsThem) {
     Configuration c;

@@ -2,6 +2,7 @@
 
 #include "AssetBuilding.h"
 #include "MY_ResourceManager.h"
+#include "ScenarioFolders.h"
 
 #include "assets/Asset.h"
 #include "assets/Scenario.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,16 +35,11 @@ protected:
     }
 
     // The errors of reading a definition of the room with the members given
-    // besides a mesh; it is loaded and unloaded too.
+    // besides a mesh.
     Texts errorsReading(const std::string& members) {
-        folders.write("assets/buildings.json", R"({"assets": [{"id": "room", "type": "building", )" + members +
-                                                   R"(, "meshes": ["triangle"]}]})");
-        log.clear();
-        auto buildings = std::make_unique<Scenario>("assets/buildings.json");
-        Texts found = errors();
-        buildings->load();
-        buildings->unload();
-        return found;
+        return errorsReadingScenario(folders, log, "assets/buildings.json",
+                                     R"({"assets": [{"id": "room", "type": "building", )" + members +
+                                         R"(, "meshes": ["triangle"]}]})");
     }
 };
 

@@ -2,22 +2,12 @@
 #include "PixelTexture.h"
 #include "TestSplash.h"
 
-#include "audio/NodeOpenAL.h"
 #include "audio/OpenAL_SoundSimple.h"
-#include "core/Configuration.h"
-#include "core/Event.h"
-#include "core/EventManager.h"
-#include "core/Keyboard.h"
-#include "core/MatrixStack.h"
-#include "core/Mouse.h"
 #include "core/Platform.h"
 #include "core/Step.h"
-#include "core/Timeout.h"
 #include "core/Transform.h"
 #include "rendering/MeshEntity.h"
 #include "rendering/OrthographicCamera.h"
-#include "rendering/RenderOptions.h"
-#include "rendering/Scene.h"
 #include "splash/Scene_Splash.h"
 
 #include <cmath>
@@ -36,45 +26,15 @@ bool finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// Splash scenes of the test window; orva::window is that window unless a
-// case takes it away.
-class SplashDegenerateTest : public GLContextTest {
+// orva::window is the test window unless a case takes it away.
+class SplashDegenerateTest : public SplashTest {
 protected:
-    Game* game = nullptr;
-    Step step;
-
-    void SetUp() override {
-        GLContextTest::SetUp();
-        orva::window = window;
-        // Sampled as the pixels are, without mipmaps.
-        orva::config.scaleModeMagDefault = GL_NEAREST;
-        orva::config.scaleModeMinDefault = GL_NEAREST;
-        game = new SplashlessGame("game", new Scene(nullptr), true);
-    }
-
-    void TearDown() override {
-        delete game;
-        Keyboard::getInstance().reset();
-        Mouse::getInstance().reset();
-        Transform::releaseIndicator();
-        orva::closeDevice();
-        orva::window = nullptr;
-        GLContextTest::TearDown();
-    }
-
     // The window cleared to green, then the splash drawn over it at full alpha.
     void draw(Scene_Splash* splash) {
-        orva::Event progress("progress");
-        progress.setFloatData("progress", 0.5f);
-        splash->timeout->eventManager->dispatchEvent(&progress);
-        glViewport(0, 0, width, height);
+        progress(splash, 0.5f);
         glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        MatrixStack matrixStack;
-        RenderOptions renderOptions;
-        renderOptions.viewPortWidth = width;
-        renderOptions.viewPortHeight = height;
-        splash->render(&matrixStack, &renderOptions);
+        render(splash, width, height);
         glFinish();
     }
 };

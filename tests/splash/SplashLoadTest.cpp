@@ -2,22 +2,8 @@
 #include "GLContext.h"
 #include "TestSplash.h"
 
-#include "app/Game.h"
-#include "audio/NodeOpenAL.h"
-#include "core/Configuration.h"
-#include "core/Event.h"
-#include "core/EventManager.h"
-#include "core/Keyboard.h"
-#include "core/MatrixStack.h"
-#include "core/Mouse.h"
-#include "core/Platform.h"
-#include "core/Step.h"
-#include "core/Timeout.h"
-#include "core/Transform.h"
 #include "rendering/MeshEntity.h"
 #include "rendering/MeshInterface.h"
-#include "rendering/RenderOptions.h"
-#include "rendering/Scene.h"
 #include "rendering/Texture.h"
 #include "shaders/ComponentShaderBase.h"
 #include "splash/Scene_Splash.h"
@@ -36,37 +22,10 @@
 
 namespace {
 
-class SplashLoadTest : public GLContextTest {
+class SplashLoadTest : public SplashTest {
 protected:
-    Game* game = nullptr;
-
-    void SetUp() override {
-        GLContextTest::SetUp();
-        orva::window = window;
-        orva::config.scaleModeMagDefault = GL_NEAREST;
-        orva::config.scaleModeMinDefault = GL_NEAREST;
-        game = new SplashlessGame("game", nullptr, true);
-        game->scenes["game"] = new Scene(game);
-        game->currentScene = game->scenes["game"];
-    }
-
-    void TearDown() override {
-        delete game;
-        Keyboard::getInstance().reset();
-        Mouse::getInstance().reset();
-        Transform::releaseIndicator();
-        orva::closeDevice();
-        orva::window = nullptr;
-        GLContextTest::TearDown();
-    }
-
     std::vector<std::uint8_t> draw(Scene_Splash* splash) {
-        MatrixStack matrixStack;
-        RenderOptions renderOptions;
-        glViewport(0, 0, width, height);
-        renderOptions.viewPortWidth = width;
-        renderOptions.viewPortHeight = height;
-        splash->render(&matrixStack, &renderOptions);
+        render(splash, width, height);
         return readPixels(width, height);
     }
 
@@ -103,14 +62,10 @@ TEST_F(SplashLoadTest, UnloadingDeletesTheGLObjectsAndLoadingAgainDrawsTheSameFr
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scene_Splash* splash = c.make();
-        Step step;
-        step.deltaTime = 0.0;
-        splash->update(&step); // the start loads the picture
-        splash->update(&step); // and the logo fills the window
+        updateBy(splash, 0.0); // the start loads the picture
+        updateBy(splash, 0.0); // and the logo fills the window
         // Half way: the logo shows at full alpha (the engine splash's flickers a little).
-        orva::Event progress("progress");
-        progress.setFloatData("progress", 0.5f);
-        splash->timeout->eventManager->dispatchEvent(&progress);
+        progress(splash, 0.5f);
 
         splash->load();
         EXPECT_TRUE(splash->loaded);

@@ -3,24 +3,17 @@
 #include "LogCapture.h"
 #include "TestSplash.h"
 
-#include "audio/NodeOpenAL.h"
 #include "audio/OpenAL_Sound.h"
 #include "audio/OpenAL_Source.h"
-#include "core/Configuration.h"
-#include "core/Platform.h"
-#include "core/Event.h"
-#include "core/EventManager.h"
 #include "app/Game.h"
+#include "core/Configuration.h"
 #include "core/Keyboard.h"
 #include "core/Mouse.h"
 #include "core/Step.h"
-#include "core/Timeout.h"
 #include "core/Transform.h"
-#include "core/MatrixStack.h"
 #include "rendering/MeshEntity.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/OrthographicCamera.h"
-#include "rendering/RenderOptions.h"
 #include "rendering/Scene.h"
 #include "rendering/Texture.h"
 #include "shaders/ComponentShaderBase.h"
@@ -48,51 +41,13 @@ ALint stateOf(OpenAL_Sound* sound) {
     return state;
 }
 
-// A game with one first scene under "game", in the test window.
-class SplashSceneTest : public GLContextTest {
+class SplashSceneTest : public SplashTest {
 protected:
-    Game* game = nullptr;
-    Scene* first = nullptr;
-    Step step;
-
-    void SetUp() override {
-        GLContextTest::SetUp();
-        orva::window = window;
-        orva::config.scaleModeMagDefault = GL_NEAREST;
-        orva::config.scaleModeMinDefault = GL_NEAREST;
-        game = new SplashlessGame("game", nullptr, true);
-        first = new Scene(game);
-        game->scenes["game"] = first;
-        game->currentScene = first;
-    }
-
-    void TearDown() override {
-        delete game;
-        Keyboard::getInstance().reset();
-        Mouse::getInstance().reset();
-        Transform::releaseIndicator();
-        orva::closeDevice();
-        orva::window = nullptr;
-        GLContextTest::TearDown();
-    }
-
     // Inserts the splash into the chain in front of "game" and makes the chain current.
     Scene_Splash* chained(Scene_Splash* splash) {
         game->insertSplashScene(splash);
         game->init();
         return splash;
-    }
-
-    // One update of the splash, its timer advanced by seconds.
-    void updateBy(Scene_Splash* splash, double seconds) {
-        step.deltaTime = seconds;
-        splash->update(&step);
-    }
-
-    static void progress(Scene_Splash* splash, float value) {
-        orva::Event e("progress");
-        e.setFloatData("progress", value);
-        splash->timeout->eventManager->dispatchEvent(&e);
     }
 
     // The v texture coordinate of each corner of the logo's plane.
@@ -102,15 +57,6 @@ protected:
             v.push_back(vertex.v);
         }
         return v;
-    }
-
-    void draw(Scene_Splash* splash, int w, int h) {
-        MatrixStack matrixStack;
-        RenderOptions renderOptions;
-        glViewport(0, 0, w, h);
-        renderOptions.viewPortWidth = w;
-        renderOptions.viewPortHeight = h;
-        splash->render(&matrixStack, &renderOptions);
     }
 };
 
@@ -152,7 +98,7 @@ TEST_F(SplashSceneTest, LogoFillsTheWindowKeepingItsProportionsCentred) {
         EXPECT_EQ(splash->logo->childTransform->translationVector, glm::vec3(w / 2.0f, h / 2.0f, 0.0f));
 
         progress(splash, 0.5f);
-        draw(splash, w, h);
+        render(splash, w, h);
         for (const auto& at : c.onLogo) {
             const auto rgba = pixel(at[0], at[1]);
             EXPECT_EQ(rgba[0], 255) << "at " << at[0] << ", " << at[1];

@@ -1,4 +1,5 @@
-#include "UITest.h"
+#include "LongText.h"
+#include "TextAreaFixture.h"
 
 #include "rendering/Font.h"
 #include "shaders/ComponentShaderText.h"
@@ -13,48 +14,14 @@
 
 namespace {
 
-// Words of one to nine letters, each followed by a space, to at least `length` characters.
-std::wstring prose(std::size_t length) {
-    std::wstring text;
-    text.reserve(length + 10);
-    for (std::size_t word = 0; text.size() < length; ++word) {
-        text.append(1 + word % 9, static_cast<wchar_t>(L'a' + word % 26));
-        text += L' ';
-    }
-    return text;
-}
-
 const std::size_t megabyte = 1u << 20;
 
 } // namespace
 
 // The work of a layout is counted as the glyphs it asks the font for: every
 // measurement and every placement is one request.
-class LongTextTest : public UITest {
+class LongTextTest : public TextAreaFixture {
 protected:
-    Font* font = nullptr;
-
-    void SetUp() override {
-        UITest::SetUp();
-        // Every glyph 10 pixels wide.
-        font = fixedAdvanceFont(10);
-    }
-
-    std::unique_ptr<TextArea> area(float width, int mode) {
-        auto a = std::make_unique<TextArea>(nullptr, font, textShader);
-        a->setPixelWidth(width);
-        a->setWrapMode(mode);
-        return a;
-    }
-
-    static std::size_t glyphsShown(const TextArea& a) {
-        std::size_t n = 0;
-        for (const TextLabel* line : a.usedLines) {
-            n += line->usedGlyphs.size();
-        }
-        return n;
-    }
-
     // Glyph requests of one setText.
     std::uint64_t requestsFor(TextArea& a, const std::wstring& text) {
         const std::uint64_t before = font->glyphRequests;

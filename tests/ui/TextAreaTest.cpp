@@ -1,4 +1,4 @@
-#include "UITest.h"
+#include "TextAreaFixture.h"
 
 #include "core/Transform.h"
 #include "rendering/Font.h"
@@ -12,22 +12,8 @@
 #include <string>
 #include <vector>
 
-class TextAreaTest : public UITest {
+class TextAreaTest : public TextAreaFixture {
 protected:
-    Font* font = nullptr;
-
-    void SetUp() override {
-        UITest::SetUp();
-        font = fixedAdvanceFont(10);
-    }
-
-    std::unique_ptr<TextArea> area(float width, int mode) {
-        auto a = std::make_unique<TextArea>(nullptr, font, textShader);
-        a->setPixelWidth(width);
-        a->setWrapMode(mode);
-        return a;
-    }
-
     static std::vector<std::wstring> lines(const TextArea& a) {
         std::vector<std::wstring> shown;
         for (const TextLabel* line : a.usedLines) {

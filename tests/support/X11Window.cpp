@@ -1,0 +1,59 @@
+#include "X11Window.h"
+
+#include <GLFW/glfw3.h>
+#include <X11/Xlib.h>
+
+// From GLFW's native access (its header also wants the XRandR headers).
+extern "C" Display* glfwGetX11Display(void);
+extern "C" Window glfwGetX11Window(GLFWwindow* window);
+
+namespace {
+
+// An input event of that type for the window, as the server fills one in now.
+template <typename Event>
+Event eventFor(GLFWwindow* window, int type) {
+    Event event{};
+    event.type = type;
+    event.display = glfwGetX11Display();
+    event.window = glfwGetX11Window(window);
+    event.root = DefaultRootWindow(event.display);
+    event.time = CurrentTime;
+    event.same_screen = True;
+    return event;
+}
+
+template <typename Event>
+void send(Event& event, long mask) {
+    XSendEvent(event.display, event.window, True, mask, reinterpret_cast<XEvent*>(&event));
+}
+
+} // namespace
+
+std::string windowTitle(GLFWwindow* window) {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(glfwGetX11Display(), glfwGetX11Window(window), &name) != 0 && name != nullptr) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+void sendKey(GLFWwindow* window, unsigned long keySymbol, int type) {
+    auto event = eventFor<XKeyEvent>(window, type);
+    event.subwindow = None;
+    event.keycode = XKeysymToKeycode(event.display, keySymbol);
+    send(event, type == KeyPress ? KeyPressMask : KeyReleaseMask);
+    XFlush(event.display);
+}
+
+void sendClick(GLFWwindow* window, int x, int y) {
+    for (int type : {ButtonPress, ButtonRelease}) {
+        auto event = eventFor<XButtonEvent>(window, type);
+        event.x = x;
+        event.y = y;
+        event.button = Button1;
+        send(event, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
+    }
+    XFlush(glfwGetX11Display());
+}

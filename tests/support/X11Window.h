@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+struct GLFWwindow;
+
+// A GLFW window as its X server sees it: what the server holds for it, and
+// input sent through the server as the player's arrives.
+
+// The window's title as the X server holds it.
+std::string windowTitle(GLFWwindow* window);
+
+// A key event of type KeyPress or KeyRelease for the key symbol.
+void sendKey(GLFWwindow* window, unsigned long keySymbol, int type);
+
+// A left click as the X server delivers an instant one: press and release at
+// once, at x, y in the window.
+void sendClick(GLFWwindow* window, int x, int y);
