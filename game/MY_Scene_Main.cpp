@@ -443,7 +443,7 @@ void MY_Scene_Main::nextTutorialPage() {
         tutorial->setMouseEnabled(false);
         tutorial->updateEnabled = false;
         // A game with no starting tenant is over before its tutorial ends.
-        if (!ended) {
+        if (!isOver()) {
             tickTimeout->start();
             buildCursor->setVisible(true);
         }
@@ -631,7 +631,7 @@ void MY_Scene_Main::render(MatrixStack* matrixStack, RenderOptions* renderOption
 void MY_Scene_Main::tick(orva::Event*) {
     // The clock's completion may already be queued when the game ends in the
     // update after it: the timer still delivers it, but the game stays over.
-    if (ended) {
+    if (isOver()) {
         return;
     }
     playSound("plus");
@@ -1077,8 +1077,7 @@ void MY_Scene_Main::setViewedFloor(unsigned index) {
 }
 
 void MY_Scene_Main::checkGameOver() {
-    if (!ended && (tenants == 0.0f || floors.empty())) {
-        ended = true;
+    if (!isOver() && (tenants == 0.0f || floors.empty())) {
         tickTimeout->active = false;
         buildCursor->setVisible(false);
         gameOver();

@@ -81,11 +81,12 @@ public:
     std::deque<Timeout*> turnSteps;
     // The tutorial page; hidden after the third click.
     NodeUI* tutorial;
-    // Set by checkGameOver: a game ends once, and its clock never runs again.
-    bool ended = false;
     // Set by gameOver; the image that restarts the game on a click.
     NodeUI* gameOverImage = nullptr;
     TextArea* summary = nullptr;
+    // The game has ended (its picture is up): it ends once, and its clock
+    // never runs again.
+    bool isOver() const { return gameOverImage != nullptr; }
 
     explicit MY_Scene_Main(Game* game);
     ~MY_Scene_Main() override;
