@@ -2,6 +2,7 @@
 
 #include "core/FileUtils.h"
 #include "core/Log.h"
+#include "core/StringUtils.h"
 #include "rendering/DrawState.h"
 
 #include <algorithm>
@@ -31,13 +32,7 @@ std::string infoLog(GLuint object, GetParameter getParameter, GetLog getLog) {
 // Mesa writes "0:12(5): error: ...", NVIDIA "0(12) : error ...", others
 // "ERROR: 0:12: ..."; 0 when no message does.
 int firstLineInLog(const std::string& log) {
-    std::size_t start = 0;
-    while (start < log.size()) {
-        std::size_t end = log.find('\n', start);
-        if (end == std::string::npos) {
-            end = log.size();
-        }
-        std::string line = log.substr(start, end - start);
+    for (std::string line : orva::split(log, '\n')) {
         for (const char* prefix : {"ERROR: ", "WARNING: "}) {
             if (line.rfind(prefix, 0) == 0) {
                 line = line.substr(std::char_traits<char>::length(prefix));
@@ -57,7 +52,6 @@ int firstLineInLog(const std::string& log) {
                 return std::stoi(line.substr(digits, j - digits));
             }
         }
-        start = end + 1;
     }
     return 0;
 }
@@ -65,55 +59,27 @@ int firstLineInLog(const std::string& log) {
 // The first few lines of a driver's log: one error usually brings a cascade.
 std::string firstLines(const std::string& log, int count) {
     std::string kept;
-    std::size_t start = 0;
-    while (start < log.size() && count > 0) {
-        std::size_t end = log.find('\n', start);
-        if (end == std::string::npos) {
-            end = log.size();
+    for (const std::string& line : orva::split(log, '\n')) {
+        if (count == 0) {
+            break;
         }
-        if (end > start) {
-            kept += (kept.empty() ? "" : "\n") + log.substr(start, end - start);
+        if (!line.empty()) {
+            kept += (kept.empty() ? "" : "\n") + line;
             --count;
         }
-        start = end + 1;
     }
     return kept;
 }
 
-// The text's lines, each led by its number, for a reader looking for line N.
-std::vector<std::string> numberedLines(const std::string& text) {
-    std::vector<std::string> result;
-    int line = 1;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        result.push_back(std::to_string(line++) + ": " + text.substr(start, end - start));
-        start = end + 1;
-    }
-    return result;
-}
-
 // One line (from 1) of a text, without its indentation and cut to a length a
 // message can carry; "" when there is no such line.
-std::string lineOfText(const std::string& text, int line) {
-    if (line <= 0) {
+std::string lineOfText(const std::vector<std::string>& lines, int line) {
+    if (line <= 0 || static_cast<std::size_t>(line) > lines.size()) {
         return "";
     }
-    std::size_t start = 0;
-    for (int i = 1; i < line; ++i) {
-        start = text.find('\n', start);
-        if (start == std::string::npos) {
-            return "";
-        }
-        ++start;
-    }
-    std::size_t end = text.find('\n', start);
-    std::string kept = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    const std::size_t first = kept.find_first_not_of(" \t");
-    kept = first == std::string::npos ? "" : kept.substr(first);
+    const std::string& whole = lines[static_cast<std::size_t>(line) - 1];
+    const std::size_t first = whole.find_first_not_of(" \t");
+    const std::string kept = first == std::string::npos ? "" : whole.substr(first);
     const std::size_t longest = 100;
     return kept.size() > longest ? kept.substr(0, longest) + "..." : kept;
 }
@@ -206,16 +172,15 @@ GLuint Shader::compileStage(GLenum type, const char* source, GLint length) {
     if (status == GL_FALSE) {
         const std::string log = infoLog(stage, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(stage);
-        const std::string text(source, static_cast<std::size_t>(length));
+        const std::vector<std::string> lines = orva::split(std::string(source, static_cast<std::size_t>(length)), '\n');
         const int line = firstLineInLog(log);
         const std::string origin = originOfLine(type, line);
-        const std::string quoted = lineOfText(text, line);
+        const std::string quoted = lineOfText(lines, line);
         // The whole text goes to the informational messages (ORVA_LOG=info),
-        // a line each; the error itself stays short.
+        // a line each, led by its number; the error itself stays short.
         const std::string named = "Shader program \"" + programName() + "\"";
-        const std::vector<std::string> lines = numberedLines(text);
-        for (const std::string& numbered : lines) {
-            Log::info(named + ", " + stageName(type) + " text " + numbered);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            Log::info(named + ", " + stageName(type) + " text " + std::to_string(i + 1) + ": " + lines[i]);
         }
         Log::error(named + " could not be compiled: its " + stageName(type) + " text" +
                    (origin.empty() ? "" : " " + origin) + (quoted.empty() ? "" : " (\"" + quoted + "\")") + ": " +
