@@ -10,19 +10,9 @@
 #include <GL/glew.h>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 Screenshot::Request Screenshot::pending;
-
-namespace {
-
-// The path the texture writer writes a name to, as a player would look for
-// it: "../screenshots/x.png" lands in "data/screenshots/x.png".
-std::string writtenPath(const std::string& name) {
-    const std::string up = "../";
-    return name.rfind(up, 0) == 0 ? "data/" + name.substr(up.size()) : "data/images/" + name;
-}
-
-} // namespace
 
 void Screenshot::request(int width, int height) {
     const long long milliseconds = std::llround(orva::lastTimestamp * 1000.0);
@@ -55,8 +45,9 @@ void Screenshot::writePending() {
         Log::info("Screenshot \"" + request.name + "\" saved");
     } else {
         // A screenshot is never worth the game: the player is told where it
-        // could not go, and plays on.
-        Log::warn("Screenshot not saved: \"" + writtenPath(request.name) + "\" could not be written (" + problem +
+        // could not go ("data/screenshots/x.png", as it is looked for), and plays on.
+        const std::string path = std::filesystem::path(Texture::imagePath(request.name)).lexically_normal();
+        Log::warn("Screenshot not saved: \"" + path + "\" could not be written (" + problem +
                   "); check that data/screenshots is a folder you may write to.");
     }
 }

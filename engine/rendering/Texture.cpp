@@ -150,8 +150,12 @@ void Texture::uploadSubImage() {
     DrawState::reset();
 }
 
+std::string Texture::imagePath(const std::string& filename) {
+    return "data/images/" + filename;
+}
+
 bool Texture::saveImageData(const std::string& filename, bool flipVertically, bool png) {
-    const std::string path = "data/images/" + filename;
+    const std::string path = imagePath(filename);
     const bool saved = writeImageData(filename, flipVertically, png, nullptr);
     if (saved) {
         Log::info("Texture \"" + path + "\" saved");
@@ -162,7 +166,6 @@ bool Texture::saveImageData(const std::string& filename, bool flipVertically, bo
 }
 
 bool Texture::writeImageData(const std::string& filename, bool flipVertically, bool png, std::string* problem) {
-    const std::string path = "data/images/" + filename;
     // Without pixels (or with a channel count the encoders cannot take) there is
     // nothing to write; encoding would read through a null or short buffer.
     const bool writable = data != nullptr && width > 0 && height > 0 && channels >= 1 && channels <= 4;
@@ -193,7 +196,7 @@ bool Texture::writeImageData(const std::string& filename, bool flipVertically, b
         return false;
     }
     errno = 0;
-    if (!writeFile(path, encoded)) {
+    if (!writeFile(imagePath(filename), encoded)) {
         if (problem != nullptr) {
             *problem = errno != 0 ? std::strerror(errno) : "the file could not be written";
         }

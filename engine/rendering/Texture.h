@@ -34,10 +34,12 @@ public:
     virtual void uploadImage();
     virtual void loadImageData();
     virtual void unloadImageData();
-    // Writes "data/images/" + filename as PNG or TGA; false when it was not saved.
+    // Where the texture writer puts a file name: "data/images/" + filename.
+    static std::string imagePath(const std::string& filename);
+    // Writes imagePath(filename) as PNG or TGA; false when it was not saved.
     virtual bool saveImageData(const std::string& filename, bool flipVertically, bool png);
     // The same without a message: false, with the reason in problem, when the
-    // file was not written ("data/images/" + filename, as saveImageData).
+    // file was not written.
     bool writeImageData(const std::string& filename, bool flipVertically, bool png, std::string* problem);
     virtual void genTextures();
     // Sets the sizes and the pixel and byte counts that follow from them.
