@@ -71,6 +71,19 @@ std::string tooLarge(const FileKind& kind, std::uintmax_t size) {
            " bytes allowed for " + kind.name + "; it was not read.";
 }
 
+// Closes the descriptor on every way out of a read.
+struct OpenDescriptor {
+    int descriptor;
+    explicit OpenDescriptor(int descriptor) : descriptor(descriptor) {}
+    ~OpenDescriptor() {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+    }
+    OpenDescriptor(const OpenDescriptor&) = delete;
+    OpenDescriptor& operator=(const OpenDescriptor&) = delete;
+};
+
 bool writeAll(int descriptor, const std::string& content) {
     std::size_t written = 0;
     while (written < content.size()) {
@@ -100,27 +113,23 @@ std::string temporaryNameFor(const std::string& path) {
 
 FileRead readRegularFile(const std::string& path, const FileKind& kind) {
     FileRead result;
-    const int descriptor = openForReading(path);
-    if (descriptor < 0) {
+    const OpenDescriptor file(openForReading(path));
+    if (file.descriptor < 0) {
         result.problem = "could not be opened for reading.";
         return result;
     }
     result.opened = true;
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
-        const std::string reason = std::strerror(errno);
-        ::close(descriptor);
-        result.problem = "could not be read (" + reason + ").";
+    if (::fstat(file.descriptor, &status) != 0) {
+        result.problem = std::string("could not be read (") + std::strerror(errno) + ").";
         return result;
     }
     if (!S_ISREG(status.st_mode)) {
-        ::close(descriptor);
         result.problem = std::string("is ") + kindOfNode(status.st_mode) + ", not a regular file; it was not read.";
         return result;
     }
     const auto size = static_cast<std::uintmax_t>(status.st_size);
     if (size > kind.maxBytes) {
-        ::close(descriptor);
         result.problem = tooLarge(kind, size);
         return result;
     }
@@ -128,22 +137,19 @@ FileRead readRegularFile(const std::string& path, const FileKind& kind) {
     result.content.reserve(static_cast<std::size_t>(size));
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(descriptor, buffer, sizeof buffer);
+        const ssize_t n = ::read(file.descriptor, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            const std::string reason = std::strerror(errno);
-            ::close(descriptor);
+            result.problem = std::string("could not be read (") + std::strerror(errno) + ").";
             result.content.clear();
-            result.problem = "could not be read (" + reason + ").";
             return result;
         }
         if (n == 0) {
             break;
         }
         if (result.content.size() + static_cast<std::size_t>(n) > kind.maxBytes) {
-            ::close(descriptor);
             result.content.clear();
             result.content.shrink_to_fit();
             result.problem = tooLarge(kind, "growing past " + sizeText(kind.maxBytes));
@@ -151,7 +157,6 @@ FileRead readRegularFile(const std::string& path, const FileKind& kind) {
         }
         result.content.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(descriptor);
     result.ok = true;
     return result;
 }
