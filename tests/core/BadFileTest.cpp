@@ -10,6 +10,7 @@
 
 #include "LogCapture.h"
 #include "ScratchDir.h"
+#include "SpoiledFiles.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -28,39 +29,6 @@
 namespace {
 
 using Texts = std::vector<std::string>;
-
-// A file of the given size whose content is a hole: nothing is written, so
-// even gigabytes cost nothing to make.
-void makeSparseFile(const std::string& path, off_t size) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(descriptor, 0);
-    ASSERT_EQ(::ftruncate(descriptor, size), 0);
-    ::close(descriptor);
-}
-
-void makeFifo(const std::string& path) {
-    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
-}
-
-// The kinds of spoiled file every reader must refuse, each made in the scratch
-// folder under the given name; what the refusal says after the name.
-struct Spoiled {
-    const char* what;
-    void (*make)(const std::string& path);
-    std::string problem;
-};
-
-std::vector<Spoiled> spoiledFiles() {
-    return {
-        {"a pipe", [](const std::string& p) { makeFifo(p); }, "is a pipe, not a regular file; it was not read."},
-        {"a device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
-         "is a device, not a regular file; it was not read."},
-        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
-         "is a folder, not a regular file; it was not read."},
-        {"a sparse file of 5 GB", [](const std::string& p) { makeSparseFile(p, off_t{5} << 30); },
-         "is 5.0 GB, more than the "},
-    };
-}
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -82,7 +50,7 @@ TEST(BadFileTest, EveryKindOfFileRefusesDevicesPipesFoldersAndGiantsNamingTheFil
         {&orva::meshFile, "tower.obj", "64 MB allowed for a mesh file"},
     };
     for (const auto& k : kinds) {
-        for (const Spoiled& s : spoiledFiles()) {
+        for (const SpoiledFile& s : spoiledFiles()) {
             SCOPED_TRACE(std::string(k.name) + " as " + s.what);
             ScratchDir scratch;
             LogCapture log;
@@ -95,7 +63,7 @@ TEST(BadFileTest, EveryKindOfFileRefusesDevicesPipesFoldersAndGiantsNamingTheFil
             EXPECT_LT(secondsSince(start), 5.0);
             const Texts errors = log.texts(Log::Level::Error);
             ASSERT_EQ(errors.size(), 1u);
-            const std::string expected = "File \"" + std::string(k.name) + "\" " + s.problem;
+            const std::string expected = "File \"" + std::string(k.name) + "\" " + std::string(s.problem);
             EXPECT_EQ(errors[0].substr(0, expected.size()), expected) << errors[0];
             if (std::string(s.what).find("sparse") != std::string::npos) {
                 EXPECT_NE(errors[0].find(k.limit), std::string::npos) << errors[0];
@@ -188,7 +156,7 @@ TEST(BadFileTest, EveryParseErrorNamesTheFileTheLineAndTheColumn) {
 }
 
 TEST(BadFileTest, AJsonFileThatCannotBeReadIsTheReadersMessageWithTheAdvice) {
-    for (const Spoiled& s : spoiledFiles()) {
+    for (const SpoiledFile& s : spoiledFiles()) {
         SCOPED_TRACE(s.what);
         ScratchDir scratch;
         LogCapture log;
@@ -197,7 +165,7 @@ TEST(BadFileTest, AJsonFileThatCannotBeReadIsTheReadersMessageWithTheAdvice) {
         EXPECT_FALSE(orva::readJsonFile("f.json", root, "Delete it."));
         const Texts errors = log.texts(Log::Level::Error);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].rfind("File \"f.json\" " + s.problem.substr(0, 10), 0), 0u) << errors[0];
+        EXPECT_EQ(errors[0].rfind("File \"f.json\" " + std::string(s.problem).substr(0, 10), 0), 0u) << errors[0];
         EXPECT_EQ(errors[0].substr(errors[0].size() - 11), " Delete it.") << errors[0];
     }
     ScratchDir scratch;

@@ -1,0 +1,32 @@
+#include "SpoiledFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+void makeSparseFile(const std::string& path, off_t size) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(descriptor, 0) << path;
+    ASSERT_EQ(::ftruncate(descriptor, size), 0) << path;
+    ::close(descriptor);
+}
+
+void makeFifo(const std::string& path) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
+}
+
+const std::vector<SpoiledFile>& spoiledFiles() {
+    static const std::vector<SpoiledFile> kinds = {
+        {"a pipe", [](const std::string& p) { makeFifo(p); }, "is a pipe, not a regular file; it was not read."},
+        {"a device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "is a device, not a regular file; it was not read."},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         "is a folder, not a regular file; it was not read."},
+        {"a sparse file of 5 GB", [](const std::string& p) { makeSparseFile(p, off_t{5} << 30); },
+         "is 5.0 GB, more than the "},
+    };
+    return kinds;
+}

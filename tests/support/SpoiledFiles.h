@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// The kinds of file that are no file to read: every reader must refuse each of
+// them at once, by name, without waiting on it or reading it.
+struct SpoiledFile {
+    const char* what;                       // "a pipe", for the trace
+    void (*make)(const std::string& path);  // makes it at path
+    const char* problem;                    // what the refusal says after the file's name
+};
+
+// A pipe, a device, a folder and a 5 GB sparse file (over every cap).
+const std::vector<SpoiledFile>& spoiledFiles();
+
+// A file of the given size that is all hole: gigabytes cost nothing to make.
+void makeSparseFile(const std::string& path, off_t size);
+
+void makeFifo(const std::string& path);
