@@ -3,6 +3,7 @@
 #include "core/NodeContent.h"
 #include "core/NodeLoadable.h"
 
+#include <cstdint>
 #include <functional>
 #include <json/value.h>
 #include <map>
@@ -42,6 +43,11 @@ public:
 
     // Names the entry in messages: its id, type and scenario file.
     std::string describe() const;
+
+    // The bytes the asset's pictures take once decoded, as far as is known when
+    // it is made; scenarios hold their pictures to a budget. 0 for assets of
+    // other kinds.
+    virtual std::uint64_t pictureBytes() const { return 0; }
 
 protected:
     // The asset types' load and unload: the held object (when there is one)

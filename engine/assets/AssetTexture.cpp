@@ -3,6 +3,7 @@
 #include "assets/AssetSource.h"
 #include "core/Configuration.h"
 #include "core/JsonUtils.h"
+#include "rendering/ImageDecoder.h"
 #include "rendering/Texture.h"
 #include "rendering/Texture_NineSliced.h"
 
@@ -22,6 +23,12 @@ AssetTexture::AssetTexture(Json::Value json, Scenario* scenario) : Asset(json, s
         texture = new Texture_NineSliced(file, false, mipmaps);
     } else {
         texture = new Texture(file, true, false, mipmaps);
+    }
+    // Only the header is read here; a file that has none is reported when it is loaded.
+    orva::ImageSize size;
+    std::string problem;
+    if (orva::readImageSize(file, size, problem)) {
+        declaredBytes = size.bytes() * (nineSliced ? 2 : 1);
     }
 }
 

@@ -64,6 +64,10 @@ AssetTextureSampler* AssetTextureSampler::create(Json::Value json, Scenario* sce
     return new AssetTextureSampler(json, scenario);
 }
 
+std::uint64_t AssetTextureSampler::pictureBytes() const {
+    return sampler != nullptr && sampler->texture != nullptr ? sampler->texture->numBytes : 0;
+}
+
 void AssetTextureSampler::load() {
     loadHeld(sampler);
 }

@@ -17,4 +17,7 @@ public:
 
     void load() override;
     void unload() override;
+
+    // The sampler's picture, decoded when the asset is made.
+    std::uint64_t pictureBytes() const override;
 };

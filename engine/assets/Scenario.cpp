@@ -114,7 +114,11 @@ void Scenario::readAssets() {
         }
         // A null result was reported by create and has no type or id to file under.
         if (Asset* asset = Asset::create(entry, this)) {
-            fileAsset(asset);
+            if (admitPictures(*asset)) {
+                fileAsset(asset);
+            } else {
+                delete asset;
+            }
         }
     }
 }
@@ -122,8 +126,24 @@ void Scenario::readAssets() {
 void Scenario::fileAsset(Asset* asset) {
     Asset*& slot = assets[asset->type][asset->id];
     // Nothing else can reach the displaced asset, so it would leak.
+    if (slot != nullptr) {
+        decodedPictureBytes -= slot->pictureBytes();
+    }
     delete slot;
     slot = asset;
+    decodedPictureBytes += asset->pictureBytes();
+}
+
+bool Scenario::admitPictures(const Asset& asset) {
+    const std::uint64_t bytes = asset.pictureBytes();
+    if (bytes <= maxPictureBytes && decodedPictureBytes <= maxPictureBytes - bytes) {
+        return true;
+    }
+    Log::error(asset.describe() + ": its picture would take the scenario's pictures past the " +
+               std::to_string(maxPictureBytes >> 20) + " MB they may take once decoded (" +
+               std::to_string((decodedPictureBytes + bytes) >> 20) +
+               " MB); the entry was refused. Use fewer or smaller pictures.");
+    return false;
 }
 
 Asset* Scenario::getAsset(const std::string& type, const std::string& id) {

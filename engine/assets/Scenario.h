@@ -3,6 +3,7 @@
 #include "core/NodeContent.h"
 #include "core/NodeResource.h"
 
+#include <cstdint>
 #include <functional>
 #include <json/value.h>
 #include <map>
@@ -43,6 +44,13 @@ public:
     Json::Value root;
     // Type name -> id -> asset. Owns the assets.
     std::map<std::string, std::map<std::string, Asset*>> assets;
+    // What the pictures of the filed assets take once decoded.
+    std::uint64_t decodedPictureBytes = 0;
+
+    // The most a scenario's pictures may take once decoded: many times what the
+    // game ships, so a file of a few thousand entries naming one picture cannot
+    // take the program past its memory. An entry that would pass it is refused.
+    static constexpr std::uint64_t maxPictureBytes = std::uint64_t{512} << 20;
 
     // Shared by the whole process; made by the first scenario, deleted by
     // destructDefaultAssets at engine shut-down.
@@ -77,4 +85,7 @@ private:
     void createDefaultAssets(Json::Reader& reader);
     void readAssets();
     void fileAsset(Asset* asset);
+    // False, with an error naming the entry, when the asset's pictures would
+    // take the scenario past maxPictureBytes.
+    bool admitPictures(const Asset& asset);
 };

@@ -1,5 +1,6 @@
 #include "audio/OpenAL_Buffer.h"
 
+#include "core/FileUtils.h"
 #include "core/Log.h"
 
 #include <algorithm>
@@ -22,8 +23,18 @@ OpenAL_Buffer::~OpenAL_Buffer() {
 }
 
 bool OpenAL_Buffer::decode(const char* file) {
+    // Checked on the descriptor the decoder is given, so a pipe, a device or a
+    // file of gigabytes is refused before the decoder reads (or waits on) it.
+    orva::CheckedFile checked(file, orva::soundFile);
+    if (!checked.ok()) {
+        Log::warn(checked.opened() ? "File \"" + std::string(file) + "\" " + checked.problem()
+                                   : "Sound file \"" + std::string(file) + "\" could not be decoded: " +
+                                         checked.problem());
+        return false;
+    }
     SF_INFO info{};
-    SNDFILE* sound = sf_open(file, SFM_READ, &info);
+    // The decoder leaves the descriptor open; it closes with checked.
+    SNDFILE* sound = sf_open_fd(checked.fd(), SFM_READ, &info, SF_FALSE);
     if (sound == nullptr) {
         Log::warn("Sound file \"" + std::string(file) + "\" could not be decoded: " + sf_strerror(nullptr));
         return false;

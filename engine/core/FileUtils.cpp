@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace orva {
 
@@ -15,6 +16,9 @@ const FileKind textFile = {"a text file", 16u << 20};
 const FileKind jsonFile = {"a JSON file", 16u << 20};
 const FileKind shaderFile = {"a shader file", 4u << 20};
 const FileKind meshFile = {"a mesh file", 64u << 20};
+const FileKind imageFile = {"a picture", 64u << 20};
+const FileKind fontFile = {"a font file", 32u << 20};
+const FileKind soundFile = {"a sound file", 128u << 20};
 
 std::function<void(const std::string&)> beforeAtomicRename;
 
@@ -111,33 +115,56 @@ std::string temporaryNameFor(const std::string& path) {
 
 } // namespace
 
-FileRead readRegularFile(const std::string& path, const FileKind& kind) {
-    FileRead result;
-    const OpenDescriptor file(openForReading(path));
+CheckedFile::CheckedFile(const std::string& path, const FileKind& kind) {
+    OpenDescriptor file(openForReading(path));
     if (file.descriptor < 0) {
-        result.problem = "could not be opened for reading.";
-        return result;
+        why = "could not be opened for reading.";
+        return;
     }
-    result.opened = true;
+    wasOpened = true;
     struct stat status {};
     if (::fstat(file.descriptor, &status) != 0) {
-        result.problem = std::string("could not be read (") + std::strerror(errno) + ").";
-        return result;
+        why = std::string("could not be read (") + std::strerror(errno) + ").";
+        return;
     }
     if (!S_ISREG(status.st_mode)) {
-        result.problem = std::string("is ") + kindOfNode(status.st_mode) + ", not a regular file; it was not read.";
+        why = std::string("is ") + kindOfNode(status.st_mode) + ", not a regular file; it was not read.";
+        return;
+    }
+    bytes = static_cast<std::uintmax_t>(status.st_size);
+    if (bytes > kind.maxBytes) {
+        why = tooLarge(kind, bytes);
+        return;
+    }
+    std::swap(descriptor, file.descriptor);
+}
+
+CheckedFile::~CheckedFile() {
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+}
+
+int CheckedFile::release() {
+    const int handedOver = descriptor;
+    descriptor = -1;
+    return handedOver;
+}
+
+FileRead readRegularFile(const std::string& path, const FileKind& kind) {
+    FileRead result;
+    const CheckedFile file(path, kind);
+    result.opened = file.opened();
+    if (!file.ok()) {
+        result.problem = file.problem();
         return result;
     }
-    const auto size = static_cast<std::uintmax_t>(status.st_size);
-    if (size > kind.maxBytes) {
-        result.problem = tooLarge(kind, size);
-        return result;
-    }
+    const auto size = file.size();
     // The size may change while the file is read: never take more than the cap.
     result.content.reserve(static_cast<std::size_t>(size));
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(file.descriptor, buffer, sizeof buffer);
+        const ssize_t n = ::read(file.fd(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;

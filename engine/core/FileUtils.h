@@ -18,6 +18,9 @@ extern const FileKind textFile;   // any other text: 16 MiB
 extern const FileKind jsonFile;   // scenarios, settings, tuning, sampler definitions: 16 MiB
 extern const FileKind shaderFile; // GLSL texts: 4 MiB
 extern const FileKind meshFile;   // OBJ meshes and their material files: 64 MiB
+extern const FileKind imageFile;  // pictures for textures: 64 MiB
+extern const FileKind fontFile;   // font faces, kept in memory while in use: 32 MiB
+extern const FileKind soundFile;  // sound files, decoded as they are read: 128 MiB
 
 // The outcome of reading a file without reporting anything.
 struct FileRead {
@@ -28,6 +31,33 @@ struct FileRead {
     // When not ok, what went wrong, to follow the file's name: "is a pipe,
     // not a regular file; it was not read."
     std::string problem;
+};
+
+// A file opened for reading once it is known to be a regular file of at most
+// kind.maxBytes: the checks are made on the open descriptor, so what a decoder
+// is handed is what was checked. Closes the descriptor unless it is released.
+class CheckedFile {
+public:
+    CheckedFile(const std::string& path, const FileKind& kind);
+    ~CheckedFile();
+    CheckedFile(const CheckedFile&) = delete;
+    CheckedFile& operator=(const CheckedFile&) = delete;
+
+    bool ok() const { return descriptor >= 0; }
+    // False when the file could not even be opened (it is missing, or not ours to read).
+    bool opened() const { return wasOpened; }
+    // When not ok, what went wrong, to follow the file's name.
+    const std::string& problem() const { return why; }
+    std::uintmax_t size() const { return bytes; }
+    int fd() const { return descriptor; }
+    // Hands the descriptor over to a reader that closes it itself.
+    int release();
+
+private:
+    int descriptor = -1;
+    bool wasOpened = false;
+    std::uintmax_t bytes = 0;
+    std::string why;
 };
 
 // Reads a regular file of at most kind.maxBytes. A device, a pipe, a folder or

@@ -1,7 +1,8 @@
 #include "rendering/Font.h"
 
-#include "core/Platform.h"
+#include "core/FileUtils.h"
 #include "core/Log.h"
+#include "core/Platform.h"
 #include "rendering/Glyph.h"
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -51,8 +53,19 @@ int frameBufferHeight() {
 
 Font::Font(const std::string& path, float size, int unit, bool autoRelease)
     : NodeResource(autoRelease), unit(unit), size(size) {
-    if (FT_New_Face(orva::freeTypeLibrary, path.c_str(), 0, &face) != 0) {
+    // Read here rather than by FreeType, so a pipe, a device or a file of
+    // gigabytes is refused before anything is read.
+    orva::FileRead read = orva::readRegularFile(path, orva::fontFile);
+    if (!read.ok) {
+        Log::error(read.opened ? "File \"" + path + "\" " + read.problem : "Couldn't load font: " + path);
+        return;
+    }
+    faceBytes = std::move(read.content);
+    if (FT_New_Memory_Face(orva::freeTypeLibrary, reinterpret_cast<const FT_Byte*>(faceBytes.data()),
+                           static_cast<FT_Long>(faceBytes.size()), 0, &face) != 0) {
         face = nullptr;
+        faceBytes.clear();
+        faceBytes.shrink_to_fit();
         Log::error("Couldn't load font: " + path);
     }
 }

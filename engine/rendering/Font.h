@@ -27,6 +27,8 @@ public:
 
     // Null when the file could not be opened; such a font gives no glyphs.
     FT_Face face = nullptr;
+    // The font file, which FreeType reads from for as long as the face lives.
+    std::string faceBytes;
     // The factor text layouts apply to the face's line height.
     float lineSpacing = 1.0f;
     std::int32_t unit;

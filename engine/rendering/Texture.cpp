@@ -3,8 +3,8 @@
 #include "core/Log.h"
 #include "rendering/DrawState.h"
 #include "rendering/GLState.h"
+#include "rendering/ImageDecoder.h"
 
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -99,17 +99,11 @@ void Texture::setSize(unsigned newWidth, unsigned newHeight, unsigned newChannel
 
 void Texture::loadImageData() {
     std::free(data);
-    int w = 0;
-    int h = 0;
-    int n = 0;
-    data = stbi_load(src.c_str(), &w, &h, &n, 0);
+    orva::DecodedImage image = orva::decodeImage(src);
+    data = image.pixels;
+    setSize(image.size.width, image.size.height, image.size.channels);
     if (data == nullptr) {
-        w = h = n = 0;
-    }
-    setSize(static_cast<unsigned>(w), static_cast<unsigned>(h), static_cast<unsigned>(n));
-    if (data == nullptr) {
-        const char* reason = stbi_failure_reason();
-        Log::error("Texture \"" + src + "\" could not be loaded: " + (reason != nullptr ? reason : "unknown reason"));
+        Log::error(image.problem);
     }
 }
 

@@ -7,16 +7,27 @@
 #include "GLContext.h"
 #include "JsonText.h"
 #include "LogCapture.h"
+#include "PngFile.h"
 #include "ScenarioFolders.h"
 #include "ScratchDir.h"
+#include "SpoiledFiles.h"
 
 #include "app/Engine.h"
+#include "assets/AssetAudio.h"
+#include "assets/AssetFont.h"
+#include "assets/AssetTexture.h"
 #include "assets/AssetTextureSampler.h"
 #include "assets/ObjLoader.h"
 #include "assets/Scenario.h"
 #include "audio/NodeOpenAL.h"
+#include "audio/OpenAL_Buffer.h"
+#include "audio/OpenAL_Sound.h"
+#include "audio/OpenAL_Source.h"
 #include "core/Log.h"
+#include "rendering/Font.h"
 #include "rendering/MeshInterface.h"
+#include "rendering/Texture.h"
+#include "rendering/TextureSampler.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -131,6 +142,124 @@ TEST_F(BadAssetFileTest, ASpoiledSamplerDefinitionIsNamedWithItsLineAndColumn) {
         const std::string prefix = s.make != nullptr ? "File" : "JSON file";
         const std::string expected = prefix + " \"" + path + "\"" + s.message;
         EXPECT_EQ(reported[0].substr(0, expected.size()), expected) << reported[0];
+    }
+}
+
+// ---- Pictures, fonts and sounds, which go to their decoders ----
+
+namespace {
+
+Texture* textureOf(Asset* asset) {
+    if (auto* texture = dynamic_cast<AssetTexture*>(asset)) {
+        return texture->texture;
+    }
+    auto* sampler = dynamic_cast<AssetTextureSampler*>(asset);
+    return sampler != nullptr && sampler->sampler != nullptr ? sampler->sampler->texture : nullptr;
+}
+
+// True when the asset holds nothing read from its file.
+bool nothingRead(Asset* asset) {
+    if (auto* font = dynamic_cast<AssetFont*>(asset)) {
+        return font->font->face == nullptr && font->font->faceBytes.empty();
+    }
+    if (auto* audio = dynamic_cast<AssetAudio*>(asset)) {
+        const OpenAL_Buffer* buffer = audio->sound->source->buffer;
+        return buffer->sampleCount == 0 && buffer->samples.capacity() == 0;
+    }
+    Texture* texture = textureOf(asset);
+    return texture != nullptr && texture->data == nullptr && texture->textureId == 0;
+}
+
+} // namespace
+
+// Every file the engine hands to a decoder is checked first, like those it
+// reads whole: a missing sound stays a warning, the others errors.
+TEST_F(BadAssetFileTest, APictureFontOrSoundThatIsNoFileIsRefusedByNameUnread) {
+    folders.write("assets/textures/cells.def", R"({"t": "cells.png"})");
+    const struct {
+        const char* what;
+        const char* path;
+        Asset* (*make)();
+        Log::Level level;
+        const char* cap;
+    } users[] = {
+        {"a texture", "assets/textures/uiPanel.png",
+         [] { return static_cast<Asset*>(AssetTexture::create(parseJson(R"({"id": "p", "src": "uiPanel.png"})"), nullptr)); },
+         Log::Level::Error, "64 MB allowed for a picture"},
+        {"the image a sampler definition names", "assets/textures/cells.png",
+         [] { return static_cast<Asset*>(AssetTextureSampler::create(parseJson(R"({"id": "s", "src": "cells.def"})"), nullptr)); },
+         Log::Level::Error, "64 MB allowed for a picture"},
+        {"a font", "assets/fonts/face.ttf",
+         [] { return static_cast<Asset*>(AssetFont::create(parseJson(R"({"id": "f", "src": "face.ttf"})"), nullptr)); },
+         Log::Level::Error, "32 MB allowed for a font file"},
+        {"a sound", "assets/audio/bgm.ogg",
+         [] { return static_cast<Asset*>(AssetAudio::create(parseJson(R"({"id": "a", "src": "bgm.ogg"})"), nullptr)); },
+         Log::Level::Warning, "128 MB allowed for a sound file"},
+        {"a streamed sound", "assets/audio/bgm.ogg",
+         [] {
+             return static_cast<Asset*>(
+                 AssetAudio::create(parseJson(R"({"id": "a", "src": "bgm.ogg", "stream": true})"), nullptr));
+         },
+         Log::Level::Warning, "128 MB allowed for a sound file"},
+    };
+    for (const auto& user : users) {
+        for (const SpoiledFile& spoiled : spoiledFiles()) {
+            SCOPED_TRACE(std::string(user.what) + " as " + spoiled.what);
+            std::filesystem::remove_all(user.path);
+            spoiled.make(user.path);
+            log.clear();
+
+            std::unique_ptr<Asset> asset(user.make());
+            asset->load();
+
+            // A sampler's image is tried again by the asset's load, and named again.
+            const Texts reported = log.texts(user.level);
+            ASSERT_FALSE(reported.empty());
+            EXPECT_EQ(log.texts(user.level == Log::Level::Error ? Log::Level::Warning : Log::Level::Error), Texts{});
+            const std::string expected = "File \"" + std::string(user.path) + "\" " + spoiled.problem;
+            for (const std::string& text : reported) {
+                EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
+                if (std::string(spoiled.what).find("sparse") != std::string::npos) {
+                    EXPECT_NE(text.find(user.cap), std::string::npos) << text;
+                }
+            }
+            EXPECT_TRUE(nothingRead(asset.get()));
+            asset->unload();
+        }
+    }
+}
+
+// The pictures' headers are read when the entries are made: a scenario naming
+// one huge picture thousands of times is refused at the entry that passes the
+// budget, before a single pixel is decoded.
+TEST_F(BadAssetFileTest, AScenarioWhosePicturesWouldPassTheirBudgetRefusesTheEntryThatPassesIt) {
+    // A header alone, declaring 4096 x 4096 RGBA: 64 MB once decoded.
+    folders.write("assets/textures/big.png", pngFile({4096, 4096}, ""));
+    const std::uint64_t each = std::uint64_t{4096} * 4096 * 4;
+    const std::uint64_t fit = Scenario::maxPictureBytes / each;
+    std::string entries;
+    for (std::uint64_t i = 0; i <= fit + 2; ++i) {
+        entries += std::string(i > 0 ? ", " : "") + R"({"id": "t)" + std::to_string(i) +
+                   R"(", "type": "texture", "src": "big.png"})";
+    }
+    folders.write("assets/scenario.json", R"({"assets": [)" + entries + "]}");
+
+    scenarios.push_back(std::make_unique<Scenario>("assets/scenario.json"));
+    const Scenario& scenario = *scenarios.back();
+
+    Texts expected;
+    for (std::uint64_t i = fit; i <= fit + 2; ++i) {
+        expected.push_back(R"(Asset "t)" + std::to_string(i) +
+                           R"(" (texture) in "assets/scenario.json": its picture would take the scenario's pictures )"
+                           "past the 512 MB they may take once decoded (" +
+                           std::to_string((fit + 1) * each >> 20) +
+                           " MB); the entry was refused. Use fewer or smaller pictures.");
+    }
+    EXPECT_EQ(errors(), expected);
+    ASSERT_EQ(scenario.assets.at("texture").size(), fit);
+    EXPECT_EQ(scenario.decodedPictureBytes, fit * each);
+    for (const auto& entry : scenario.assets.at("texture")) {
+        EXPECT_EQ(textureOf(entry.second)->data, nullptr) << "only headers were read";
     }
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// PNG files made byte by byte, so a test can give a decoder exactly the header
+// and data it means: a header that declares more than its data holds, data
+// that unpacks to more than its header says, or a well-formed picture in one
+// of the layouts (interlaced, 16 bits) that a decoder needs most memory for.
+struct PngHeader {
+    std::uint32_t width;
+    std::uint32_t height;
+    int bitDepth = 8;
+    // 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA.
+    int colourType = 6;
+    bool interlaced = false;
+};
+
+// The zlib stream of `bytes` bytes of zeros, deflated a piece at a time: a
+// few kilobytes stand for many megabytes.
+std::string deflatedZeros(std::size_t bytes);
+
+// The zlib stream of the data.
+std::string deflated(const std::string& data);
+
+// A PNG file of the header whose image data is the given zlib stream (none:
+// a header alone).
+std::string pngFile(const PngHeader& header, const std::string& zlibData);
+
+// The unpacked image data a well-formed picture of the header holds, every
+// row with its filter byte, in passes when interlaced; all zeros.
+std::string blankImageData(const PngHeader& header);
