@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <tiny_obj_loader.h>
 #include <tuple>
 
@@ -104,36 +105,133 @@ std::string nonFiniteValue(const tinyobj::attrib_t& attrib) {
     return "";
 }
 
-// The first line giving a position, normal or texture coordinate with a
-// number that is not finite as a float: "nan" and "inf" (which the reader
-// would quietly take as 0) or a value too large for a float (which it would
-// take as infinite). Its number (from 1) and the word; 0 when there is none.
-std::pair<std::size_t, std::string> nonFiniteLine(const std::string& text) {
-    std::size_t lineNumber = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
+// The words of one line, up to a comment: a comment is never read as data.
+class LineWords {
+public:
+    explicit LineWords(std::string_view line) : rest(line.substr(0, line.find('#'))) {}
+
+    // The next word; empty after the last.
+    std::string_view next() {
+        const std::size_t begin = rest.find_first_not_of(" \t");
+        if (begin == std::string_view::npos) {
+            rest = {};
+            return {};
         }
-        ++lineNumber;
-        std::istringstream line(text.substr(start, end - start));
-        std::string keyword;
-        line >> keyword;
-        if (keyword == "v" || keyword == "vn" || keyword == "vt") {
-            std::string word;
-            while (line >> word) {
-                char* parsed = nullptr;
-                const double value = std::strtod(word.c_str(), &parsed);
-                const bool isNumber = parsed != word.c_str();
-                if (isNumber && (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())) {
-                    return {lineNumber, word};
-                }
+        const std::size_t end = std::min(rest.find_first_of(" \t", begin), rest.size());
+        const std::string_view word = rest.substr(begin, end - begin);
+        rest.remove_prefix(end);
+        return word;
+    }
+
+private:
+    std::string_view rest;
+};
+
+// True when the whole word is a number that is not finite as a float: "nan",
+// "inf" (which the reader would quietly take as 0) or a value too large for a
+// float (which it would take as infinite). "info" is no number at all.
+bool nonFiniteNumber(std::string_view word) {
+    const std::string text(word);
+    char* parsed = nullptr;
+    const double value = std::strtod(text.c_str(), &parsed);
+    const bool wholeNumber = !text.empty() && parsed == text.c_str() + text.size();
+    return wholeNumber && (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max());
+}
+
+// The first index of a corner ("7", "7/2", "7//3", "-1/2/3") with more digits
+// than an int holds, which the reader would quietly turn into another index;
+// empty when there is none.
+std::string_view oversizedIndex(std::string_view corner) {
+    while (!corner.empty()) {
+        const std::size_t slash = std::min(corner.find('/'), corner.size());
+        std::string_view index = corner.substr(0, slash);
+        corner.remove_prefix(std::min(slash + 1, corner.size()));
+        const std::string_view digits = !index.empty() && (index[0] == '-' || index[0] == '+') ? index.substr(1) : index;
+        long long value = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9') {
+                break;
+            }
+            value = value * 10 + (c - '0');
+            if (value > std::numeric_limits<int>::max()) {
+                return index;
             }
         }
-        start = end + 1;
     }
-    return {0, ""};
+    return {};
+}
+
+std::string countText(std::size_t count) {
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, ",");
+    }
+    return digits;
+}
+
+// One pass over the file's text before the reader sees it, line by line as the
+// reader counts them (a line ends at "\n", "\r\n" or a lone "\r"). It refuses
+// what the reader would quietly misread, and every file that would make more
+// than the bounds allow, so the reader's work and memory stay in proportion to
+// a file of bounded size. The message follows the file's name; "" when the text
+// passes.
+std::string checkObjText(const std::string& text) {
+    std::size_t lineNumber = 0;
+    std::size_t values = 0;
+    std::size_t corners = 0;
+    std::size_t shapes = 0;
+    // Faces, lines or points since the last "o" or "g": the reader makes a shape of them.
+    bool shapePending = false;
+    const auto at = [&lineNumber](const std::string& what, const char* remedy = "correct the file") {
+        return ", line " + std::to_string(lineNumber) + ": " + what + "; " + remedy + ".";
+    };
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        ++lineNumber;
+        LineWords words(std::string_view(text).substr(start, end - start));
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+
+        const std::string_view keyword = words.next();
+        if (keyword == "v" || keyword == "vn" || keyword == "vt") {
+            if (++values > orva::maxObjValues) {
+                return " has more than " + countText(orva::maxObjValues) +
+                       " positions, normals and texture coordinates; it was not read.";
+            }
+            for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
+                if (nonFiniteNumber(word)) {
+                    return at("\"" + std::string(word) + "\" is not a finite number");
+                }
+            }
+        } else if (keyword == "f" || keyword == "l" || keyword == "p") {
+            shapePending = true;
+            std::size_t lineCorners = 0;
+            for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
+                ++lineCorners;
+                const std::string_view index = oversizedIndex(word);
+                if (!index.empty()) {
+                    return at("the index \"" + std::string(index) + "\" is larger than an index can be");
+                }
+            }
+            if (keyword == "f" && lineCorners > orva::maxFaceCorners) {
+                return at("a face of " + countText(lineCorners) + " corners, more than the " +
+                              std::to_string(orva::maxFaceCorners) + " a face may have",
+                          "split it into smaller faces");
+            }
+            corners += lineCorners;
+            if (corners > orva::maxObjCorners) {
+                return " has more than " + countText(orva::maxObjCorners) +
+                       " corners of faces, lines and points; it was not read.";
+            }
+        } else if ((keyword == "o" || keyword == "g") && shapePending) {
+            shapePending = false;
+            ++shapes;
+        }
+        if (shapes + (shapePending ? 1 : 0) > orva::maxObjShapes) {
+            return " has more than " + countText(orva::maxObjShapes) + " shapes; it was not read.";
+        }
+    }
+    return "";
 }
 
 // Material files are read as the reader itself would read them (by their
@@ -211,10 +309,9 @@ std::vector<TriMesh*> loadMeshesFromObj(const std::string& path, bool autoReleas
         if (!read.ok) {
             exitWithError(read.opened ? named + " " + read.problem : named + ": Cannot open file [" + path + "]");
         }
-        const auto [line, word] = nonFiniteLine(read.content);
-        if (line != 0) {
-            exitWithError(named + ", line " + std::to_string(line) + ": \"" + word +
-                          "\" is not a finite number; correct the file.");
+        const std::string refused = checkObjText(read.content);
+        if (!refused.empty()) {
+            exitWithError(named + refused);
         }
         std::istringstream stream(std::move(read.content));
         BoundedMaterialReader materialReader;

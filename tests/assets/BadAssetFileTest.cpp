@@ -296,6 +296,55 @@ TEST(BadObjFileDeathTest, ANonFiniteCoordinateIsRefusedNamingTheFileAndTheLine) 
     }
 }
 
+// What one file may make is bounded, so the reader's work and memory follow
+// the file's size; each bomb is made small here, just past its bound.
+TEST(BadObjFileDeathTest, AnObjPastWhatOneFileMayMakeIsRefusedBeforeTheReaderRuns) {
+    const std::string path = "assets/meshes/bad.obj";
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const auto repeated = [](const std::string& text, std::size_t times) {
+        std::string all;
+        all.reserve(text.size() * times);
+        for (std::size_t i = 0; i < times; ++i) {
+            all += text;
+        }
+        return all;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message; // after the file's name
+    } cases[] = {
+        {"a face of one corner too many", triangle + "f" + repeated(" 1", orva::maxFaceCorners + 1) + "\n",
+         ", line 4: a face of 65 corners, more than the 64 a face may have; split it into smaller faces."},
+        {"a face of 100,000 corners", triangle + "f" + repeated(" 1 2 3", 33334) + " 1\n",
+         ", line 4: a face of 100,003 corners, more than the 64 a face may have; split it into smaller faces."},
+        {"an index past what an int holds", triangle + "f 99999999999999999999 2 3\n",
+         ", line 4: the index \"99999999999999999999\" is larger than an index can be; correct the file."},
+        {"a relative one", triangle + "f 1 2 -2147483649\n",
+         ", line 4: the index \"-2147483649\" is larger than an index can be; correct the file."},
+        {"a normal's index", triangle + "vn 0 0 1\nf 1//1 2//4294967297 3//1\n",
+         ", line 5: the index \"4294967297\" is larger than an index can be; correct the file."},
+        {"a line's index", triangle + "l 1 3000000000\n",
+         ", line 4: the index \"3000000000\" is larger than an index can be; correct the file."},
+        {"one corner more than a file may have", triangle + repeated("f 1 2 3\n", orva::maxObjCorners / 3) + "f 1 2\n",
+         " has more than 1,000,000 corners of faces, lines and points; it was not read."},
+        {"one shape more than a file may have", triangle + repeated("o shape\nf 1 2 3\n", orva::maxObjShapes + 1),
+         " has more than 1,024 shapes; it was not read."},
+        {"one position more than a file may have", repeated("v 0 0 0\n", orva::maxObjValues + 1) + "f 1 2 3\n",
+         " has more than 1,000,000 positions, normals and texture coordinates; it was not read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                ScratchDir scratch;
+                scratch.write(path, c.text);
+                orva::loadMeshesFromObj(path, false);
+            },
+            testing::ExitedWithCode(1), testing::EndsWith("OBJ file \"" + path + "\"" + c.message + "\n"));
+    }
+}
+
 TEST(BadObjFileDeathTest, AnObjThatIsNoFileIsRefusedUnread) {
     const std::string path = "assets/meshes/bad.obj";
     const struct {

@@ -13,6 +13,7 @@
 #include "rendering/RenderOptions.h"
 #include "rendering/Shader.h"
 
+#include <cmath>
 #include <cstdint>
 #include <gmock/gmock.h>
 #include <json/reader.h>
@@ -213,6 +214,36 @@ TEST_F(ObjMeshTest, TheReadersWarningsNameTheFile) {
     EXPECT_TRUE(log.texts(Log::Level::Error).empty());
     ASSERT_EQ(meshes.size(), 2u);
     EXPECT_EQ(meshes[1]->indices, (Indices{0, 1, 2, 2, 1, 0, 2, 1, 0}));
+}
+
+// A comment after a coordinate is no number ("info" is not "inf"), and a face
+// at the bound of its corners loads: both as they would without the bound.
+TEST_F(ObjMeshTest, CommentsAndFacesUpToTheirBoundLoadAsUsual) {
+    LogCapture log;
+    const auto plain = loadObj("plain.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 1\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n");
+    const auto commented =
+        loadObj("commented.obj", "v 0 0 0 # info\nv 1 0 0 #inf\nv 0 1 0\t# nan, said twice: nan\n"
+                                 "vt 0.5 1 # infinity\nvn 0 0 1 # 1e39\nf 1/1/1 2/1/1 3/1/1\n# v inf inf inf\n");
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(commented.size(), 1u);
+    expectVertices(commented[0]->vertices, {{0, 0, 0, 0, 0, 1, 0.5f, 0},
+                                            {1, 0, 0, 0, 0, 1, 0.5f, 0},
+                                            {0, 1, 0, 0, 0, 1, 0.5f, 0}});
+    EXPECT_EQ(commented[0]->indices, plain[0]->indices);
+
+    // A convex face of the most corners a face may have: a fan of corners - 2 triangles.
+    std::string polygon;
+    std::string face = "f";
+    for (std::size_t i = 0; i < orva::maxFaceCorners; ++i) {
+        const double angle = 6.283185307179586 * static_cast<double>(i) / orva::maxFaceCorners;
+        polygon += "v " + std::to_string(std::cos(angle)) + " " + std::to_string(std::sin(angle)) + " 0\n";
+        face += " " + std::to_string(i + 1);
+    }
+    const auto round = loadObj("round.obj", polygon + face + "\n");
+    ASSERT_EQ(round.size(), 1u);
+    EXPECT_EQ(round[0]->vertices.size(), orva::maxFaceCorners);
+    EXPECT_EQ(round[0]->indices.size(), 3 * (orva::maxFaceCorners - 2));
+    EXPECT_TRUE(log.entries().empty());
 }
 
 // The ending happens before any mesh exists, so these need no GL context.
