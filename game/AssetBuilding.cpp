@@ -78,7 +78,12 @@ AssetBuilding::AssetBuilding(Json::Value json, Scenario* scenario) : Asset(json,
     buildVariants(json, where);
 }
 
+std::size_t AssetBuilding::variantsHeld = 0;
+std::size_t AssetBuilding::variantVerticesHeld = 0;
+
 AssetBuilding::~AssetBuilding() {
+    variantsHeld -= meshes.size();
+    variantVerticesHeld -= verticesHeld;
     // Variants that placed buildings still show outlive the definition.
     for (MeshInterface* mesh : meshes) {
         mesh->decrementAndDelete();
@@ -142,6 +147,11 @@ void AssetBuilding::buildVariants(const Json::Value& json, const std::string& wh
     if (listed && meshIds->isArray() && main == nullptr) {
         Log::error(where + ": no main scenario to find its meshes and textures in.");
     }
+    if (listed && meshIds->isArray() && meshIds->size() > maxListedMeshes) {
+        Log::error(where + ": \"meshes\" lists " + std::to_string(meshIds->size()) + " mesh ids, more than the " +
+                   std::to_string(maxListedMeshes) + " a building may list; the file is refused. List each variant once.");
+        return;
+    }
     if (listed && meshIds->isArray() && main != nullptr) {
         const std::string textureId = firstId(json, "textures", where);
         for (Json::ArrayIndex i = 0; i < meshIds->size(); ++i) {
@@ -158,11 +168,21 @@ void AssetBuilding::buildVariants(const Json::Value& json, const std::string& wh
                                    "whose file has faces.");
                 continue;
             }
+            const std::size_t vertices = shape->meshes.front()->vertices.size();
+            if (variantsHeld >= maxVariants || vertices > maxVariantVertices - variantVerticesHeld) {
+                Log::error(where + ": \"meshes\"[" + std::to_string(i) + "] would take the variants of all buildings "
+                           "past " + std::to_string(maxVariants) + " meshes or " + std::to_string(maxVariantVertices) +
+                           " vertices; the file is refused. List fewer or smaller meshes.");
+                return;
+            }
             auto* variant = new TriMesh(true);
             variant->insertVertices(shape->meshes.front());
             variant->pushTexture(main->getTexture(textureId)->texture);
             meshes.push_back(variant);
             variant->incrementReferenceCount();
+            ++variantsHeld;
+            verticesHeld += vertices;
+            variantVerticesHeld += vertices;
         }
     }
     // Choosing what a placed building shows needs at least one variant.

@@ -2,6 +2,7 @@
 
 #include "assets/Asset.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,16 @@ public:
     float moneyGen = 0.0f;
     float moraleGen = 0.0f;
 
+    // Each variant is a copy of its mesh, so what a few lines of JSON may ask
+    // for is bounded: the mesh ids one building lists, and the variants and
+    // their vertices that all definitions hold together.
+    static constexpr std::size_t maxListedMeshes = 64;
+    static constexpr std::size_t maxVariants = 4096;
+    static constexpr std::size_t maxVariantVertices = 4000000;
+    // What the definitions alive now hold.
+    static std::size_t variantsHeld;
+    static std::size_t variantVerticesHeld;
+
     AssetBuilding(Json::Value json, Scenario* scenario);
     ~AssetBuilding() override;
 
@@ -40,6 +51,9 @@ public:
     void unload() override;
 
 private:
+    // The vertices of this definition's variants, counted in variantVerticesHeld.
+    std::size_t verticesHeld = 0;
+
     void readGenerators(const Json::Value& json, const std::string& where);
     void buildVariants(const Json::Value& json, const std::string& where);
 };

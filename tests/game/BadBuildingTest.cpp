@@ -103,3 +103,50 @@ TEST_F(BadBuildingTest, InTheGameACostOfTenInWordsEndsTheStartWithTheReason) {
                 R"(Asset "room" \(building\) in "assets/buildings\.json": "cost" must be a number, not "ten"; the )"
                 R"(file is refused\. Fix the value, or remove the key for the default 0\.)");
 }
+
+// Each variant is a copy of its mesh: a list of many references is refused
+// before any copy is made, and all definitions together stop at their bound.
+TEST_F(BadBuildingTest, AListOfManyMeshIdsIsRefusedAndSoAreVariantsPastTheBoundOfAllBuildings) {
+    const auto ids = [](std::size_t count) {
+        std::string list;
+        for (std::size_t i = 0; i < count; ++i) {
+            list += i > 0 ? ", \"triangle\"" : "\"triangle\"";
+        }
+        return list;
+    };
+    const auto building = [&ids](const std::string& id, std::size_t count) {
+        return R"({"id": ")" + id + R"(", "type": "building", "meshes": [)" + ids(count) + "]}";
+    };
+    {
+        folders.write("assets/buildings.json", R"({"assets": [)" + building("room", 20000) + "]}");
+        log.clear();
+        Scenario buildings("assets/buildings.json");
+        EXPECT_EQ(errors(), Texts{where + R"("meshes" lists 20000 mesh ids, more than the 64 a building may list)" +
+                                  refused + "List each variant once."});
+        const auto* room = dynamic_cast<AssetBuilding*>(buildings.getAsset("building", "room"));
+        ASSERT_NE(room, nullptr);
+        EXPECT_TRUE(room->meshes.empty());
+        EXPECT_EQ(AssetBuilding::variantsHeld, 0u) << "no copy was made";
+    }
+
+    // Buildings of as many variants as one may list, one more than all may hold.
+    const std::size_t listed = AssetBuilding::maxListedMeshes;
+    const std::size_t count = AssetBuilding::maxVariants / listed + 1;
+    std::string entries;
+    for (std::size_t b = 0; b < count; ++b) {
+        entries += (b > 0 ? ", " : "") + building("b" + std::to_string(b), listed);
+    }
+    folders.write("assets/buildings.json", R"({"assets": [)" + entries + "]}");
+    log.clear();
+    {
+        Scenario buildings("assets/buildings.json");
+        const std::string last = "b" + std::to_string(count - 1);
+        EXPECT_EQ(errors(), Texts{R"(Asset ")" + last + R"(" (building) in "assets/buildings.json": "meshes"[0] )"
+                                  "would take the variants of all buildings past 4096 meshes or 4000000 vertices" +
+                                  refused + "List fewer or smaller meshes."});
+        EXPECT_EQ(AssetBuilding::variantsHeld, AssetBuilding::maxVariants);
+        EXPECT_EQ(AssetBuilding::variantVerticesHeld, 3 * AssetBuilding::maxVariants);
+    }
+    EXPECT_EQ(AssetBuilding::variantsHeld, 0u);
+    EXPECT_EQ(AssetBuilding::variantVerticesHeld, 0u);
+}
