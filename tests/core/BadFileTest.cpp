@@ -48,6 +48,9 @@ TEST(BadFileTest, EveryKindOfFileRefusesDevicesPipesFoldersAndGiantsNamingTheFil
         {&orva::jsonFile, "scenario.json", "16 MB allowed for a JSON file"},
         {&orva::shaderFile, "noise.glsl", "4 MB allowed for a shader file"},
         {&orva::meshFile, "tower.obj", "64 MB allowed for a mesh file"},
+        {&orva::imageFile, "uiPanel.png", "64 MB allowed for a picture"},
+        {&orva::fontFile, "face.ttf", "32 MB allowed for a font file"},
+        {&orva::soundFile, "bgm.ogg", "128 MB allowed for a sound file"},
     };
     for (const auto& k : kinds) {
         for (const SpoiledFile& s : spoiledFiles()) {
