@@ -1,5 +1,6 @@
 #include "TowerGameFixture.h"
 
+#include "AssetBuilding.h"
 #include "MY_Game.h"
 #include "MY_ResourceManager.h"
 #include "MY_Scene_Main.h"
@@ -24,6 +25,8 @@
 #include <functional>
 #include <memory>
 #include <stb/stb_image.h>
+#include <string>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 // From the sanitizer runtime; GCC ships no header that declares it.
@@ -122,6 +125,14 @@ protected:
     }
 
     static int brightness(const std::array<std::uint8_t, 4>& p) { return p[0] + p[1] + p[2]; }
+
+    // The window's pixels of a block, 4 bytes each, rows from the bottom.
+    std::vector<std::uint8_t> block(int x, int y, int width, int height) const {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
 };
 
 // The first frame is the first tutorial page over the whole window.
@@ -192,6 +203,31 @@ TEST_F(GameScreenTest, GameOverShowsItsScreenAndAClickAfterASecondRestarts) {
     EXPECT_FALSE(scene()->tickTimeout->active);
     frame();
     EXPECT_LT(difference(Picture("tutorial-1.png"), 100, 100), 3.0);
+}
+
+// A long building description is cut to the info box: the button row above
+// it looks as it does under a short one, and its buttons still answer.
+TEST_F(GameScreenTest, ALongDescriptionStaysInTheInfoBoxBelowTheButtons) {
+    start("");
+    finishTutorial();
+    // The third button ("room") of the row 16 pixels below the panel's top.
+    const double roomX = 2 + 2 * 36 + 2 + 16;
+    const double buttonY = 512 - 16 - 2 - 16;
+    click(roomX, buttonY);
+    frame();
+    const std::vector<std::uint8_t> row = block(0, 458, 256, 54);
+    EXPECT_EQ(scene()->selectedBuilding, "room");
+
+    std::string description;
+    for (int i = 0; i < 40; ++i) {
+        description += "A room so long in the telling that it never ends. ";
+    }
+    MY_ResourceManager::getBuilding("room")->description = description;
+    click(roomX, buttonY);
+    frame();
+    EXPECT_TRUE(block(0, 458, 256, 54) == row) << "nothing is drawn over the buttons";
+    click(roomX + 36, buttonY);
+    EXPECT_EQ(scene()->selectedBuilding, "stairs");
 }
 
 // The view is drawn into its frame buffer only while no opaque picture covers
