@@ -9,6 +9,7 @@
 #include "assets/AssetMesh.h"
 #include "assets/AssetTexture.h"
 #include "assets/Scenario.h"
+#include "core/Mouse.h"
 #include "core/Timeout.h"
 #include "rendering/MeshEntity.h"
 #include "rendering/MeshInterface.h"
@@ -133,6 +134,10 @@ protected:
         glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         return rgba;
     }
+
+    static int distance(const std::array<int, 3>& a, const std::array<int, 3>& b) {
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    }
 };
 
 // The first frame is the first tutorial page over the whole window.
@@ -190,6 +195,52 @@ TEST_F(GameScreenTest, GameOverShowsItsScreenAndAClickAfterASecondRestarts) {
     EXPECT_LT(difference(screen, 60, 60), 3.0);
     EXPECT_LT(difference(screen, 1220, 660), 3.0);
     EXPECT_EQ(first->summary->getText(), L"Floors built: 2\nFloors flooded: 0\nTrips survived: 0\n");
+
+    // The picture frames the summary as the game lays it out: the text, found
+    // where the window differs from the picture, sits on a plain plaque whose
+    // edge is close on every side. The cursor is moved out of the way first.
+    Mouse::getInstance().mouseX = 1200;
+    Mouse::getInstance().mouseY = 100;
+    frame();
+    {
+        const int x0 = 500, y0 = 280, w = 500, h = 160;
+        const std::vector<std::uint8_t> shown = block(x0, y0, w, h);
+        int left = x0 + w, right = 0, bottom = y0 + h, top = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* p = shown.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+                if (distance({p[0], p[1], p[2]}, screen.at(x0 + x, y0 + y)) > 120) {
+                    left = std::min(left, x0 + x);
+                    right = std::max(right, x0 + x);
+                    bottom = std::min(bottom, y0 + y);
+                    top = std::max(top, y0 + y);
+                }
+            }
+        }
+        ASSERT_LT(left, right) << "the summary shows";
+        EXPECT_GT(right - left, 60);
+        EXPECT_GT(top - bottom, 30) << "three lines";
+        const std::array<int, 3> plaque = screen.at(left - 2, bottom - 2);
+        for (int y = bottom - 2; y <= top + 2; ++y) {
+            for (int x = left - 2; x <= right + 2; ++x) {
+                ASSERT_LE(distance(screen.at(x, y), plaque), 12) << "under the text at " << x << ", " << y;
+            }
+        }
+        // From the text's middle outwards: the plaque's edge within a few pixels.
+        const auto edgeWithin = [&](int x, int y, int dx, int dy) {
+            for (int i = 1; i <= 24; ++i) {
+                if (distance(screen.at(x + i * dx, y + i * dy), plaque) > 25) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const int midX = (left + right) / 2, midY = (bottom + top) / 2;
+        EXPECT_TRUE(edgeWithin(left, midY, -1, 0)) << "left";
+        EXPECT_TRUE(edgeWithin(right, midY, 1, 0)) << "right";
+        EXPECT_TRUE(edgeWithin(midX, bottom, 0, -1)) << "below";
+        EXPECT_TRUE(edgeWithin(midX, top, 0, 1)) << "above";
+    }
 
     click(640, 360);
     EXPECT_EQ(scene(), first) << "within the first second";
