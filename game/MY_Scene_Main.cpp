@@ -322,6 +322,8 @@ void MY_Scene_Main::buildPanel() {
     infoText->setMarginTop(0.0f);
     infoText->setMarginBottom(28.0f);
     infoText->setWrapMode(TextLabel::WORD_WRAP);
+    // A long description stays in its box instead of running over the buttons.
+    infoText->cutToHeight = true;
     infoText->setText(std::wstring());
     infoText->setMouseEnabled(true);
 

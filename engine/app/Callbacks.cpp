@@ -57,9 +57,9 @@ void refocusClickCallback(GLFWwindow* window, int, int, int) {
     Mouse::getInstance().active = true;
 }
 
-// A release counts only when its press was the game's: the release of the
-// click that reopened the focus gate, or of a key pressed in another window,
-// is no input (the gate forgets what was held when it closes).
+// The listeners drop a release whose press the game never saw: the click that
+// reopened the focus gate, or a key pressed in another window (the gate
+// forgets what was held when it closes).
 void keyCallback(GLFWwindow*, int key, int, int action, int mods) {
     Keyboard& keyboard = Keyboard::getInstance();
     keyboard.shift = (mods & GLFW_MOD_SHIFT) != 0;
@@ -68,7 +68,7 @@ void keyCallback(GLFWwindow*, int key, int, int action, int mods) {
     keyboard.super = (mods & GLFW_MOD_SUPER) != 0;
     if (action == GLFW_PRESS) {
         keyboard.keyDownListener(key);
-    } else if (action == GLFW_RELEASE && keyboard.heldKeys.count(key) != 0) {
+    } else if (action == GLFW_RELEASE) {
         keyboard.keyUpListener(key);
     }
 }
@@ -77,7 +77,7 @@ void mouseButtonCallback(GLFWwindow*, int button, int action, int) {
     Mouse& mouse = Mouse::getInstance();
     if (action == GLFW_PRESS) {
         mouse.mouseDownListener(button);
-    } else if (action == GLFW_RELEASE && mouse.heldButtons.count(button) != 0) {
+    } else if (action == GLFW_RELEASE) {
         mouse.mouseUpListener(button);
     }
 }

@@ -6,20 +6,11 @@ Keyboard& Keyboard::getInstance() {
 }
 
 void Keyboard::keyDownListener(int key) {
-    pressedKeys[key] = key;
-    heldKeys[key] = key;
-    // Down again within the poll: the key ends the poll held.
-    pendingReleasedKeys.erase(key);
+    keys.press(key);
 }
 
 void Keyboard::keyUpListener(int key) {
-    if (pressedKeys.count(key) != 0) {
-        // No update has seen the press yet: it stays for this step, held.
-        pendingReleasedKeys[key] = key;
-        return;
-    }
-    releasedKeys[key] = key;
-    heldKeys.erase(key);
+    keys.release(key);
 }
 
 bool Keyboard::keyDown(int key) const {
@@ -35,20 +26,11 @@ bool Keyboard::keyJustReleased(int key) const {
 }
 
 void Keyboard::update(Step*) {
-    pressedKeys.clear();
-    releasedKeys.clear();
-    for (const auto& entry : pendingReleasedKeys) {
-        releasedKeys[entry.first] = entry.first;
-        heldKeys.erase(entry.first);
-    }
-    pendingReleasedKeys.clear();
+    keys.endStep();
 }
 
 void Keyboard::reset() {
-    heldKeys.clear();
-    pressedKeys.clear();
-    releasedKeys.clear();
-    pendingReleasedKeys.clear();
+    keys.clear();
     shift = false;
     control = false;
     alt = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ButtonStates.h"
 #include "core/NodeUpdatable.h"
 
 #include <map>
@@ -7,14 +8,17 @@
 // The keyboard as per-step state, fed by the GLFW key callback. One instance
 // per process, made on first use.
 class Keyboard : public virtual NodeUpdatable {
+    // Changed only through the listeners, update and reset.
+    ButtonStates keys;
+
 public:
     // Sets keyed by GLFW key code (each entry maps a code to itself).
-    std::map<int, int> heldKeys;
-    std::map<int, int> pressedKeys;
-    std::map<int, int> releasedKeys;
+    const std::map<int, int>& heldKeys = keys.held;
+    const std::map<int, int>& pressedKeys = keys.pressed;
+    const std::map<int, int>& releasedKeys = keys.released;
     // Keys pressed and released within one poll: their release is seen in the
     // next step, so that the press is never lost.
-    std::map<int, int> pendingReleasedKeys;
+    const std::map<int, int>& pendingReleasedKeys = keys.pendingReleased;
     // Modifier bits of the latest key event.
     bool shift = false;
     bool control = false;
@@ -27,6 +31,8 @@ public:
     Keyboard& operator=(const Keyboard&) = delete;
 
     void keyDownListener(int key);
+    // A release of a key that is not held (pressed in another window, or
+    // before a reset) is no input.
     void keyUpListener(int key);
 
     bool keyDown(int key) const;
@@ -37,8 +43,9 @@ public:
     // becomes the next step's.
     void update(Step* step) override;
 
-    // Forgets every key and modifier. Used when the window loses focus, since
-    // the releases of the keys held then are never reported.
+    // Forgets every key, pending releases included, and the modifiers. Used
+    // when the window loses focus, since the releases of the keys held then
+    // are never reported.
     void reset();
 
 private:

@@ -19,20 +19,11 @@ Mouse& Mouse::getInstance() {
 }
 
 void Mouse::mouseDownListener(int button) {
-    pressedButtons[button] = button;
-    heldButtons[button] = button;
-    // Down again within the poll: the button ends the poll held.
-    pendingReleasedButtons.erase(button);
+    buttons.press(button);
 }
 
 void Mouse::mouseUpListener(int button) {
-    if (pressedButtons.count(button) != 0) {
-        // No update has seen the press yet (a tap): it stays for this step, held.
-        pendingReleasedButtons[button] = button;
-        return;
-    }
-    releasedButtons[button] = button;
-    heldButtons.erase(button);
+    buttons.release(button);
 }
 
 void Mouse::mousePositionListener(double x, double y) {
@@ -68,20 +59,11 @@ bool Mouse::leftJustReleased() const {
 }
 
 void Mouse::update(Step*) {
-    pressedButtons.clear();
-    releasedButtons.clear();
-    for (const auto& entry : pendingReleasedButtons) {
-        releasedButtons[entry.first] = entry.first;
-        heldButtons.erase(entry.first);
-    }
-    pendingReleasedButtons.clear();
+    buttons.endStep();
     scrollDelta = 0.0;
 }
 
 void Mouse::reset() {
-    heldButtons.clear();
-    pressedButtons.clear();
-    releasedButtons.clear();
-    pendingReleasedButtons.clear();
+    buttons.clear();
     scrollDelta = 0.0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ButtonStates.h"
 #include "core/NodeUpdatable.h"
 
 #include <map>
@@ -8,16 +9,19 @@
 // per process, made on first use. Positions are window pixels with y growing
 // upwards from the bottom edge.
 class Mouse : public virtual NodeUpdatable {
+    // Changed only through the listeners, update and reset.
+    ButtonStates buttons;
+
 public:
     // False while the window is out of focus: motion is ignored.
     bool active = true;
     // Sets keyed by GLFW button number (each entry maps a button to itself).
-    std::map<int, int> heldButtons;
-    std::map<int, int> pressedButtons;
-    std::map<int, int> releasedButtons;
+    const std::map<int, int>& heldButtons = buttons.held;
+    const std::map<int, int>& pressedButtons = buttons.pressed;
+    const std::map<int, int>& releasedButtons = buttons.released;
     // Buttons pressed and released within one poll: their release is seen in
     // the next step, so that the press is never lost.
-    std::map<int, int> pendingReleasedButtons;
+    const std::map<int, int>& pendingReleasedButtons = buttons.pendingReleased;
     // The cursor position as last reported.
     double rawX = 0.0;
     double rawY = 0.0;
@@ -33,6 +37,8 @@ public:
     Mouse& operator=(const Mouse&) = delete;
 
     void mouseDownListener(int button);
+    // A release of a button that is not held (the click that gave the window
+    // the focus, or one pressed before a reset) is no input.
     void mouseUpListener(int button);
     void mousePositionListener(double x, double y);
 
@@ -43,7 +49,7 @@ public:
     // step becomes the next step's.
     void update(Step* step) override;
 
-    // Forgets every button and the scroll. Used when the window loses focus,
+    // Forgets every button, pending releases included, and the scroll. Used when the window loses focus,
     // since the releases of the buttons held then are never reported.
     void reset();
 

@@ -165,6 +165,7 @@ void NodeUI::setEdge(UIUnit& unit, float v, bool horizontal) {
         unit.type = UIUnit::RATIO;
         unit.ratio = v;
         unit.reference = reference;
+        unit.followsParent = true;
     } else {
         unit.type = UIUnit::PIXEL;
         unit.pixels = v;
@@ -230,6 +231,7 @@ void NodeUI::setWidth(float v) {
         setWidthAuto();
     } else if (v <= ratioLimit) {
         setWidthRatio(v, nodeUIParent);
+        width.followsParent = true;
     } else {
         setPixelWidth(v);
     }
@@ -240,6 +242,7 @@ void NodeUI::setHeight(float v) {
         setHeightAuto();
     } else if (v <= ratioLimit) {
         setHeightRatio(v, nodeUIParent);
+        height.followsParent = true;
     } else {
         setPixelHeight(v);
     }
@@ -249,6 +252,7 @@ void NodeUI::setWidthRatio(float ratio, NodeUI* reference) {
     width.type = UIUnit::RATIO;
     width.ratio = ratio;
     width.reference = reference != nullptr ? &reference->width : nullptr;
+    width.followsParent = false;
     autoResizeWidth();
 }
 
@@ -256,6 +260,7 @@ void NodeUI::setHeightRatio(float ratio, NodeUI* reference) {
     height.type = UIUnit::RATIO;
     height.ratio = ratio;
     height.reference = reference != nullptr ? &reference->height : nullptr;
+    height.followsParent = false;
     autoResizeHeight();
 }
 
@@ -293,6 +298,7 @@ void NodeUI::setWidthFromHeight(float ratio) {
     width.type = UIUnit::RATIO;
     width.ratio = ratio;
     width.reference = &height;
+    width.followsParent = false;
     autoResizeWidth();
 }
 
@@ -300,6 +306,7 @@ void NodeUI::setHeightFromWidth(float ratio) {
     height.type = UIUnit::RATIO;
     height.ratio = ratio;
     height.reference = &width;
+    height.followsParent = false;
     autoResizeHeight();
 }
 
@@ -434,6 +441,7 @@ Transform* NodeUI::addChild(NodeUI* child, bool invalidate) {
         }
     }
     child->nodeUIParent = this;
+    child->followParent();
     if (invalidate) {
         invalidateTree();
     }
@@ -454,8 +462,39 @@ int NodeUI::removeChild(NodeUI* child, bool invalidate) {
     if (invalidate) {
         invalidateTree();
     }
+    // A ratio given this element outright is a ratio of the parent all the same.
+    if (child->width.reference == &width) {
+        child->width.followsParent = true;
+    }
+    if (child->height.reference == &height) {
+        child->height.followsParent = true;
+    }
     child->nodeUIParent = nullptr;
+    child->followParent();
     return static_cast<int>(index);
+}
+
+void NodeUI::followParent() {
+    forEachChildNodeUI([](NodeUI* element) { element->findParentReferences(); }, true);
+}
+
+void NodeUI::findParentReferences() {
+    for (UIUnit* edge : {&marginLeft, &paddingLeft, &paddingRight, &marginRight}) {
+        if (edge->followsParent) {
+            edge->reference = ratioReference(true);
+        }
+    }
+    for (UIUnit* edge : {&marginBottom, &paddingBottom, &paddingTop, &marginTop}) {
+        if (edge->followsParent) {
+            edge->reference = ratioReference(false);
+        }
+    }
+    if (width.followsParent) {
+        width.reference = nodeUIParent != nullptr ? &nodeUIParent->width : nullptr;
+    }
+    if (height.followsParent) {
+        height.reference = nodeUIParent != nullptr ? &nodeUIParent->height : nullptr;
+    }
 }
 
 void NodeUI::forEachChildNodeUI(const std::function<void(NodeUI*)>& fn, bool includeSelf) {

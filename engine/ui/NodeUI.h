@@ -134,9 +134,12 @@ public:
     void setMargin(float leftRight, float bottomTop);
 
     // Below 0 automatic, up to 1.00001 a ratio of the parent, otherwise pixels.
+    // A ratio of the parent, as an edge's, follows the element to a new parent.
     void setWidth(float v);
     void setHeight(float v);
-    // reference null: a ratio of nothing, which evaluates to 0.
+    // reference null: a ratio of nothing, which evaluates to 0. A ratio of the
+    // parent follows the element to a new parent; any other reference must
+    // outlive the ratio.
     virtual void setWidthRatio(float ratio, NodeUI* reference);
     virtual void setHeightRatio(float ratio, NodeUI* reference);
     virtual void setPixelWidth(float px);
@@ -214,6 +217,11 @@ private:
     // The edge rule shared by margins and paddings.
     void setEdge(UIUnit& unit, float v, bool horizontal);
     UIUnit* ratioReference(bool horizontal);
+    // After a move: the ratios taken from the parent, in the element and its
+    // descendants (whose edges may reach past it), find it again from where
+    // the element is now, so that none points into a parent it left.
+    void followParent();
+    void findParentReferences();
 };
 
 template <typename Fn>

@@ -4,6 +4,7 @@
 #include "rendering/Shader.h"
 #include "ui/TextLabel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -84,12 +85,17 @@ void TextArea::updateText() {
     clearLines();
     const float available = getWidth(false, false);
     if (available > epsilon) {
+        const std::size_t limit = lineLimit();
         // Each line takes the text from where the last one stopped.
         std::size_t at = 0;
         std::size_t placed = 0;
-        for (;;) {
+        while (usedLines.size() < limit) {
             TextLabel* line = getNewLine();
-            const std::size_t consumed = line->setTextFrom(text, at);
+            std::size_t consumed = line->setTextFrom(text, at);
+            const bool last = usedLines.size() == limit;
+            if (last && at + consumed < text.size()) {
+                consumed = line->setTextCutFrom(text, at);
+            }
             at += consumed;
             placed += line->usedGlyphs.size();
             textDisplayed += line->textDisplayed;
@@ -100,24 +106,35 @@ void TextArea::updateText() {
         }
         updateRequired = false;
         wrappedWidth = available;
+        wrappedHeight = getHeight();
     }
     invalidateTree();
 }
 
-bool TextArea::widthChanged() {
-    return std::fabs(getWidth(false, false) - wrappedWidth) > epsilon;
+std::size_t TextArea::lineLimit() {
+    const float lineHeight = TextLabel::lineHeight(font);
+    if (!cutToHeight || lineHeight <= 0.0f) {
+        return std::numeric_limits<std::size_t>::max();
+    }
+    // A height of exactly n lines, give or take rounding, holds n.
+    return static_cast<std::size_t>(std::max(0.0f, std::floor(getHeight() / lineHeight + 1e-4f)));
+}
+
+bool TextArea::sizeChanged() {
+    return std::fabs(getWidth(false, false) - wrappedWidth) > epsilon ||
+           (cutToHeight && std::fabs(getHeight() - wrappedHeight) > epsilon);
 }
 
 void TextArea::autoResizeWidth() {
     VerticalLinearLayout::autoResizeWidth();
-    if (widthChanged()) {
+    if (sizeChanged()) {
         updateRequired = true;
     }
 }
 
 void TextArea::update(Step* step) {
-    // A pixel width set directly is not re-evaluated, so the width is looked at here too.
-    if (updateRequired || widthChanged()) {
+    // A pixel size set directly is not re-evaluated, so the size is looked at here too.
+    if (updateRequired || sizeChanged()) {
         updateText();
     }
     VerticalLinearLayout::update(step);

@@ -15,7 +15,8 @@ class TextLabel;
 // next, and so on, each line with the area's wrap mode and width. Lines are
 // recycled through a pool. The area re-wraps when its text or its width
 // changes. Its height stays what it was set to (three line heights unless a
-// caller changes it); lines that do not fit are not clipped.
+// caller changes it); lines that do not fit are not clipped, unless the area
+// is told to cut its text to its height.
 class TextArea : public VerticalLinearLayout {
 public:
     // The most glyph elements the lines of one area place together; a longer
@@ -36,6 +37,9 @@ public:
     bool updateRequired = false;
     // A TextLabel wrap mode.
     int wrapMode;
+    // Shows only the lines its height has room for, the last one cut with
+    // three full stops when text is left; off, lines stand out of the area.
+    bool cutToHeight = false;
 
     // The width starts automatic, that is 0: give the area a width before its text can show.
     TextArea(BulletWorld* world, Font* font, Shader* textShader);
@@ -64,8 +68,11 @@ public:
     void unload() override;
 
 private:
-    // The content width the lines were last wrapped at.
+    // The content size the lines were last wrapped at.
     float wrappedWidth = 0.0f;
+    float wrappedHeight = 0.0f;
 
-    bool widthChanged();
+    bool sizeChanged();
+    // How many lines the height has room for; no limit when the text is not cut.
+    std::size_t lineLimit();
 };

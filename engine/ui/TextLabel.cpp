@@ -196,14 +196,18 @@ std::size_t TextLabel::placeWithEllipsis(const std::wstring& source, std::size_t
         // Room is kept for the character and the three full stops.
         const bool full = usedGlyphs.size() + 4 > maxGlyphs;
         if (full || (fixedWidth && lineWidth + advanceOf(c) + ellipsisWidth > available)) {
-            addGlyph(fullStop);
-            addGlyph(fullStop);
-            addGlyph(fullStop);
+            placeEllipsis();
             return i - begin;
         }
         addGlyph(c);
     }
     return source.size() - begin;
+}
+
+void TextLabel::placeEllipsis() {
+    addGlyph(fullStop);
+    addGlyph(fullStop);
+    addGlyph(fullStop);
 }
 
 void TextLabel::refreshText() {
@@ -221,6 +225,19 @@ std::size_t TextLabel::setTextFrom(const std::wstring& source, std::size_t begin
     textRemainder.clear();
     invalidateTree();
     updateRequired = false;
+    return consumed;
+}
+
+std::size_t TextLabel::setTextCutFrom(const std::wstring& source, std::size_t begin) {
+    const int mode = wrapMode;
+    wrapMode = ELLIPSIS;
+    const std::size_t consumed = setTextFrom(source, begin);
+    wrapMode = mode;
+    // Every character placed left room for the full stops after it.
+    if (begin + consumed < source.size() && !textDisplayed.empty() && textDisplayed.back() == lineFeed) {
+        textDisplayed.pop_back();
+        placeEllipsis();
+    }
     return consumed;
 }
 

@@ -65,6 +65,10 @@ public:
     // only what it consumed as its text and no remainder, so handing a long
     // text down the lines of an area copies each character once.
     std::size_t setTextFrom(const std::wstring& source, std::size_t begin);
+    // The last line a text area has room for, with text left after it: lays
+    // source out from begin as setTextFrom does in ELLIPSIS mode, and ends
+    // the line with the three full stops also where it stops at a line feed.
+    std::size_t setTextCutFrom(const std::wstring& source, std::size_t begin);
     // Lays the text out again, keeps the rest and marks the tree for layout.
     void refreshText();
     // Takes every glyph element off the label into the pool.
@@ -101,4 +105,5 @@ private:
     std::size_t wrapWords(const std::wstring& source, std::size_t begin, bool fixedWidth, float available);
     std::size_t placeAll(const std::wstring& source, std::size_t begin);
     std::size_t placeWithEllipsis(const std::wstring& source, std::size_t begin, bool fixedWidth, float available);
+    void placeEllipsis();
 };

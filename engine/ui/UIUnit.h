@@ -15,6 +15,9 @@ public:
 
     // What a RATIO unit multiplies; null means nothing, which counts as 0.
     UIUnit* reference = nullptr;
+    // The reference was taken from the element's parent: it is found again
+    // from the new parent when the element moves, and is null while it has none.
+    bool followsParent = false;
     float pixels = 0.0f;
     float ratio = 1.0f;
     // The value of a RATIO or AUTO unit as last evaluated.

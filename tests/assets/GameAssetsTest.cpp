@@ -235,6 +235,35 @@ TEST_F(GameAssetsTest, PicturesHaveTheSizesTheGameDrawsThemAt) {
     EXPECT_LE(columnStep(w - 1, 0), inside);
 }
 
+// The tutorial has three pages (the game hides it at the third click): the
+// footer of each shows three page dots, its own lit. Read along the dots' row.
+TEST_F(GameAssetsTest, EachTutorialPageShowsThreeDotsWithItsOwnLit) {
+    const int lit[3] = {0xe6, 0xb5, 0x4a};
+    const int unlit[3] = {0x2c, 0x3f, 0x50};
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        Texture& t = texture("tutorial-" + std::to_string(page));
+        ASSERT_EQ(t.width, 1280u);
+        const unsigned y = 720 - 48;
+        const auto near = [&](unsigned x, const int* colour) {
+            int d = 0;
+            for (unsigned k = 0; k < 3; ++k) d += std::abs(t.data[(y * t.width + x) * t.channels + k] - colour[k]);
+            return d < 20;
+        };
+        // Dots as runs of their colours, left to right.
+        std::vector<bool> dots;
+        bool inDot = false;
+        for (unsigned x = 0; x < t.width / 2; ++x) {
+            const bool isLit = near(x, lit), isUnlit = near(x, unlit);
+            if ((isLit || isUnlit) && !inDot) dots.push_back(isLit);
+            inDot = isLit || isUnlit;
+        }
+        std::vector<bool> expected(3, false);
+        expected[page - 1] = true;
+        EXPECT_EQ(dots, expected);
+    }
+}
+
 // The music runs a minute or more and ends where it starts; nothing clips.
 TEST_F(GameAssetsTest, TheMusicLoopsSeamlesslyAndNoSoundClips) {
     for (const std::string& id : audioIds) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,92 @@ void expectSeen(const Seen& actual, const Seen& expected) {
     EXPECT_EQ(actual.justReleased, expected.justReleased);
 }
 
+// The keyboard and the mouse through their own operations, called directly
+// as a game or a test would, without the GLFW callbacks in between.
+struct Device {
+    const char* name;
+    int code;
+    std::function<void(int)> down;
+    std::function<void(int)> up;
+    std::function<void()> endStep;
+    std::function<void()> reset;
+    std::function<Seen(int)> seen;
+};
+
+std::vector<Device> devices() {
+    static Step step;
+    Keyboard& keyboard = Keyboard::getInstance();
+    Mouse& mouse = Mouse::getInstance();
+    return {
+        {"keyboard", GLFW_KEY_Q, [&](int c) { keyboard.keyDownListener(c); },
+         [&](int c) { keyboard.keyUpListener(c); }, [&] { keyboard.update(&step); }, [&] { keyboard.reset(); },
+         [&](int c) -> Seen { return {keyboard.keyDown(c), keyboard.keyJustPressed(c), keyboard.keyJustReleased(c)}; }},
+        {"mouse", GLFW_MOUSE_BUTTON_LEFT, [&](int c) { mouse.mouseDownListener(c); },
+         [&](int c) { mouse.mouseUpListener(c); }, [&] { mouse.update(&step); }, [&] { mouse.reset(); },
+         [&](int c) -> Seen {
+             return {mouse.heldButtons.count(c) != 0, mouse.pressedButtons.count(c) != 0,
+                     mouse.releasedButtons.count(c) != 0};
+         }},
+    };
+}
+
 } // namespace
+
+// A release of something not held ends nothing: its press was never seen
+// (made in another window, or forgotten by a reset). The listeners keep that
+// rule themselves, not only the callbacks in front of them.
+TEST(InputTest, AReleaseWhosePressWasNeverSeenIsNoInput) {
+    for (const Device& d : devices()) {
+        SCOPED_TRACE(d.name);
+        d.reset();
+        d.up(d.code);
+        expectSeen(d.seen(d.code), {false, false, false});
+        d.endStep();
+        expectSeen(d.seen(d.code), {false, false, false});
+
+        // Another code held stays held through the stray release.
+        d.down(d.code + 1);
+        d.endStep();
+        d.up(d.code);
+        d.endStep();
+        expectSeen(d.seen(d.code + 1), {true, false, false});
+        expectSeen(d.seen(d.code), {false, false, false});
+        d.reset();
+    }
+}
+
+// A reset (the window lost the focus) forgets every state the poll left,
+// pending releases included: nothing comes out of it in the next steps, and
+// the later release of what was down then is no input.
+TEST(InputTest, AResetLeavesNothingForTheNextSteps) {
+    struct Case {
+        const char* name;
+        std::function<void(const Device&)> before;
+    };
+    const std::vector<Case> cases = {
+        {"held over steps", [](const Device& d) { d.down(d.code); d.endStep(); }},
+        {"pressed in this step", [](const Device& d) { d.down(d.code); }},
+        {"a tap whose release waits for the next step", [](const Device& d) { d.down(d.code); d.up(d.code); }},
+        {"released in this step", [](const Device& d) { d.down(d.code); d.endStep(); d.up(d.code); }},
+    };
+    for (const Device& d : devices()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(d.name) + ", " + c.name);
+            d.reset();
+            c.before(d);
+            d.reset();
+            expectSeen(d.seen(d.code), {false, false, false});
+            for (int i = 0; i < 2; ++i) {
+                d.endStep();
+                expectSeen(d.seen(d.code), {false, false, false});
+            }
+            d.up(d.code);
+            expectSeen(d.seen(d.code), {false, false, false});
+            d.endStep();
+            expectSeen(d.seen(d.code), {false, false, false});
+        }
+    }
+}
 
 TEST(KeyboardTest, KeyStatesFollowTheStepsOfThePoll) {
     Keyboard& keyboard = Keyboard::getInstance();
@@ -191,6 +277,10 @@ protected:
     void SetUp() override {
         GLContextTest::SetUp();
         orva::window = window;
+        // The cases start from the origin, whatever earlier tests left.
+        Mouse& mouse = Mouse::getInstance();
+        mouse.active = true;
+        mouse.rawX = mouse.rawY = mouse.mouseX = mouse.mouseY = 0.0;
     }
     void TearDown() override {
         orva::window = nullptr;

@@ -1,5 +1,6 @@
 #include "TowerGameFixture.h"
 
+#include "AssetBuilding.h"
 #include "MY_Game.h"
 #include "MY_ResourceManager.h"
 #include "MY_Scene_Main.h"
@@ -8,6 +9,7 @@
 #include "assets/AssetMesh.h"
 #include "assets/AssetTexture.h"
 #include "assets/Scenario.h"
+#include "core/Mouse.h"
 #include "core/Timeout.h"
 #include "rendering/MeshEntity.h"
 #include "rendering/MeshInterface.h"
@@ -24,6 +26,8 @@
 #include <functional>
 #include <memory>
 #include <stb/stb_image.h>
+#include <string>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 // From the sanitizer runtime; GCC ships no header that declares it.
@@ -122,6 +126,18 @@ protected:
     }
 
     static int brightness(const std::array<std::uint8_t, 4>& p) { return p[0] + p[1] + p[2]; }
+
+    // The window's pixels of a block, 4 bytes each, rows from the bottom.
+    std::vector<std::uint8_t> block(int x, int y, int width, int height) const {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
+
+    static int distance(const std::array<int, 3>& a, const std::array<int, 3>& b) {
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    }
 };
 
 // The first frame is the first tutorial page over the whole window.
@@ -180,6 +196,52 @@ TEST_F(GameScreenTest, GameOverShowsItsScreenAndAClickAfterASecondRestarts) {
     EXPECT_LT(difference(screen, 1220, 660), 3.0);
     EXPECT_EQ(first->summary->getText(), L"Floors built: 2\nFloors flooded: 0\nTrips survived: 0\n");
 
+    // The picture frames the summary as the game lays it out: the text, found
+    // where the window differs from the picture, sits on a plain plaque whose
+    // edge is close on every side. The cursor is moved out of the way first.
+    Mouse::getInstance().mouseX = 1200;
+    Mouse::getInstance().mouseY = 100;
+    frame();
+    {
+        const int x0 = 500, y0 = 280, w = 500, h = 160;
+        const std::vector<std::uint8_t> shown = block(x0, y0, w, h);
+        int left = x0 + w, right = 0, bottom = y0 + h, top = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* p = shown.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+                if (distance({p[0], p[1], p[2]}, screen.at(x0 + x, y0 + y)) > 120) {
+                    left = std::min(left, x0 + x);
+                    right = std::max(right, x0 + x);
+                    bottom = std::min(bottom, y0 + y);
+                    top = std::max(top, y0 + y);
+                }
+            }
+        }
+        ASSERT_LT(left, right) << "the summary shows";
+        EXPECT_GT(right - left, 60);
+        EXPECT_GT(top - bottom, 30) << "three lines";
+        const std::array<int, 3> plaque = screen.at(left - 2, bottom - 2);
+        for (int y = bottom - 2; y <= top + 2; ++y) {
+            for (int x = left - 2; x <= right + 2; ++x) {
+                ASSERT_LE(distance(screen.at(x, y), plaque), 12) << "under the text at " << x << ", " << y;
+            }
+        }
+        // From the text's middle outwards: the plaque's edge within a few pixels.
+        const auto edgeWithin = [&](int x, int y, int dx, int dy) {
+            for (int i = 1; i <= 24; ++i) {
+                if (distance(screen.at(x + i * dx, y + i * dy), plaque) > 25) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const int midX = (left + right) / 2, midY = (bottom + top) / 2;
+        EXPECT_TRUE(edgeWithin(left, midY, -1, 0)) << "left";
+        EXPECT_TRUE(edgeWithin(right, midY, 1, 0)) << "right";
+        EXPECT_TRUE(edgeWithin(midX, bottom, 0, -1)) << "below";
+        EXPECT_TRUE(edgeWithin(midX, top, 0, 1)) << "above";
+    }
+
     click(640, 360);
     EXPECT_EQ(scene(), first) << "within the first second";
     steps(60);
@@ -192,6 +254,31 @@ TEST_F(GameScreenTest, GameOverShowsItsScreenAndAClickAfterASecondRestarts) {
     EXPECT_FALSE(scene()->tickTimeout->active);
     frame();
     EXPECT_LT(difference(Picture("tutorial-1.png"), 100, 100), 3.0);
+}
+
+// A long building description is cut to the info box: the button row above
+// it looks as it does under a short one, and its buttons still answer.
+TEST_F(GameScreenTest, ALongDescriptionStaysInTheInfoBoxBelowTheButtons) {
+    start("");
+    finishTutorial();
+    // The third button ("room") of the row 16 pixels below the panel's top.
+    const double roomX = 2 + 2 * 36 + 2 + 16;
+    const double buttonY = 512 - 16 - 2 - 16;
+    click(roomX, buttonY);
+    frame();
+    const std::vector<std::uint8_t> row = block(0, 458, 256, 54);
+    EXPECT_EQ(scene()->selectedBuilding, "room");
+
+    std::string description;
+    for (int i = 0; i < 40; ++i) {
+        description += "A room so long in the telling that it never ends. ";
+    }
+    MY_ResourceManager::getBuilding("room")->description = description;
+    click(roomX, buttonY);
+    frame();
+    EXPECT_TRUE(block(0, 458, 256, 54) == row) << "nothing is drawn over the buttons";
+    click(roomX + 36, buttonY);
+    EXPECT_EQ(scene()->selectedBuilding, "stairs");
 }
 
 // The view is drawn into its frame buffer only while no opaque picture covers

@@ -94,7 +94,8 @@ TEST_F(LongTextTest, AMegabyteWordOrLineIsMeasuredOnlyAsFarAsItCouldFit) {
     // A label alone, as wide as its text, stops at its own share of glyph
     // elements and keeps the rest as its remainder.
     const std::wstring text = prose(megabyte);
-    for (const int mode : {TextLabel::NO_WRAP, TextLabel::WORD_WRAP, TextLabel::CHARACTER_WRAP}) {
+    for (const int mode :
+         {TextLabel::NO_WRAP, TextLabel::WORD_WRAP, TextLabel::CHARACTER_WRAP, TextLabel::ELLIPSIS}) {
         SCOPED_TRACE(mode);
         TextLabel label(nullptr, font, textShader);
         label.wrapMode = mode;
@@ -107,6 +108,11 @@ TEST_F(LongTextTest, AMegabyteWordOrLineIsMeasuredOnlyAsFarAsItCouldFit) {
         std::wstring shown = label.textDisplayed;
         if (!shown.empty() && shown.back() == L'\n') {
             shown.pop_back();
+        }
+        if (mode == TextLabel::ELLIPSIS) {
+            // Cut where the cap leaves room for the three full stops.
+            ASSERT_EQ(shown.substr(shown.size() - 3), L"...");
+            shown.resize(shown.size() - 3);
         }
         EXPECT_EQ(shown + label.textRemainder, text) << "what it placed and what it kept make the text";
     }

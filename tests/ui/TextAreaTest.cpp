@@ -130,3 +130,56 @@ TEST_F(TextAreaTest, AnAreaWithoutWidthShowsNothingUntilItHasOne) {
     EXPECT_EQ(lines(a), std::vector<std::wstring>{L"abc"});
     EXPECT_FALSE(a.updateRequired);
 }
+
+// Cut to its height, an area shows only the lines it has room for; the last
+// of them ends with three full stops when text is left, also where it stops at
+// a line feed. Not cut, the lines stand out of the area.
+TEST_F(TextAreaTest, ACutAreaShowsTheLinesItsHeightHoldsAndMarksTheCut) {
+    struct Case {
+        const char* name;
+        int mode;
+        float width;
+        float heightInLines;
+        std::wstring text;
+        std::vector<std::wstring> lines;
+    };
+    const std::vector<Case> cases = {
+        // The ellipsis line goes by characters, with room for the stops.
+        {"words", TextLabel::WORD_WRAP, 90, 2, L"aaaa bbbb cccc", {L"aaaa \n", L"bbbb c..."}},
+        {"a line feed", TextLabel::CHARACTER_WRAP, 200, 2, L"ab\ncd\nef", {L"ab\n", L"cd..."}},
+        {"a height short of three lines", TextLabel::CHARACTER_WRAP, 200, 2.9f, L"ab\ncd\nef", {L"ab\n", L"cd..."}},
+        {"all of it fits", TextLabel::WORD_WRAP, 90, 3, L"aaaa bbbb cccc", {L"aaaa \n", L"bbbb \n", L"cccc"}},
+        {"a closing line feed is no text left", TextLabel::CHARACTER_WRAP, 200, 2, L"ab\ncd\n", {L"ab\n", L"cd\n"}},
+        {"no room for a line", TextLabel::CHARACTER_WRAP, 200, 0.9f, L"ab", {}},
+    };
+    const float lineHeight = TextLabel::lineHeight(font);
+    ASSERT_GT(lineHeight, 0.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = area(c.width, c.mode);
+        a->setPixelHeight(c.heightInLines * lineHeight);
+        a->cutToHeight = true;
+        a->setText(c.text);
+        EXPECT_EQ(lines(*a), c.lines);
+        a->update(&step);
+        for (TextLabel* line : a->usedLines) {
+            EXPECT_LE(line->parents.front()->translationVector.y + line->getHeight(true, true),
+                      a->getHeight() + 0.01f)
+                << "inside the area";
+        }
+    }
+
+    // Not cut: every line, above the area's top.
+    auto a = area(200, TextLabel::CHARACTER_WRAP);
+    a->setPixelHeight(2 * lineHeight);
+    a->setText(L"ab\ncd\nef");
+    EXPECT_EQ(lines(*a), (std::vector<std::wstring>{L"ab\n", L"cd\n", L"ef"}));
+
+    // A cut area cuts again when its height changes.
+    a->cutToHeight = true;
+    a->setText(L"ab\ncd\nef");
+    ASSERT_EQ(a->usedLines.size(), 2u);
+    a->setPixelHeight(3 * lineHeight);
+    a->update(&step);
+    EXPECT_EQ(lines(*a), (std::vector<std::wstring>{L"ab\n", L"cd\n", L"ef"}));
+}

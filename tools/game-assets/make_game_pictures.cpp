@@ -1,5 +1,5 @@
 // Writes the tower game's flat pictures into "assets/textures/": the build panel, the button states and the
-// building icons, the trend arrows, the four tutorial pages and the two game-over screens. Texts are drawn in
+// building icons, the trend arrows, the tutorial pages and the two game-over screens. Texts are drawn in
 // the game's own font, which scripts/make-game-assets.sh copies to "assets/fonts/" first.
 // Run from the repository root.
 
@@ -381,8 +381,10 @@ struct Screen {
     }
 };
 
+// Three pages: the third click starts the game. The game fetches a fourth picture with that click and hides it in
+// the same step, so it is never seen; it carries no footer.
 void writeTutorial(TextFace& font) {
-    const int pages = 4;
+    const int pages = 3;
     {
         Screen s(font, 1);
         towerPicture(s.image, 930, 560, 46, 3, 0);
@@ -468,31 +470,70 @@ void writeTutorial(TextFace& font) {
                "numbers show what each trip will bring.",
                66, 590, 840, 20, pal::parchment);
         towerPicture(s.image, 1080, 520, 26, 2, 0);
-        s.footer("Click to continue", 2, pages);
+        s.footer("Click to start the game", 2, pages);
         s.image.writePng(TEXTURES + "tutorial-3.png");
     }
     {
         Screen s(font, 4);
         towerPicture(s.image, 640, 560, 40, 4, 0);
         s.title("Good luck, builder!", 640, 150, 60, 0.5);
-        s.text("Keep building upwards faster than the sea can rise.", 640 - 300, 210, 620);
-        s.footer("Click to start", 3, pages);
+        s.font.draw(s.image, "Keep building upwards faster than the sea can rise.", 640, 215, 25, pal::cream, 0.5);
         s.image.writePng(TEXTURES + "tutorial-4.png");
     }
 }
 
-// The summary the game writes over these screens sits in a 200 x 50 box centred right of the 256-pixel panel
-// strip; the plaque behind it spans the width of that area on common window sizes.
+// Where the game writes its summary over these screens: a 200 x 50 text area centred in the window right of the
+// 256-pixel panel strip, holding three lines in the game's 12-pixel font, left-aligned and stacked up from the
+// area's bottom edge, on which the last line stands. The screens are drawn for a 1280 x 720 window, where one
+// picture pixel is one window pixel; the game stretches them to other sizes, its text keeps its size. Change
+// these together with the summary in the game.
+struct SummaryLayout {
+    int panel = 256, width = 200, height = 50, fontPixels = 12;
+    // Two-digit numbers, so that a longer game's summary stays inside its frame too.
+    std::vector<std::string> sample{"Floors built: 00", "Floors flooded: 00", "Trips survived: 00"};
+    double left() const { return panel + (SW - panel) / 2.0 - width / 2.0; }
+    // The last line's baseline, from the top of the screen.
+    double lastBaseline() const { return SH / 2.0 + height / 2.0; }
+};
+const SummaryLayout SUMMARY;
+
+struct Bounds {
+    double x0, y0, x1, y1;
+};
+
+// The pixels the summary's ink covers, laid out as the game lays it out.
+Bounds summaryInk(TextFace& font) {
+    Image scratch(SW, SH);
+    const double line = font.lineHeight(SUMMARY.fontPixels);
+    const int lines = static_cast<int>(SUMMARY.sample.size());
+    for (int i = 0; i < lines; ++i) {
+        font.draw(scratch, SUMMARY.sample[i], SUMMARY.left(), SUMMARY.lastBaseline() - (lines - 1 - i) * line,
+                  SUMMARY.fontPixels, {1, 1, 1});
+    }
+    Bounds ink{SW, SH, 0, 0};
+    for (int y = 0; y < SH; ++y)
+        for (int x = 0; x < SW; ++x)
+            if (scratch.at(x, y).a > 0.05) {
+                ink = {std::min(ink.x0, x + 0.0), std::min(ink.y0, y + 0.0), std::max(ink.x1, x + 1.0),
+                       std::max(ink.y1, y + 1.0)};
+            }
+    if (ink.x1 <= ink.x0) fail("the summary sample draws nothing");
+    return ink;
+}
+
+// The screen centres its texts on the plaque that frames the game's summary.
 void gameOver(TextFace& font, const std::string& file, const std::string& heading, const std::string& reason,
               int sunkFloors) {
     Screen s(font, 7);
     towerPicture(s.image, 170, 600, 24, 4, sunkFloors > 0 ? 600 - 24 * (0.7 + sunkFloors) : 0);
-    double cx = SW * 0.575, cy = SH * 0.5;
-    s.title(heading, cx, cy - 150, 58, 0.5);
-    s.font.draw(s.image, reason, cx, cy - 100, 26, pal::cream, 0.5);
-    s.card(cx - 170, cy - 54, cx + 170, cy + 54);
-    s.image.fill([=](Vec2 p) { return boxDistance(p, {cx - 160, cy - 44}, {cx + 160, cy + 44}, 9); }, hex("#15202a"));
-    s.font.draw(s.image, "Click to build a new tower", cx, cy + 130, 26, pal::parchment, 0.5);
+    const Bounds ink = summaryInk(font);
+    const Bounds well{ink.x0 - 12, ink.y0 - 10, ink.x1 + 12, ink.y1 + 10};
+    const double cx = (well.x0 + well.x1) / 2;
+    s.card(well.x0 - 10, well.y0 - 10, well.x1 + 10, well.y1 + 10);
+    s.image.fill([=](Vec2 p) { return boxDistance(p, {well.x0, well.y0}, {well.x1, well.y1}, 7); }, hex("#15202a"));
+    s.title(heading, cx, well.y0 - 104, 58, 0.5);
+    s.font.draw(s.image, reason, cx, well.y0 - 52, 26, pal::cream, 0.5);
+    s.font.draw(s.image, "Click to build a new tower", cx, well.y1 + 76, 26, pal::parchment, 0.5);
     s.image.writePng(TEXTURES + file);
 }
 
