@@ -91,6 +91,15 @@ TEST(BadFileTest, TheCapIsInclusiveAndAFileAtItIsReadWhole) {
     EXPECT_EQ(log.texts(Log::Level::Error),
               Texts{"File \"over.txt\" is 1001 bytes, more than the 1000 bytes allowed for a small file; it was not "
                     "read."});
+
+    // A byte past a cap of whole mebibytes would read as the cap itself when
+    // rounded: both are given in bytes.
+    log.clear();
+    makeSparseFile("tower.obj", (off_t{64} << 20) + 1);
+    EXPECT_EQ(orva::readFile("tower.obj", orva::meshFile), "");
+    EXPECT_EQ(log.texts(Log::Level::Error),
+              Texts{"File \"tower.obj\" is 67108865 bytes, more than the 67108864 bytes allowed for a mesh file; it "
+                    "was not read."});
 }
 
 TEST(BadFileTest, TheShippedFilesAreFarBelowTheirCaps) {

@@ -30,3 +30,13 @@ const std::vector<SpoiledFile>& spoiledFiles() {
     };
     return kinds;
 }
+
+const SpoiledFile& spoiledFile(const std::string& what) {
+    for (const SpoiledFile& kind : spoiledFiles()) {
+        if (what == kind.what) {
+            return kind;
+        }
+    }
+    ADD_FAILURE() << "no spoiled file is " << what;
+    return spoiledFiles().front();
+}

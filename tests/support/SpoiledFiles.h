@@ -15,6 +15,10 @@ struct SpoiledFile {
 // A pipe, a device, a folder and a 5 GB sparse file (over every cap).
 const std::vector<SpoiledFile>& spoiledFiles();
 
+// The kind of spoiledFiles() with that name ("a pipe"): a reader's own tests
+// show its wiring with one kind; the whole set is tried on the file reader.
+const SpoiledFile& spoiledFile(const std::string& what);
+
 // A file of the given size that is all hole: gigabytes cost nothing to make.
 void makeSparseFile(const std::string& path, off_t size);
 
