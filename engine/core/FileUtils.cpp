@@ -338,4 +338,36 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
     return true;
 }
 
+bool writeWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string* problem) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        if (problem != nullptr) {
+            *problem = std::strerror(errno);
+        }
+        return false;
+    }
+    bool written = writeAll(descriptor, bytes, size);
+    int reason = errno;
+    struct stat opened {};
+    const bool regular = ::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode);
+    // A failed close may be the first news of bytes that never reached the disk.
+    if (::close(descriptor) != 0 && written) {
+        written = false;
+        reason = errno;
+    }
+    if (written) {
+        return true;
+    }
+    // Only the very file written is removed: not a device, nor a link to it,
+    // nor another file put there meanwhile.
+    struct stat now {};
+    if (regular && ::lstat(path.c_str(), &now) == 0 && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino) {
+        ::unlink(path.c_str());
+    }
+    if (problem != nullptr) {
+        *problem = std::strerror(reason);
+    }
+    return false;
+}
+
 } // namespace orva

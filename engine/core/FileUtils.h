@@ -68,6 +68,12 @@ bool createDirectory(const std::string& path);
 // removed.
 bool writeFileAtomically(const std::string& path, const std::string& content, std::string* problem = nullptr);
 
+// Writes size bytes to path, creating it (0666 under the umask) or replacing
+// its content. False, with the system's reason in problem, when it could not
+// be opened or written whole; a regular file left part-written (a full disk)
+// is removed, so no cut file passes for a whole one. A device is never removed.
+bool writeWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string* problem = nullptr);
+
 // Test seam: called with the temporary file's path once it is written and
 // closed, right before the rename. A test ends the process here to stand for
 // a crash between the two.

@@ -500,28 +500,66 @@ TEST_F(BadRateLoopTest, AWindowCloseIsHonouredWhateverRateTheLoopWasGiven) {
 
 // ---- Screenshots ----
 
-TEST_F(BadRateLoopTest, AScreenshotThatCannotBeWrittenIsAWarningNamingThePathAndTheGameGoesOn) {
+// A screenshot goes straight to data/screenshots: what became of data/images
+// does not matter. One that cannot be written there is a warning naming the
+// path, leaves no part of the file, and the game goes on.
+TEST_F(BadRateLoopTest, AScreenshotDependsOnItsOwnFolderAloneAndAFailureIsAWarning) {
     ScratchDir scratch;
-    orva::createDirectory("data");
-    orva::createDirectory("data/images");
     const struct {
         const char* what;
         void (*make)();
-        const char* reason;
+        rlim_t fileSizeLimit;
+        const char* reason; // null: saved
     } cases[] = {
-        {"a file where the folder should be", [] { orva::createFile("data/screenshots"); }, "(Not a directory)"},
-        {"no folder", [] {}, "(No such file or directory)"},
+        {"a file where the folder should be",
+         [] {
+             std::filesystem::remove("data/screenshots");
+             orva::createFile("data/screenshots");
+         },
+         RLIM_INFINITY, "(Not a directory)"},
+        {"no folder", [] { std::filesystem::remove("data/screenshots"); }, RLIM_INFINITY,
+         "(No such file or directory)"},
+        {"a disk that fills part-way", [] {}, 50, "(File too large)"},
+        {"a file where the images folder should be",
+         [] {
+             std::filesystem::remove("data/images");
+             orva::createFile("data/images");
+         },
+         RLIM_INFINITY, nullptr},
+        {"no images folder", [] { std::filesystem::remove("data/images"); }, RLIM_INFINITY, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all("data/screenshots");
+        std::filesystem::remove_all("data");
+        std::filesystem::create_directories("data/screenshots");
+        std::filesystem::create_directories("data/images");
         c.make();
         log.clear();
         orva::lastTimestamp = 4.0;
         Game::takeScreenshot(width, height);
-        game->draw(nullptr);
+        {
+            std::unique_ptr<FileSizeLimit> full;
+            if (c.fileSizeLimit != RLIM_INFINITY) {
+                full = std::make_unique<FileSizeLimit>(c.fileSizeLimit);
+            }
+            game->draw(nullptr);
+        }
 
         EXPECT_TRUE(log.texts(Log::Level::Error).empty());
+        std::vector<std::string> shots;
+        if (std::filesystem::is_directory("data/screenshots")) {
+            for (const auto& entry : std::filesystem::directory_iterator("data/screenshots")) {
+                shots.push_back(entry.path().string());
+            }
+        }
+        if (c.reason == nullptr) {
+            ASSERT_EQ(shots.size(), 1u);
+            EXPECT_EQ(shots[0].substr(shots[0].size() - 9), "_4000.png");
+            EXPECT_EQ(log.texts(Log::Level::Info), Texts{"Screenshot \"" + shots[0] + "\" saved"});
+            EXPECT_TRUE(log.texts(Log::Level::Warning).empty());
+            continue;
+        }
+        EXPECT_TRUE(shots.empty()) << "no part of the file is left";
         EXPECT_TRUE(log.texts(Log::Level::Info).empty());
         const Texts warnings = log.texts(Log::Level::Warning);
         ASSERT_EQ(warnings.size(), 1u);

@@ -465,3 +465,33 @@ TEST(BadFileTest, AnAtomicWriteThatFailsSaysWhereAndWhyAndLeavesNothing) {
     EXPECT_EQ(scratch.read("data/config.json"), "old");
     EXPECT_EQ(namesIn("data"), Texts{"config.json"});
 }
+
+// ---- Whole-file writes ----
+
+TEST(BadFileTest, AWholeFileWriteCutPartWayLeavesNoPartOfItAndNeverRemovesADevice) {
+    ScratchDir scratch;
+    std::string problem;
+    scratch.write("old.bin", "the old content");
+    for (const char* path : {"new.bin", "old.bin"}) {
+        SCOPED_TRACE(path);
+        {
+            const FileSizeLimit full(50);
+            EXPECT_FALSE(orva::writeWholeFile(path, std::string(1000, 'x').data(), 1000, &problem));
+        }
+        EXPECT_EQ(problem, "File too large");
+        EXPECT_FALSE(scratch.exists(path)) << "a cut file never passes for a whole one";
+    }
+
+    // A device that takes no bytes fails the write and stays.
+    EXPECT_FALSE(orva::writeWholeFile("/dev/full", "x", 1, &problem));
+    EXPECT_EQ(problem, "No space left on device");
+    EXPECT_TRUE(S_ISCHR(statusOf("/dev/full").st_mode));
+    // Nor is one removed through a link to it.
+    std::filesystem::create_symlink("/dev/full", "full.bin");
+    EXPECT_FALSE(orva::writeWholeFile("full.bin", "x", 1, &problem));
+    EXPECT_TRUE(std::filesystem::is_symlink("full.bin"));
+    EXPECT_TRUE(S_ISCHR(statusOf("/dev/full").st_mode));
+
+    ASSERT_TRUE(orva::writeWholeFile("whole.bin", "whole", 5, &problem)) << problem;
+    EXPECT_EQ(scratch.read("whole.bin"), "whole");
+}
