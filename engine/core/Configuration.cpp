@@ -126,12 +126,6 @@ bool blank(const std::string& text) {
     return true;
 }
 
-// Empty or nothing but white space: what a write cut short may leave.
-bool emptyFile(const std::string& path) {
-    const FileRead read = readRegularFile(path, jsonFile);
-    return read.ok && blank(read.content);
-}
-
 // Both sides 0 (90 % of the monitor) or both at least 1; GLFW asserts on a
 // negative side and refuses a zero one.
 bool usableResolution(const Configuration::Resolution& r) {
@@ -142,27 +136,37 @@ bool usableResolution(const Configuration::Resolution& r) {
 
 void Configuration::load(const std::string& path) {
     const std::string settingsFile = "Settings file \"" + path + "\"";
-    const bool missing = !fileExists(path);
-    const bool empty = !missing && emptyFile(path);
-    if (missing || empty) {
+    const std::string resetAdvice = "Correct it, or delete it to start again with the default settings.";
+    const FileRead read = readRegularFile(path, jsonFile);
+    // Only a file that is not there gets the defaults: one that is there but
+    // cannot be read is the player's, and is never replaced.
+    if (!read.ok && !read.missing()) {
+        Log::error("File \"" + path + "\" " + read.problem + " " +
+                   (read.opened ? resetAdvice
+                                : "Let this user read it, or delete it to start again with the default settings."));
+        return;
+    }
+    // Empty or nothing but white space: what a write cut short may leave.
+    const bool empty = read.ok && blank(read.content);
+    if (!read.ok || empty) {
         fullscreen = false;
         resolution = Resolution{};
         fps = defaultFps;
         std::string problem;
-        if (!save(path, &problem) && empty) {
-            Log::error(settingsFile + " is empty and the default settings could not be written to it: " + problem +
-                       ".");
+        if (!save(path, &problem)) {
+            Log::error(settingsFile +
+                       (empty ? " is empty and the default settings could not be written to it: "
+                              : " does not exist and the default settings could not be written: ") +
+                       problem + ". Check that its folder exists, lets this user write and has room on its disk.");
             return;
         }
         if (empty) {
             Log::warn(settingsFile + " was empty; it now holds the default settings.");
         }
     }
-    // A file that could not be written above is reported here.
-    createFile(path);
 
     Json::Value root;
-    if (!readJsonFile(path, root, "Correct it, or delete it to start again with the default settings.")) {
+    if (!readJsonFile(path, root, resetAdvice)) {
         return;
     }
     // Member look-ups on anything but an object would throw inside JsonCpp.

@@ -37,8 +37,10 @@ public:
     static constexpr double maxFps = 1000.0;
     static bool isUsableFps(double fps) { return fps >= minFps && fps <= maxFps; }
 
-    // An empty file (as a crash during a write could leave one) counts as
-    // absent. A file that does not parse, or a value out of range, is an
+    // A file that does not exist, or an empty one (as a crash during a write
+    // could leave), gets the defaults, written to it. A file that is there but
+    // cannot be read (not ours to read, or no regular file) is refused and left
+    // as it is. A file that does not parse, or a value out of range, is an
     // error naming the file and the key; the setting then keeps its default.
     void load(const std::string& path);
     // Writes the file atomically (writeFileAtomically); false when

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -88,10 +89,11 @@ struct OpenDescriptor {
     OpenDescriptor& operator=(const OpenDescriptor&) = delete;
 };
 
-bool writeAll(int descriptor, const std::string& content) {
+bool writeAll(int descriptor, const void* bytes, std::size_t size) {
+    const auto* begin = static_cast<const char*>(bytes);
     std::size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t n = ::write(descriptor, content.data() + written, content.size() - written);
+    while (written < size) {
+        const ssize_t n = ::write(descriptor, begin + written, size - written);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -103,14 +105,90 @@ bool writeAll(int descriptor, const std::string& content) {
     return true;
 }
 
-// "folder/.name.tmp-XXXXXX" beside "folder/name": in the same folder, so the
-// rename never crosses file systems, and named after the file, so a leftover
-// of a crash says whose it was.
-std::string temporaryNameFor(const std::string& path) {
+std::string reasonText(int error) {
+    return std::string(" (") + std::strerror(error) + ")";
+}
+
+// "data" for "data/config.json"; "." for a name without a folder.
+std::string folderOf(const std::string& path) {
+    const std::string::size_type slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path) {
+    const std::string::size_type slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The name of the temporary file beside "folder/name" is
+// "folder/.name.tmp-" followed by mkstemp's six letters: in the same folder,
+// so the rename never crosses file systems, and named after the file, so a
+// leftover of a crash says whose it was.
+std::string temporaryPrefixFor(const std::string& path) {
     const std::string::size_type slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + "." + base + ".tmp-XXXXXX";
+    return folder + "." + baseOf(path) + ".tmp-";
+}
+constexpr std::size_t temporaryLetters = 6;
+
+// The file a path names at last, through any chain of symbolic links (a
+// relative link leads on from the link's own folder). A path that is no link,
+// or a link to nothing yet, is that file. False, with errno set, for a loop.
+bool followLinks(const std::string& path, std::string& file) {
+    namespace fs = std::filesystem;
+    fs::path current = path;
+    // The system's own limit on links followed in one path.
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        const fs::path target = fs::read_symlink(current, error);
+        if (error) {
+            file = current.string();
+            return true;
+        }
+        current = current.parent_path() / target;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// What a write cut by a crash left: regular files of this file's temporary
+// name pattern (links and folders of that name are not ours).
+void removeStaleTemporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    const std::string prefix = "." + baseOf(path) + ".tmp-";
+    std::error_code error;
+    for (fs::directory_iterator entry(folderOf(path), error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.size() == prefix.size() + temporaryLetters && name.compare(0, prefix.size(), prefix) == 0 &&
+            entry->symlink_status(error).type() == fs::file_type::regular) {
+            fs::remove(entry->path(), error);
+        }
+        error.clear();
+    }
+}
+
+mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// The new name of a renamed file lasts through a power cut only once its
+// folder is on the disk too. A file system that cannot sync a folder says so
+// with EINVAL; nothing more can be done there.
+bool syncFolder(const std::string& folder) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(descriptor) == 0 || errno == EINVAL;
+    const int reason = errno;
+    ::close(descriptor);
+    errno = reason;
+    return synced;
 }
 
 } // namespace
@@ -118,13 +196,17 @@ std::string temporaryNameFor(const std::string& path) {
 CheckedFile::CheckedFile(const std::string& path, const FileKind& kind) {
     OpenDescriptor file(openForReading(path));
     if (file.descriptor < 0) {
-        why = "could not be opened for reading.";
+        error = errno;
+        // A missing file needs no reason; any other failure does ("Permission denied").
+        why = error == ENOENT || error == ENOTDIR ? "could not be opened for reading."
+                                                  : "could not be opened for reading" + reasonText(error) + ".";
         return;
     }
     wasOpened = true;
     struct stat status {};
     if (::fstat(file.descriptor, &status) != 0) {
-        why = std::string("could not be read (") + std::strerror(errno) + ").";
+        error = errno;
+        why = "could not be read" + reasonText(error) + ".";
         return;
     }
     if (!S_ISREG(status.st_mode)) {
@@ -155,6 +237,7 @@ FileRead readRegularFile(const std::string& path, const FileKind& kind) {
     FileRead result;
     const CheckedFile file(path, kind);
     result.opened = file.opened();
+    result.error = file.errorNumber();
     if (!file.ok()) {
         result.problem = file.problem();
         return result;
@@ -169,7 +252,8 @@ FileRead readRegularFile(const std::string& path, const FileKind& kind) {
             if (errno == EINTR) {
                 continue;
             }
-            result.problem = std::string("could not be read (") + std::strerror(errno) + ").";
+            result.error = errno;
+            result.problem = "could not be read" + reasonText(result.error) + ".";
             result.content.clear();
             return result;
         }
@@ -226,21 +310,37 @@ bool createDirectory(const std::string& path) {
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& content, std::string* problem) {
-    std::string temporary = temporaryNameFor(path);
     // Composed while errno still tells why the step failed.
     const auto fail = [&](const std::string& what) {
         if (problem != nullptr) {
-            *problem = what + " (" + std::strerror(errno) + ")";
+            *problem = what + reasonText(errno);
         }
         return false;
     };
+    std::string file;
+    if (!followLinks(path, file)) {
+        return fail("\"" + path + "\" does not lead to a file");
+    }
+    const std::string folder = folderOf(file);
+    // Only this file's own leftovers; two writers of one file at once are not expected.
+    removeStaleTemporaries(file);
+
+    struct stat old {};
+    const bool replacing = ::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    std::string temporary = temporaryPrefixFor(file) + std::string(temporaryLetters, 'X');
     const int descriptor = ::mkstemp(&temporary[0]);
     if (descriptor < 0) {
-        return fail("no temporary file could be made beside \"" + path + "\"");
+        return fail("no file could be made in the folder \"" + folder + "\"");
     }
-    // mkstemp makes the file for its owner only; settings are ordinary files.
-    ::fchmod(descriptor, 0644);
-    bool written = writeAll(descriptor, content) && ::fsync(descriptor) == 0;
+    // mkstemp makes the file for its owner only: a replaced file keeps what
+    // its owner chose, a new one gets what the umask allows.
+    if (replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+        ::fchown(descriptor, old.st_uid, old.st_gid) != 0) {
+        // Not ours to give away: the file becomes the writer's, its mode kept.
+    }
+    const mode_t mode = replacing ? (old.st_mode & 07777) : (0666 & ~currentUmask());
+    bool written = ::fchmod(descriptor, mode) == 0 && writeAll(descriptor, content.data(), content.size()) &&
+                   ::fsync(descriptor) == 0;
     int reason = errno;
     if (::close(descriptor) != 0 && written) {
         written = false;
@@ -249,18 +349,53 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
     if (!written) {
         ::unlink(temporary.c_str());
         errno = reason;
-        return fail("\"" + temporary + "\" could not be written");
+        return fail("\"" + file + "\" could not be written");
     }
     if (beforeAtomicRename) {
         beforeAtomicRename(temporary);
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
         reason = errno;
         ::unlink(temporary.c_str());
         errno = reason;
-        return fail("\"" + temporary + "\" could not be renamed to \"" + path + "\"");
+        return fail("\"" + file + "\" could not be replaced");
+    }
+    if (!syncFolder(folder)) {
+        return fail("the folder \"" + folder + "\" could not be synced to the disk");
     }
     return true;
+}
+
+bool writeWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string* problem) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        if (problem != nullptr) {
+            *problem = std::strerror(errno);
+        }
+        return false;
+    }
+    bool written = writeAll(descriptor, bytes, size);
+    int reason = errno;
+    struct stat opened {};
+    const bool regular = ::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode);
+    // A failed close may be the first news of bytes that never reached the disk.
+    if (::close(descriptor) != 0 && written) {
+        written = false;
+        reason = errno;
+    }
+    if (written) {
+        return true;
+    }
+    // Only the very file written is removed: not a device, nor a link to it,
+    // nor another file put there meanwhile.
+    struct stat now {};
+    if (regular && ::lstat(path.c_str(), &now) == 0 && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino) {
+        ::unlink(path.c_str());
+    }
+    if (problem != nullptr) {
+        *problem = std::strerror(reason);
+    }
+    return false;
 }
 
 } // namespace orva

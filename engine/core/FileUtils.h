@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,8 +31,15 @@ struct FileRead {
     bool opened = false;
     std::string content;
     // When not ok, what went wrong, to follow the file's name: "is a pipe,
-    // not a regular file; it was not read."
+    // not a regular file; it was not read." or "could not be opened for
+    // reading (Permission denied)."
     std::string problem;
+    // The system's error number when the open or a read failed; 0 otherwise.
+    int error = 0;
+
+    // Nothing is there to read: neither the file nor, perhaps, its folder.
+    // Any other failure means a file is there that this user cannot read.
+    bool missing() const { return !opened && (error == ENOENT || error == ENOTDIR); }
 };
 
 // A file opened for reading once it is known to be a regular file of at most
@@ -48,6 +57,8 @@ public:
     bool opened() const { return wasOpened; }
     // When not ok, what went wrong, to follow the file's name.
     const std::string& problem() const { return why; }
+    // The system's error number when the open failed; 0 otherwise.
+    int errorNumber() const { return error; }
     std::uintmax_t size() const { return bytes; }
     int fd() const { return descriptor; }
     // Hands the descriptor over to a reader that closes it itself.
@@ -56,6 +67,7 @@ public:
 private:
     int descriptor = -1;
     bool wasOpened = false;
+    int error = 0;
     std::uintmax_t bytes = 0;
     std::string why;
 };
@@ -77,11 +89,23 @@ bool createFile(const std::string& path);
 // Creates one directory; false when it could not be made (an existing one is fine).
 bool createDirectory(const std::string& path);
 
-// Writes the whole content to a temporary file in the same folder and renames
-// it over path, so a reader (or the next start after a crash) finds either the
-// old file whole or the new one whole. False, with the reason in problem, when
-// any step fails; the temporary file is then removed.
+// Writes the whole content to a temporary file in the same folder, renames it
+// over path and syncs the folder, so a reader (or the next start after a crash
+// or a power cut) finds either the old file whole or the new one whole. A
+// symbolic link is written through: its target is replaced, in the target's own
+// folder, and the link stays. A file replaced keeps its mode (and, where the
+// system allows, its owner); a new one gets 0666 under the umask. Temporary
+// files that an earlier write left behind in a crash are removed first. False,
+// with the reason in problem ("no file could be made in the folder \"data\"
+// (Not a directory)"), when any step fails; this write's temporary file is then
+// removed.
 bool writeFileAtomically(const std::string& path, const std::string& content, std::string* problem = nullptr);
+
+// Writes size bytes to path, creating it (0666 under the umask) or replacing
+// its content. False, with the system's reason in problem, when it could not
+// be opened or written whole; a regular file left part-written (a full disk)
+// is removed, so no cut file passes for a whole one. A device is never removed.
+bool writeWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string* problem = nullptr);
 
 // Test seam: called with the temporary file's path once it is written and
 // closed, right before the rename. A test ends the process here to stand for

@@ -10,13 +10,16 @@
 #include <GL/glew.h>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 
 Screenshot::Request Screenshot::pending;
 
+const char* const Screenshot::folder = "data/screenshots";
+
 void Screenshot::request(int width, int height) {
     const long long milliseconds = std::llround(orva::lastTimestamp * 1000.0);
-    const std::string name = "../screenshots/" + orva::dateTimeString() + "_" + std::to_string(milliseconds) + ".png";
+    const std::string name = std::string(folder) + "/" + orva::dateTimeString() + "_" +
+                             std::to_string(milliseconds) + ".png";
+    // A shot never replaces a file already there.
     if (orva::fileExists(name)) {
         return;
     }
@@ -39,16 +42,16 @@ void Screenshot::writePending() {
         return;
     }
     std::string problem;
-    const bool saved = screenshot->writeImageData(request.name, true, true, &problem);
+    // Straight into its folder, whatever became of "data/images".
+    const bool saved = screenshot->writeImageFile(request.name, true, true, &problem);
     delete screenshot;
     if (saved) {
         Log::info("Screenshot \"" + request.name + "\" saved");
     } else {
         // A screenshot is never worth the game: the player is told where it
-        // could not go ("data/screenshots/x.png", as it is looked for), and plays on.
-        const std::string path = std::filesystem::path(Texture::imagePath(request.name)).lexically_normal();
-        Log::warn("Screenshot not saved: \"" + path + "\" could not be written (" + problem +
-                  "); check that data/screenshots is a folder you may write to.");
+        // could not go, and plays on.
+        Log::warn("Screenshot not saved: \"" + request.name + "\" could not be written (" + problem + "); check that " +
+                  folder + " is a folder you may write to.");
     }
 }
 

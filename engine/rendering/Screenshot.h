@@ -8,7 +8,11 @@ class ProgrammaticTexture;
 // drawn next is written to it before the buffers are swapped.
 class Screenshot {
 public:
-    // Asks for a screenshot of the next frame drawn; skipped when a file of its
+    // Where shots are written: "data/screenshots", made at start-up.
+    static const char* const folder;
+
+    // Asks for a screenshot of the next frame drawn, to
+    // "data/screenshots/<date>_<milliseconds>.png"; skipped when a file of that
     // name already exists.
     static void request(int width, int height);
     // Writes the waiting screenshot from the frame just drawn, before the swap

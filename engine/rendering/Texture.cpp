@@ -1,5 +1,6 @@
 #include "rendering/Texture.h"
 
+#include "core/FileUtils.h"
 #include "core/Log.h"
 #include "rendering/DrawState.h"
 #include "rendering/GLState.h"
@@ -8,9 +9,6 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -20,18 +18,6 @@ void appendBytes(void* context, void* bytes, int size) {
     auto* out = static_cast<std::vector<unsigned char>*>(context);
     const auto* begin = static_cast<const unsigned char*>(bytes);
     out->insert(out->end(), begin, begin + size);
-}
-
-// Every step is checked, the close included: buffered bytes that fail to
-// reach the disk must not count as saved.
-bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
 }
 
 } // namespace
@@ -160,6 +146,10 @@ bool Texture::saveImageData(const std::string& filename, bool flipVertically, bo
 }
 
 bool Texture::writeImageData(const std::string& filename, bool flipVertically, bool png, std::string* problem) {
+    return writeImageFile(imagePath(filename), flipVertically, png, problem);
+}
+
+bool Texture::writeImageFile(const std::string& path, bool flipVertically, bool png, std::string* problem) {
     // Without pixels (or with a channel count the encoders cannot take) there is
     // nothing to write; encoding would read through a null or short buffer.
     const bool writable = data != nullptr && width > 0 && height > 0 && channels >= 1 && channels <= 4;
@@ -189,12 +179,5 @@ bool Texture::writeImageData(const std::string& filename, bool flipVertically, b
         }
         return false;
     }
-    errno = 0;
-    if (!writeFile(imagePath(filename), encoded)) {
-        if (problem != nullptr) {
-            *problem = errno != 0 ? std::strerror(errno) : "the file could not be written";
-        }
-        return false;
-    }
-    return true;
+    return orva::writeWholeFile(path, encoded.data(), encoded.size(), problem);
 }

@@ -41,6 +41,9 @@ public:
     // The same without a message: false, with the reason in problem, when the
     // file was not written.
     bool writeImageData(const std::string& filename, bool flipVertically, bool png, std::string* problem);
+    // The same to a path of its own rather than one under "data/images/". A
+    // file that fails part-way (a full disk) is removed.
+    bool writeImageFile(const std::string& path, bool flipVertically, bool png, std::string* problem);
     virtual void genTextures();
     // Sets the sizes and the pixel and byte counts that follow from them.
     void setSize(unsigned width, unsigned height, unsigned channels);

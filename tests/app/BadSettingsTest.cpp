@@ -1,12 +1,15 @@
 // Spoiled copies of "data/config.json", a loop asked for an impossible rate and
 // a screenshot folder that cannot be written: each is refused or reported with
-// a message naming the file (and the key), and nothing crashes or hangs.
+// a message naming the file (and the key), nothing crashes or hangs, and no
+// file of the player's is lost or changed.
 
+#include "ChildProcess.h"
 #include "GLContext.h"
 #include "GameWindowTest.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
 #include "SettingsFileTest.h"
+#include "SpoiledFiles.h"
 #include "XServerTurn.h"
 
 #include "app/Display.h"
@@ -22,12 +25,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,38 +159,156 @@ TEST_F(BadSettingsTest, ACorruptFileNamesTheLineAndColumnAndHowToReset) {
     }
 }
 
-TEST_F(BadSettingsTest, ASettingsFileThatIsNoFileIsRefusedWithoutWaiting) {
+namespace {
+
+// What a test can see of everything under the working folder, without reading
+// a pipe or following a link: each path with its kind, size, mode, inode and
+// (but for folders, which runAsPlayer hands to the player) owner.
+std::vector<std::string> folderState() {
+    namespace fs = std::filesystem;
+    std::vector<std::string> state;
+    for (fs::recursive_directory_iterator entry("."), end; entry != end; ++entry) {
+        struct stat status {};
+        EXPECT_EQ(::lstat(entry->path().c_str(), &status), 0);
+        const std::string owner = S_ISDIR(status.st_mode) ? "" : " " + std::to_string(status.st_uid);
+        state.push_back(entry->path().string() + " " + std::to_string(status.st_mode) + " " +
+                        std::to_string(status.st_size) + " " + std::to_string(status.st_ino) + owner);
+    }
+    std::sort(state.begin(), state.end());
+    return state;
+}
+
+const std::string kReset = "Correct it, or delete it to start again with the default settings.";
+
+} // namespace
+
+// Only a settings file that does not exist gets the defaults: one that is
+// there but cannot be read stays the player's, untouched, and the start stops
+// naming it and the reason.
+TEST_F(BadSettingsTest, ASettingsFileThatIsThereButCannotBeReadIsRefusedAndLeftAsItWas) {
+    struct Case {
+        std::string what;
+        std::function<void()> make;
+        bool needsRoot;
+        std::string message;
+    };
+    // One kind of file that is no file shows the wiring; BadFileTest has them all.
+    const SpoiledFile& pipe = spoiledFile("a pipe");
+    std::vector<Case> cases = {
+        {pipe.what, [&] { pipe.make(kPath); }, false,
+         std::string("File \"data/config.json\" ") + pipe.problem + " " + kReset},
+    };
+    for (const UnreadableFile& u : unreadableFiles()) {
+        cases.push_back({u.what, [&u] { u.make(kPath, R"({"title": "Mine"})"); }, u.needsRoot,
+                         std::string("File \"data/config.json\" ") + unreadableProblem +
+                             " Let this user read it, or delete it to start again with the default settings."});
+    }
+    for (const Case& c : cases) {
+        if (c.needsRoot && !runningAsRoot()) {
+            continue;
+        }
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("data");
+        std::filesystem::create_directory("data");
+        c.make();
+        const std::vector<std::string> before = folderState();
+        const auto start = std::chrono::steady_clock::now();
+
+        const ChildOutcome child = runAsPlayer([] {
+            Configuration settings;
+            settings.load(kPath);
+        });
+
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+        EXPECT_EQ(child.exitCode, 0);
+        EXPECT_EQ(child.texts(Log::Level::Error), Texts{c.message});
+        EXPECT_TRUE(child.texts(Log::Level::Warning).empty());
+        EXPECT_EQ(folderState(), before) << "nothing is written, nothing is left beside";
+    }
+}
+
+// The defaults for a missing or empty file that cannot be written: one error
+// naming the folder or the file and the system's reason, and what to do; the
+// load stops there, and everything is as it was.
+TEST_F(BadSettingsTest, DefaultsThatCannotBeWrittenAreAnErrorSayingWhereWhyAndWhatToDo) {
+    const std::string advice = " Check that its folder exists, lets this user write and has room on its disk.";
     const struct {
         const char* what;
         void (*make)();
-        const char* problem;
+        bool fullDisk;
+        std::string message;
     } cases[] = {
-        {"a pipe", [] { ASSERT_EQ(::mkfifo(kPath, 0644), 0); }, "is a pipe, not a regular file"},
-        {"a device", [] { std::filesystem::create_symlink("/dev/zero", kPath); }, "is a device, not a regular file"},
-        {"a folder", [] { std::filesystem::create_directory(kPath); }, "is a folder, not a regular file"},
-        {"a sparse file of 8 GB",
+        {"an empty file on a full disk", [] { std::ofstream(kPath).flush(); }, true,
+         " is empty and the default settings could not be written to it: \"data/config.json\" could not be written "
+         "(File too large)."},
+        {"a file where the folder \"data\" should be",
          [] {
-             const int fd = ::open(kPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-             ASSERT_GE(fd, 0);
-             ASSERT_EQ(::ftruncate(fd, off_t{8} << 30), 0);
-             ::close(fd);
+             std::filesystem::remove("data");
+             std::ofstream("data") << "not a folder";
          },
-         "is 8.0 GB, more than the 16 MB allowed for a JSON file"},
+         false,
+         " does not exist and the default settings could not be written: no file could be made in the folder "
+         "\"data\" (Not a directory)."},
+        {"a folder \"data\" the player may not write to",
+         [] { ASSERT_EQ(::chmod("data", 0555), 0); }, false,
+         " does not exist and the default settings could not be written: no file could be made in the folder "
+         "\"data\" (Permission denied)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        log.clear();
-        std::filesystem::remove(kPath);
+        std::filesystem::remove_all("data");
+        std::filesystem::create_directory("data");
         c.make();
-        const auto start = std::chrono::steady_clock::now();
+        const std::vector<std::string> before = folderState();
+        const bool fullDisk = c.fullDisk;
+
+        const ChildOutcome child = runAsPlayer([fullDisk] {
+            std::unique_ptr<FileSizeLimit> full;
+            if (fullDisk) {
+                full = std::make_unique<FileSizeLimit>(0);
+            }
+            Configuration settings;
+            settings.load(kPath);
+        });
+
+        EXPECT_EQ(child.exitCode, 0);
+        ASSERT_EQ(child.messages.size(), 1u) << "one message, and the load stops there";
+        EXPECT_EQ(child.texts(Log::Level::Error), Texts{"Settings file \"data/config.json\"" + c.message + advice});
+        EXPECT_EQ(folderState(), before) << "no temporary file is left";
+    }
+}
+
+// A link the player made is written through: the target gets the defaults, in
+// its own folder, and the link stays.
+TEST_F(BadSettingsTest, ASettingsFileThatIsALinkGetsTheDefaultsThroughItAndStaysALink) {
+    for (const bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists ? "a link to an empty file" : "a link to nothing yet");
+        std::filesystem::remove_all("data");
+        std::filesystem::remove_all("saved");
+        std::filesystem::create_directory("data");
+        std::filesystem::create_directory("saved");
+        if (targetExists) {
+            scratch.write("saved/settings.json", "");
+        }
+        std::filesystem::create_symlink("../saved/settings.json", kPath);
+        log.clear();
+
         Configuration settings;
         settings.load(kPath);
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
-        const Texts reported = errors();
-        ASSERT_EQ(reported.size(), 1u);
-        EXPECT_EQ(reported[0].rfind(std::string("File \"data/config.json\" ") + c.problem, 0), 0u) << reported[0];
-        EXPECT_NE(reported[0].find("delete it to start again with the default settings."), std::string::npos);
-        std::filesystem::remove_all(kPath);
+
+        EXPECT_TRUE(errors().empty());
+        EXPECT_EQ(warnings().size(), targetExists ? 1u : 0u);
+        EXPECT_EQ(settings.fps, 60.0);
+        ASSERT_TRUE(std::filesystem::is_symlink(kPath));
+        EXPECT_EQ(std::filesystem::read_symlink(kPath).string(), "../saved/settings.json");
+        Json::Value written;
+        ASSERT_TRUE(Json::Reader().parse(scratch.read("saved/settings.json"), written));
+        EXPECT_EQ(written["title"].asString(), "Untitled");
+        for (const char* folder : {"data", "saved"}) {
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+                      1)
+                << folder;
+        }
     }
 }
 
@@ -211,14 +332,18 @@ TEST_F(BadSettingsTest, ASettingsWriteCutBeforeItsRenameLeavesTheOldFileWhole) {
     ASSERT_EQ(WEXITSTATUS(status), 9);
     EXPECT_EQ(scratch.read(kPath), "") << "the file is as it was: nothing was cut";
 
-    // The next start finds it empty again and writes it whole.
+    // The next start finds it empty again, writes it whole and takes the
+    // cut write's leftover away.
     Configuration c;
     c.load(kPath);
     Json::Value written;
     ASSERT_TRUE(Json::Reader().parse(scratch.read(kPath), written));
     EXPECT_EQ(written["fps"].asDouble(), 60.0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data"), std::filesystem::directory_iterator()), 1);
 
-    // A settings file with content, rewritten and cut the same way.
+    // A settings file with content, that the player keeps to themselves,
+    // rewritten and cut the same way.
+    ASSERT_EQ(::chmod(kPath, 0600), 0);
     const std::string old = scratch.read(kPath);
     const pid_t second = ::fork();
     ASSERT_GE(second, 0);
@@ -232,51 +357,16 @@ TEST_F(BadSettingsTest, ASettingsWriteCutBeforeItsRenameLeavesTheOldFileWhole) {
     ASSERT_EQ(::waitpid(second, &status, 0), second);
     ASSERT_EQ(WEXITSTATUS(status), 9);
     EXPECT_EQ(scratch.read(kPath), old);
-}
 
-TEST_F(BadSettingsTest, AnEmptyFileWhoseDefaultsCannotBeWrittenIsAnErrorSayingWhy) {
-    scratch.write(kPath, "");
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // No file may grow: the defaults cannot be written (root ignores
-        // permissions, so the limit stands in for a full or locked disk). The
-        // messages come back through a pipe, which the limit does not touch.
-        ::close(channel[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit none = {};
-        setrlimit(RLIMIT_FSIZE, &none);
-        log.clear();
-        Configuration c;
-        c.load(kPath);
-        std::string told;
-        for (const LogCapture::Entry& e : log.entries()) {
-            told += (e.level == Log::Level::Error ? "error: " : "other: ") + e.text + "\n";
-        }
-        const ssize_t written = ::write(channel[1], told.data(), told.size());
-        std::_Exit(written == static_cast<ssize_t>(told.size()) ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string told;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
-        told.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-
-    const std::string expected = "error: Settings file \"data/config.json\" is empty and the default settings could "
-                                 "not be written to it: \"data/.config.json.tmp-";
-    EXPECT_EQ(told.rfind(expected, 0), 0u) << told;
-    EXPECT_NE(told.find("\" could not be written (File too large).\n"), std::string::npos) << told;
-    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << "one message, and the load stops there:\n" << told;
-    EXPECT_EQ(scratch.read(kPath), "");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data"), std::filesystem::directory_iterator()), 1)
-        << "no temporary file is left";
+    // Written whole at last, it is still the player's alone.
+    Configuration changed;
+    changed.title = "Changed";
+    ASSERT_TRUE(changed.save(kPath));
+    EXPECT_NE(scratch.read(kPath).find("Changed"), std::string::npos);
+    struct stat mode {};
+    ASSERT_EQ(::stat(kPath, &mode), 0);
+    EXPECT_EQ(mode.st_mode & 0777, 0600u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data"), std::filesystem::directory_iterator()), 1);
 }
 
 // ---- Start-up ----
@@ -410,28 +500,66 @@ TEST_F(BadRateLoopTest, AWindowCloseIsHonouredWhateverRateTheLoopWasGiven) {
 
 // ---- Screenshots ----
 
-TEST_F(BadRateLoopTest, AScreenshotThatCannotBeWrittenIsAWarningNamingThePathAndTheGameGoesOn) {
+// A screenshot goes straight to data/screenshots: what became of data/images
+// does not matter. One that cannot be written there is a warning naming the
+// path, leaves no part of the file, and the game goes on.
+TEST_F(BadRateLoopTest, AScreenshotDependsOnItsOwnFolderAloneAndAFailureIsAWarning) {
     ScratchDir scratch;
-    orva::createDirectory("data");
-    orva::createDirectory("data/images");
     const struct {
         const char* what;
         void (*make)();
-        const char* reason;
+        rlim_t fileSizeLimit;
+        const char* reason; // null: saved
     } cases[] = {
-        {"a file where the folder should be", [] { orva::createFile("data/screenshots"); }, "(Not a directory)"},
-        {"no folder", [] {}, "(No such file or directory)"},
+        {"a file where the folder should be",
+         [] {
+             std::filesystem::remove("data/screenshots");
+             orva::createFile("data/screenshots");
+         },
+         RLIM_INFINITY, "(Not a directory)"},
+        {"no folder", [] { std::filesystem::remove("data/screenshots"); }, RLIM_INFINITY,
+         "(No such file or directory)"},
+        {"a disk that fills part-way", [] {}, 50, "(File too large)"},
+        {"a file where the images folder should be",
+         [] {
+             std::filesystem::remove("data/images");
+             orva::createFile("data/images");
+         },
+         RLIM_INFINITY, nullptr},
+        {"no images folder", [] { std::filesystem::remove("data/images"); }, RLIM_INFINITY, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all("data/screenshots");
+        std::filesystem::remove_all("data");
+        std::filesystem::create_directories("data/screenshots");
+        std::filesystem::create_directories("data/images");
         c.make();
         log.clear();
         orva::lastTimestamp = 4.0;
         Game::takeScreenshot(width, height);
-        game->draw(nullptr);
+        {
+            std::unique_ptr<FileSizeLimit> full;
+            if (c.fileSizeLimit != RLIM_INFINITY) {
+                full = std::make_unique<FileSizeLimit>(c.fileSizeLimit);
+            }
+            game->draw(nullptr);
+        }
 
         EXPECT_TRUE(log.texts(Log::Level::Error).empty());
+        std::vector<std::string> shots;
+        if (std::filesystem::is_directory("data/screenshots")) {
+            for (const auto& entry : std::filesystem::directory_iterator("data/screenshots")) {
+                shots.push_back(entry.path().string());
+            }
+        }
+        if (c.reason == nullptr) {
+            ASSERT_EQ(shots.size(), 1u);
+            EXPECT_EQ(shots[0].substr(shots[0].size() - 9), "_4000.png");
+            EXPECT_EQ(log.texts(Log::Level::Info), Texts{"Screenshot \"" + shots[0] + "\" saved"});
+            EXPECT_TRUE(log.texts(Log::Level::Warning).empty());
+            continue;
+        }
+        EXPECT_TRUE(shots.empty()) << "no part of the file is left";
         EXPECT_TRUE(log.texts(Log::Level::Info).empty());
         const Texts warnings = log.texts(Log::Level::Warning);
         ASSERT_EQ(warnings.size(), 1u);

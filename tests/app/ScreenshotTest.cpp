@@ -19,6 +19,7 @@
 
 #include <GLFW/glfw3.h>
 #include <cstdint>
+#include <cstdio>
 #include <dirent.h>
 #include <unistd.h>
 #include <memory>
@@ -98,7 +99,7 @@ TEST_F(ScreenshotTest, F12WritesOnePngOfTheFrameTopRowFirst) {
     ASSERT_EQ(files.size(), 1u);
     const std::string& file = files[0];
     EXPECT_EQ(file.substr(file.size() - 9), "_2250.png") << file;
-    EXPECT_TRUE(log.contains(Log::Level::Info, "Screenshot \"../screenshots/" + file + "\" saved"));
+    EXPECT_TRUE(log.contains(Log::Level::Info, "Screenshot \"data/screenshots/" + file + "\" saved"));
 
     int w = 0;
     int h = 0;
@@ -140,32 +141,57 @@ TEST_F(ScreenshotTest, ARequestIsWrittenByTheNextDraw) {
     EXPECT_EQ(filesIn("data/screenshots").size(), 1u);
 }
 
-// The name is tested as it reads, from the working directory: with the game
-// run from a folder beside "screenshots", a file there of the same name stops
-// the shot although "data/screenshots" has none.
-TEST_F(ScreenshotTest, AFileOfTheSameNameBesideTheWorkingDirectorySkipsTheShot) {
+// A shot never replaces a file of its name in data/screenshots; a file of
+// that name anywhere else (beside the working folder, where the name once led
+// through data/images) does not stop it.
+TEST_F(ScreenshotTest, AFileOfTheSameNameInTheScreenshotsFolderIsKeptAndSkipsTheShot) {
     for (const char* folder : {"game", "game/data", "game/data/images", "game/data/screenshots", "screenshots"}) {
         ASSERT_TRUE(orva::createDirectory(folder)) << folder;
     }
     ASSERT_EQ(chdir("game"), 0);
     orva::lastTimestamp = 3.5;
-    // The name holds the second of the request; a try that straddles two seconds is repeated.
-    bool sameSecond = false;
-    for (int attempt = 0; attempt < 3 && !sameSecond; ++attempt) {
-        const std::string second = orva::dateTimeString();
-        ASSERT_TRUE(orva::createFile("../screenshots/" + second + "_3500.png"));
-        Game::takeScreenshot(width, height);
-        game->draw(nullptr);
-        sameSecond = orva::dateTimeString() == second;
-        if (!sameSecond) {
+    // Asks for a shot once prepare has made what the test needs for its name,
+    // which holds the second of the request: a try that straddles two seconds
+    // is repeated. The name, or "" when no try kept to one second.
+    const auto shoot = [&](void (*prepare)(const std::string& name)) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
             for (const std::string& written : filesIn("data/screenshots")) {
                 unlink(("data/screenshots/" + written).c_str());
             }
+            log.clear();
+            const std::string name = orva::dateTimeString() + "_3500.png";
+            prepare(name);
+            Game::takeScreenshot(width, height);
+            game->draw(nullptr);
+            if (orva::dateTimeString() + "_3500.png" == name) {
+                return name;
+            }
         }
-    }
-    ASSERT_TRUE(sameSecond);
-    EXPECT_TRUE(filesIn("data/screenshots").empty());
-    EXPECT_TRUE(log.texts(Log::Level::Info).empty());
+        return std::string();
+    };
+
+    const std::string beside = shoot([](const std::string& name) {
+        ASSERT_TRUE(orva::createFile("../screenshots/" + name));
+    });
+    ASSERT_FALSE(beside.empty());
+    EXPECT_EQ(filesIn("data/screenshots"), std::vector<std::string>{beside});
+    EXPECT_EQ(log.texts(Log::Level::Info),
+              std::vector<std::string>{"Screenshot \"data/screenshots/" + beside + "\" saved"});
+
+    const std::string kept = shoot([](const std::string& name) {
+        std::FILE* players = std::fopen(("data/screenshots/" + name).c_str(), "w");
+        ASSERT_NE(players, nullptr);
+        std::fputs("the player's own", players);
+        std::fclose(players);
+    });
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(filesIn("data/screenshots"), std::vector<std::string>{kept});
+    std::FILE* file = std::fopen(("data/screenshots/" + kept).c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    char content[64] = {};
+    EXPECT_EQ(std::string(content, std::fread(content, 1, sizeof content, file)), "the player's own");
+    std::fclose(file);
+    EXPECT_TRUE(log.entries().empty());
     ASSERT_EQ(chdir(".."), 0);
 }
 

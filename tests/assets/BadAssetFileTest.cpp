@@ -33,25 +33,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using Texts = std::vector<std::string>;
-
-void sparseFile(const std::string& path, off_t size) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(descriptor, 0);
-    ASSERT_EQ(::ftruncate(descriptor, size), 0);
-    ::close(descriptor);
-}
 
 // A spoiled file: text that does not parse, or something that is no file.
 struct Spoiled {
@@ -68,12 +57,9 @@ const std::vector<Spoiled>& spoiledJson() {
         {"an empty file", "", nullptr, " does not parse: line 1, column 1: Syntax error: value, object or array expected."},
         {"text cut short", "{\"assets\": [{\"type\": \"texture\", \"id\": \"a\", \"src\": \"x.p", nullptr,
          " does not parse: line 1, column 51: "},
-        {"a pipe", nullptr, [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
-         " is a pipe, not a regular file; it was not read."},
-        {"a device", nullptr, [](const std::string& p) { std::filesystem::create_symlink("/dev/urandom", p); },
-         " is a device, not a regular file; it was not read."},
-        {"3 GB of nothing", nullptr, [](const std::string& p) { sparseFile(p, off_t{3} << 30); },
-         " is 3.0 GB, more than the 16 MB allowed for a JSON file; it was not read."},
+        // One kind of file that is no file shows the wiring; BadFileTest has them all.
+        {spoiledFile("a pipe").what, nullptr, spoiledFile("a pipe").make,
+         std::string(" ") + spoiledFile("a pipe").problem},
     };
     return cases;
 }
@@ -346,34 +332,17 @@ TEST(BadObjFileDeathTest, AnObjPastWhatOneFileMayMakeIsRefusedBeforeTheReaderRun
 }
 
 TEST(BadObjFileDeathTest, AnObjThatIsNoFileIsRefusedUnread) {
+    // One kind of file that is no file shows the wiring; BadFileTest has them all.
+    const SpoiledFile& pipe = spoiledFile("a pipe");
     const std::string path = "assets/meshes/bad.obj";
-    const struct {
-        const char* what;
-        void (*make)(const std::string& path);
-        std::string message;
-    } cases[] = {
-        {"a pipe", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, " is a pipe, not a regular file"},
-        {"a device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
-         " is a device, not a regular file"},
-        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
-         " is a folder, not a regular file"},
-        {"a sparse file past the cap", [](const std::string& p) { sparseFile(p, (off_t{64} << 20) + 1); },
-         " is 67108865 bytes, more than the 67108864 bytes allowed for a mesh file"},
-        {"8 GB of nothing", [](const std::string& p) { sparseFile(p, off_t{8} << 30); },
-         " is 8.0 GB, more than the 64 MB allowed for a mesh file"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EXIT(
-            {
-                ScratchDir scratch;
-                std::filesystem::create_directories("assets/meshes");
-                c.make(path);
-                orva::loadMeshesFromObj(path, false);
-            },
-            testing::ExitedWithCode(1),
-            testing::EndsWith("OBJ file \"" + path + "\"" + c.message + "; it was not read.\n"));
-    }
+    EXPECT_EXIT(
+        {
+            ScratchDir scratch;
+            std::filesystem::create_directories("assets/meshes");
+            pipe.make(path);
+            orva::loadMeshesFromObj(path, false);
+        },
+        testing::ExitedWithCode(1), testing::EndsWith("OBJ file \"" + path + "\" " + pipe.problem + "\n"));
 }
 
 // Materials are not used, but the reader opens the files an OBJ names: a pipe
@@ -383,7 +352,7 @@ using BadObjMaterialTest = GLContextTest;
 TEST_F(BadObjMaterialTest, AMaterialFileThatIsNoFileIsPassedOverWithAWarning) {
     ScratchDir scratch;
     LogCapture log;
-    ASSERT_EQ(::mkfifo("red.mtl", 0644), 0);
+    makeFifo("red.mtl");
     scratch.write("assets/meshes/m.obj", "mtllib red.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     const auto start = std::chrono::steady_clock::now();
     std::vector<TriMesh*> meshes = orva::loadMeshesFromObj("assets/meshes/m.obj", false);

@@ -1,13 +1,14 @@
 // Files the engine reads whole (JSON, GLSL, meshes) when they are not what
-// they should be: a device, a pipe, a folder, gigabytes, text that does not
-// parse. Each is refused with a message naming the file, quickly, without
-// reading what it need not; and the settings writer's rename leaves no file
-// half written.
+// they should be: a device, a pipe, a folder, gigabytes, a file the player may
+// not read, text that does not parse. Each is refused with a message naming the
+// file, quickly, without reading what it need not; and the writers leave no
+// file half written, keep a file's mode and write through a link.
 
 #include "core/FileUtils.h"
 #include "core/JsonUtils.h"
 #include "core/Log.h"
 
+#include "ChildProcess.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
 #include "SpoiledFiles.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -29,6 +32,12 @@
 namespace {
 
 using Texts = std::vector<std::string>;
+
+mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -94,6 +103,49 @@ TEST(BadFileTest, TheCapIsInclusiveAndAFileAtItIsReadWhole) {
     EXPECT_EQ(log.texts(Log::Level::Error),
               Texts{"File \"over.txt\" is 1001 bytes, more than the 1000 bytes allowed for a small file; it was not "
                     "read."});
+
+    // A byte past a cap of whole mebibytes would read as the cap itself when
+    // rounded: both are given in bytes.
+    log.clear();
+    makeSparseFile("tower.obj", (off_t{64} << 20) + 1);
+    EXPECT_EQ(orva::readFile("tower.obj", orva::meshFile), "");
+    EXPECT_EQ(log.texts(Log::Level::Error),
+              Texts{"File \"tower.obj\" is 67108865 bytes, more than the 67108864 bytes allowed for a mesh file; it "
+                    "was not read."});
+}
+
+// There, but not the player's to read: refused with the system's reason, and
+// never taken for a file that is missing (which would be replaced).
+TEST(BadFileTest, AFileThePlayerMayNotReadIsRefusedWithTheReasonAndIsNotMissing) {
+    for (const UnreadableFile& u : unreadableFiles()) {
+        if (u.needsRoot && !runningAsRoot()) {
+            continue;
+        }
+        SCOPED_TRACE(u.what);
+        ScratchDir scratch;
+        u.make("f.json", "{}");
+        const ChildOutcome child = runAsPlayer([] {
+            const orva::FileRead read = orva::readRegularFile("f.json", orva::jsonFile);
+            EXPECT_FALSE(read.ok);
+            EXPECT_FALSE(read.opened);
+            EXPECT_FALSE(read.missing());
+            EXPECT_EQ(read.error, EACCES);
+            EXPECT_EQ(orva::readFile("f.json"), "");
+        });
+        EXPECT_EQ(child.exitCode, 0);
+        EXPECT_EQ(child.texts(Log::Level::Error), Texts{"File \"f.json\" " + std::string(unreadableProblem)});
+    }
+
+    // Missing: the file, or the folder it would be in (a file stands there).
+    ScratchDir scratch;
+    scratch.write("data", "a file, not a folder");
+    for (const char* path : {"missing.json", "data/config.json"}) {
+        SCOPED_TRACE(path);
+        LogCapture log;
+        const orva::FileRead read = orva::readRegularFile(path, orva::jsonFile);
+        EXPECT_TRUE(read.missing());
+        EXPECT_EQ(read.problem, "could not be opened for reading.");
+    }
 }
 
 TEST(BadFileTest, TheShippedFilesAreFarBelowTheirCaps) {
@@ -212,16 +264,131 @@ TEST(BadFileTest, AGoodJsonFileIsReadWhole) {
 
 // ---- Atomic writes ----
 
-TEST(BadFileTest, AnAtomicWriteReplacesTheFileAndLeavesNothingBeside) {
-    ScratchDir scratch;
-    scratch.write("data/config.json", "old");
-    std::string problem;
-    ASSERT_TRUE(orva::writeFileAtomically("data/config.json", "new content", &problem)) << problem;
-    EXPECT_EQ(scratch.read("data/config.json"), "new content");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data"), std::filesystem::directory_iterator()), 1);
+namespace {
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct stat statusOf(const std::string& path, bool followLink = true) {
     struct stat status {};
-    ASSERT_EQ(::stat("data/config.json", &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0644u);
+    EXPECT_EQ(followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+// Sets the umask while it lives.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : saved(::umask(mask)) {}
+    ~Umask() { ::umask(saved); }
+
+private:
+    mode_t saved;
+};
+
+} // namespace
+
+// A player's choice of mode (and owner) survives a rewrite; a new file gets
+// what the umask allows, as any file the player makes.
+TEST(BadFileTest, AnAtomicWriteKeepsTheReplacedFilesModeAndLeavesNothingBeside) {
+    const struct {
+        const char* what;
+        int oldMode; // -1: no file yet
+        mode_t umask;
+        mode_t mode;
+        bool playersFile; // owned by the player, rewritten by root
+    } cases[] = {
+        {"a file of mode 0600", 0600, 022, 0600, false},
+        {"a file of mode 0640", 0640, 077, 0640, false},
+        {"a read-only file", 0444, 022, 0444, false},
+        {"a new file under the umask 022", -1, 022, 0644, false},
+        {"a new file under the umask 027", -1, 027, 0640, false},
+        {"the player's file, rewritten by root", 0600, 022, 0600, true},
+    };
+    for (const auto& c : cases) {
+        if (c.playersFile && !runningAsRoot()) {
+            continue;
+        }
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        std::filesystem::create_directory("data");
+        if (c.oldMode >= 0) {
+            scratch.write("data/config.json", "old");
+            ASSERT_EQ(::chmod("data/config.json", static_cast<mode_t>(c.oldMode)), 0);
+        }
+        if (c.playersFile) {
+            ASSERT_EQ(::chown("data/config.json", playerUser(), playerGroup()), 0);
+        }
+        const Umask mask(c.umask);
+        std::string problem;
+
+        ASSERT_TRUE(orva::writeFileAtomically("data/config.json", "new content", &problem)) << problem;
+
+        EXPECT_EQ(scratch.read("data/config.json"), "new content");
+        EXPECT_EQ(namesIn("data"), Texts{"config.json"});
+        const struct stat written = statusOf("data/config.json");
+        EXPECT_EQ(written.st_mode & 07777, c.mode);
+        EXPECT_EQ(written.st_uid, c.playersFile ? playerUser() : ::geteuid());
+    }
+}
+
+// The player's link stays a link: its target gets the content, in the
+// target's own folder, whether it held a file, nothing yet, or another link.
+TEST(BadFileTest, AnAtomicWriteGoesThroughALinkToItsTargetAndTheLinkStays) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // link, what it holds
+        const char* target;
+        bool targetExists;
+    } cases[] = {
+        {"a relative link", {{"data/config.json", "../saved/settings.json"}}, "saved/settings.json", true},
+        {"a link to nothing yet", {{"data/config.json", "../saved/settings.json"}}, "saved/settings.json", false},
+        {"a chain of two links",
+         {{"data/config.json", "../saved/link.json"}, {"saved/link.json", "deeper/settings.json"}},
+         "saved/deeper/settings.json", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        std::filesystem::create_directories("data");
+        std::filesystem::create_directories("saved/deeper");
+        if (c.targetExists) {
+            scratch.write(c.target, "old");
+            ASSERT_EQ(::chmod(c.target, 0600), 0);
+        }
+        for (const auto& [link, holds] : c.links) {
+            std::filesystem::create_symlink(holds, link);
+        }
+        std::string problem;
+
+        ASSERT_TRUE(orva::writeFileAtomically("data/config.json", "new content", &problem)) << problem;
+
+        for (const auto& [link, holds] : c.links) {
+            EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+            EXPECT_EQ(std::filesystem::read_symlink(link).string(), holds);
+        }
+        EXPECT_EQ(scratch.read(c.target), "new content");
+        EXPECT_EQ(statusOf(c.target).st_mode & 07777, c.targetExists ? 0600u : 0666u & ~currentUmask());
+        EXPECT_EQ(namesIn("data"), Texts{"config.json"});
+        const std::string targetFolder = std::filesystem::path(c.target).parent_path().string();
+        for (const std::string& name : namesIn(targetFolder)) {
+            EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+        }
+    }
+
+    // A link that leads round in a circle leads to no file: nothing is written.
+    ScratchDir scratch;
+    std::filesystem::create_directory("data");
+    std::filesystem::create_symlink("config.json", "data/config.json");
+    std::string problem;
+    EXPECT_FALSE(orva::writeFileAtomically("data/config.json", "x", &problem));
+    EXPECT_EQ(problem, "\"data/config.json\" does not lead to a file (Too many levels of symbolic links)");
+    EXPECT_EQ(namesIn("data"), Texts{"config.json"});
 }
 
 TEST(BadFileTest, AWriteCutBetweenTheTemporaryFileAndTheRenameLeavesTheOldFileWhole) {
@@ -253,18 +420,81 @@ TEST(BadFileTest, AWriteCutBetweenTheTemporaryFileAndTheRenameLeavesTheOldFileWh
     const std::string temporary = left[0] == "config.json" ? left[1] : left[0];
     EXPECT_EQ(temporary.rfind(".config.json.tmp-", 0), 0u) << temporary;
     EXPECT_EQ(scratch.read("data/" + temporary), next);
+
+    // The next write takes the leftover away, and only what is of its own
+    // name pattern: not another file's, nor a name that only looks alike.
+    const Texts others = {".config.json.tmp-abcdefg", ".config.json.tmp-other", ".other.json.tmp-abcdef",
+                          "config.json.tmp-abcdef"};
+    for (const std::string& other : others) {
+        scratch.write("data/" + other, "someone else's");
+    }
+    std::filesystem::create_directory("data/.config.json.tmp-folder");
+    ASSERT_TRUE(orva::writeFileAtomically("data/config.json", "next"));
+    Texts expected = others;
+    expected.push_back(".config.json.tmp-folder");
+    expected.push_back("config.json");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn("data"), expected);
+    EXPECT_EQ(scratch.read("data/config.json"), "next");
 }
 
-TEST(BadFileTest, AnAtomicWriteThatCannotBeginSaysWhyAndLeavesNothing) {
+TEST(BadFileTest, AnAtomicWriteThatFailsSaysWhereAndWhyAndLeavesNothing) {
     ScratchDir scratch;
     std::string problem;
     EXPECT_FALSE(orva::writeFileAtomically("missing/config.json", "x", &problem));
-    EXPECT_EQ(problem.rfind("no temporary file could be made beside \"missing/config.json\" (", 0), 0u) << problem;
+    EXPECT_EQ(problem, "no file could be made in the folder \"missing\" (No such file or directory)");
     EXPECT_FALSE(scratch.exists("missing"));
+
+    scratch.write("data", "a file, not a folder");
+    EXPECT_FALSE(orva::writeFileAtomically("data/config.json", "x", &problem));
+    EXPECT_EQ(problem, "no file could be made in the folder \"data\" (Not a directory)");
+    EXPECT_EQ(scratch.read("data"), "a file, not a folder");
+    std::filesystem::remove("data");
 
     // A folder in the way of the rename: the temporary file is taken away again.
     std::filesystem::create_directories("data/config.json/inside");
     EXPECT_FALSE(orva::writeFileAtomically("data/config.json", "x", &problem));
-    EXPECT_NE(problem.find("could not be renamed to \"data/config.json\""), std::string::npos) << problem;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data"), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(problem.rfind("\"data/config.json\" could not be replaced (", 0), 0u) << problem;
+    EXPECT_EQ(namesIn("data"), Texts{"config.json"});
+    std::filesystem::remove_all("data/config.json");
+
+    // A disk that fills while the file is written: the old file stays whole.
+    scratch.write("data/config.json", "old");
+    {
+        const FileSizeLimit full(10);
+        EXPECT_FALSE(orva::writeFileAtomically("data/config.json", std::string(100, 'x'), &problem));
+    }
+    EXPECT_EQ(problem, "\"data/config.json\" could not be written (File too large)");
+    EXPECT_EQ(scratch.read("data/config.json"), "old");
+    EXPECT_EQ(namesIn("data"), Texts{"config.json"});
+}
+
+// ---- Whole-file writes ----
+
+TEST(BadFileTest, AWholeFileWriteCutPartWayLeavesNoPartOfItAndNeverRemovesADevice) {
+    ScratchDir scratch;
+    std::string problem;
+    scratch.write("old.bin", "the old content");
+    for (const char* path : {"new.bin", "old.bin"}) {
+        SCOPED_TRACE(path);
+        {
+            const FileSizeLimit full(50);
+            EXPECT_FALSE(orva::writeWholeFile(path, std::string(1000, 'x').data(), 1000, &problem));
+        }
+        EXPECT_EQ(problem, "File too large");
+        EXPECT_FALSE(scratch.exists(path)) << "a cut file never passes for a whole one";
+    }
+
+    // A device that takes no bytes fails the write and stays.
+    EXPECT_FALSE(orva::writeWholeFile("/dev/full", "x", 1, &problem));
+    EXPECT_EQ(problem, "No space left on device");
+    EXPECT_TRUE(S_ISCHR(statusOf("/dev/full").st_mode));
+    // Nor is one removed through a link to it.
+    std::filesystem::create_symlink("/dev/full", "full.bin");
+    EXPECT_FALSE(orva::writeWholeFile("full.bin", "x", 1, &problem));
+    EXPECT_TRUE(std::filesystem::is_symlink("full.bin"));
+    EXPECT_TRUE(S_ISCHR(statusOf("/dev/full").st_mode));
+
+    ASSERT_TRUE(orva::writeWholeFile("whole.bin", "whole", 5, &problem)) << problem;
+    EXPECT_EQ(scratch.read("whole.bin"), "whole");
 }

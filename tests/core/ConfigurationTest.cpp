@@ -323,12 +323,13 @@ TEST_F(ConfigurationTest, AFileThatIsNotAnObjectIsReportedAndLeftAlone) {
     }
 }
 
-TEST_F(ConfigurationTest, AFileThatCannotBeCreatedIsReported) {
+TEST_F(ConfigurationTest, AFileThatCannotBeCreatedIsReportedWithItsFolderAndTheReason) {
     Configuration c;
     c.load("missing/config.json");
-    const auto errs = errors();
-    ASSERT_FALSE(errs.empty());
-    EXPECT_EQ(errs[0], "File \"missing/config.json\" could not be created.");
+    EXPECT_EQ(errors(), std::vector<std::string>{
+                            "Settings file \"missing/config.json\" does not exist and the default settings could not "
+                            "be written: no file could be made in the folder \"missing\" (No such file or directory). "
+                            "Check that its folder exists, lets this user write and has room on its disk."});
     EXPECT_FALSE(scratch.exists("missing"));
 }
 

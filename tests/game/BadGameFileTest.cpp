@@ -3,6 +3,7 @@
 
 #include "LogCapture.h"
 #include "ScratchDir.h"
+#include "SpoiledFiles.h"
 
 #include "GameStats.h"
 #include "WorkingFolder.h"
@@ -12,10 +13,8 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -40,28 +39,19 @@ std::string towerProgram() {
 } // namespace
 
 TEST(BadGameFileTest, ATuningFileThatDoesNotParseOrIsNoFileIsNamed) {
+    // One kind of file that is no file shows the wiring; BadFileTest has them all.
+    const SpoiledFile& device = spoiledFile("a device");
     const struct {
         const char* what;
         const char* text; // null: made by make
-        void (*make)();
+        void (*make)(const std::string& path);
         std::string message;
     } cases[] = {
         {"a missing brace", "{\n  \"caravans\": {\"delay\": 3},\n  \"tickDuration\": 10\n", nullptr,
          "JSON file \"assets/stats.json\" does not parse: line 4, column 1: "},
         {"a trailing comma", "{\"caravans\": {\"delay\": 3,}}", nullptr,
          "JSON file \"assets/stats.json\" does not parse: line 1, column 26: "},
-        {"a pipe", nullptr, [] { ASSERT_EQ(::mkfifo("assets/stats.json", 0644), 0); },
-         "File \"assets/stats.json\" is a pipe, not a regular file; it was not read."},
-        {"a device", nullptr, [] { std::filesystem::create_symlink("/dev/zero", "assets/stats.json"); },
-         "File \"assets/stats.json\" is a device, not a regular file; it was not read."},
-        {"a sparse file of 6 GB", nullptr,
-         [] {
-             const int fd = ::open("assets/stats.json", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-             ASSERT_GE(fd, 0);
-             ASSERT_EQ(::ftruncate(fd, off_t{6} << 30), 0);
-             ::close(fd);
-         },
-         "File \"assets/stats.json\" is 6.0 GB, more than the 16 MB allowed for a JSON file; it was not read."},
+        {device.what, nullptr, device.make, std::string("File \"assets/stats.json\" ") + device.problem},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,7 +61,7 @@ TEST(BadGameFileTest, ATuningFileThatDoesNotParseOrIsNoFileIsNamed) {
         if (c.text != nullptr) {
             folder.write("assets/stats.json", c.text);
         } else {
-            c.make();
+            c.make("assets/stats.json");
         }
         const auto start = std::chrono::steady_clock::now();
         GameStats stats;

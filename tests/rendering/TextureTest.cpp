@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "GLContext.h"
 #include "LogCapture.h"
 #include "PixelTexture.h"
@@ -431,6 +432,7 @@ struct FailedSaveCase {
     unsigned size;
     unsigned channels;
     bool dropPixels;
+    rlim_t fileSizeLimit = RLIM_INFINITY; // below it a write fails, as on a full disk
 };
 
 } // namespace
@@ -452,6 +454,8 @@ TEST(TextureWriterTest, FailedWritesAreReportedAsNotSaved) {
         {"no pixels, png", "empty.png", true, 2, 4, true},
         {"no pixels, tga", "empty.tga", false, 2, 4, true},
         {"five channels", "five.png", true, 2, 5, false},
+        {"a disk that fills part-way, png", "cut.png", true, 64, 4, false, 100},
+        {"a disk that fills part-way, tga", "cut.tga", false, 64, 4, false, 100},
     };
     for (const FailedSaveCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -461,6 +465,10 @@ TEST(TextureWriterTest, FailedWritesAreReportedAsNotSaved) {
         }
         LogCapture log;
         Log::throwOnError = false;
+        std::unique_ptr<FileSizeLimit> full;
+        if (c.fileSizeLimit != RLIM_INFINITY) {
+            full = std::make_unique<FileSizeLimit>(c.fileSizeLimit);
+        }
 
         EXPECT_FALSE(texture->saveImageData(c.file, false, c.png));
 
@@ -470,4 +478,8 @@ TEST(TextureWriterTest, FailedWritesAreReportedAsNotSaved) {
     EXPECT_FALSE(scratch.exists("data/images/empty.png"));
     EXPECT_FALSE(scratch.exists("data/images/empty.tga"));
     EXPECT_FALSE(scratch.exists("data/images/five.png"));
+    // No part of a cut file is left; the device written to is not taken away.
+    EXPECT_FALSE(scratch.exists("data/images/cut.png"));
+    EXPECT_FALSE(scratch.exists("data/images/cut.tga"));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }

@@ -5,6 +5,7 @@
 #include "GLContext.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
+#include "SpoiledFiles.h"
 
 #include "rendering/Shader.h"
 #include "shaders/ComponentShaderBase.h"
@@ -14,9 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -75,15 +74,16 @@ TEST_F(BadShaderTest, AFileProgramNamesItsFileBaseTheFileAndTheLine) {
 }
 
 TEST_F(BadShaderTest, AProgramWhoseFilesAreNoFilesNamesThemWithoutWaiting) {
-    ASSERT_EQ(::mkfifo("pipe.vert", 0644), 0);
-    std::filesystem::create_symlink("/dev/zero", "pipe.frag");
+    // One kind of file that is no file for each; BadFileTest has them all.
+    spoiledFile("a pipe").make("pipe.vert");
+    spoiledFile("a device").make("pipe.frag");
     const auto start = std::chrono::steady_clock::now();
     Shader shader("pipe", false, false);
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
     const Texts reported = errors();
     ASSERT_GE(reported.size(), 2u);
-    EXPECT_EQ(reported[0], "File \"pipe.vert\" is a pipe, not a regular file; it was not read.");
-    EXPECT_EQ(reported[1], "File \"pipe.frag\" is a device, not a regular file; it was not read.");
+    EXPECT_EQ(reported[0], std::string("File \"pipe.vert\" ") + spoiledFile("a pipe").problem);
+    EXPECT_EQ(reported[1], std::string("File \"pipe.frag\" ") + spoiledFile("a device").problem);
     EXPECT_EQ(shader.vertexSource, "");
 }
 
@@ -132,7 +132,7 @@ TEST_F(BadShaderTest, AGeneratedProgramNamesTheComponentWhosePieceFailedAndItsGi
 }
 
 TEST_F(BadShaderTest, AnIncludedFileThatIsNoFileIsNamed) {
-    ASSERT_EQ(::mkfifo("piece.glsl", 0644), 0);
+    makeFifo("piece.glsl");
     auto* shader = new ComponentShaderBase(true);
     shader->incrementReferenceCount();
     shader->components.push_back(new IncludingComponent(shader, "piece.glsl"));

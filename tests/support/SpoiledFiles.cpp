@@ -1,9 +1,12 @@
 #include "SpoiledFiles.h"
 
+#include "ChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +30,42 @@ const std::vector<SpoiledFile>& spoiledFiles() {
          "is a folder, not a regular file; it was not read."},
         {"a sparse file of 5 GB", [](const std::string& p) { makeSparseFile(p, off_t{5} << 30); },
          "is 5.0 GB, more than the "},
+    };
+    return kinds;
+}
+
+const SpoiledFile& spoiledFile(const std::string& what) {
+    for (const SpoiledFile& kind : spoiledFiles()) {
+        if (what == kind.what) {
+            return kind;
+        }
+    }
+    ADD_FAILURE() << "no spoiled file is " << what;
+    return spoiledFiles().front();
+}
+
+namespace {
+
+void writeWithMode(const std::string& path, const std::string& content, mode_t mode) {
+    std::ofstream(path, std::ios::binary) << content;
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+}
+
+} // namespace
+
+const char* const unreadableProblem = "could not be opened for reading (Permission denied).";
+
+const std::vector<UnreadableFile>& unreadableFiles() {
+    static const std::vector<UnreadableFile> kinds = {
+        {"the player's own file of mode 000",
+         [](const std::string& p, const std::string& content) {
+             writeWithMode(p, content, 0);
+             ASSERT_EQ(::chown(p.c_str(), playerUser(), playerGroup()), 0) << p;
+         },
+         false},
+        // Owned by whoever runs the tests, which under root is not the player.
+        {"another user's file of mode 0600",
+         [](const std::string& p, const std::string& content) { writeWithMode(p, content, 0600); }, true},
     };
     return kinds;
 }

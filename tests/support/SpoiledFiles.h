@@ -15,6 +15,26 @@ struct SpoiledFile {
 // A pipe, a device, a folder and a 5 GB sparse file (over every cap).
 const std::vector<SpoiledFile>& spoiledFiles();
 
+// The kind of spoiledFiles() with that name ("a pipe"): a reader's own tests
+// show its wiring with one kind; the whole set is tried on the file reader.
+const SpoiledFile& spoiledFile(const std::string& what);
+
+// Files that are there, holding text, but that the player may not read. The
+// tests run as root, which reads anything: read them through runAsPlayer
+// (ChildProcess.h).
+struct UnreadableFile {
+    const char* what;
+    void (*make)(const std::string& path, const std::string& content);
+    // Only root can give a file to another user: without it the case is passed over.
+    bool needsRoot;
+};
+
+// A file of mode 000 that is the player's, and another user's of mode 0600.
+const std::vector<UnreadableFile>& unreadableFiles();
+
+// What the reader says after the name of any of them.
+extern const char* const unreadableProblem;
+
 // A file of the given size that is all hole: gigabytes cost nothing to make.
 void makeSparseFile(const std::string& path, off_t size);
 
