@@ -38,8 +38,11 @@ public:
     static bool isUsableFps(double fps) { return fps >= minFps && fps <= maxFps; }
 
     // An empty file (as a crash during a write could leave one) counts as
-    // absent. A file that does not parse, or a value out of range, is an
-    // error naming the file and the key; the setting then keeps its default.
+    // absent. A file that does not parse, or holds more than one value, and a
+    // value of the wrong kind or out of range (a filter name not in the
+    // table, a gain outside 0 to 1 included) are errors naming the file and
+    // the key (JsonUtils' typed reads, each value taken as written); where the
+    // program goes on, the setting keeps its default.
     void load(const std::string& path);
     // Writes the file atomically (writeFileAtomically); false when
     // it could not be written, with the reason in problem.

@@ -98,15 +98,57 @@ TEST_F(BadSettingsTest, AStepRateOutsideOneToAThousandIsRefusedNamingTheFileAndT
     }
 }
 
+TEST_F(BadSettingsTest, AGainOutsideZeroToOneIsRefusedNamingTheFileAndTheKey) {
+    const struct {
+        const char* text;
+        const char* key;
+        const char* shown;
+    } cases[] = {
+        {R"({"gain": {"sfx": -5}})", "sfx", "-5"},
+        {R"({"gain": {"master": 1e30}})", "master", "1e+30"},
+        {R"({"gain": {"music": 1.5}})", "music", "1.5"},
+        {R"({"gain": {"ambient": -0.001}})", "ambient", "-0.001"},
+        {R"({"gain": {"voice": 1e308}})", "voice", "1e+308"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        log.clear();
+        const Configuration settings = loadText(c.text);
+        EXPECT_EQ(errors(), Texts{"Settings file \"data/config.json\", \"gain\": \"" + std::string(c.key) + "\" is " +
+                                  c.shown + "; it must be from 0 to 1 (1 is the default)."});
+        EXPECT_EQ(settings.gain.at(c.key), 1.0f);
+    }
+    // The ends of the range are gains like any other.
+    log.clear();
+    const Configuration ends = loadText(R"({"gain": {"sfx": 0, "master": 1, "music": 0.5}})");
+    EXPECT_EQ(ends.gain.at("sfx"), 0.0f);
+    EXPECT_EQ(ends.gain.at("master"), 1.0f);
+    EXPECT_EQ(ends.gain.at("music"), 0.5f);
+    EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(BadSettingsTest, ABadValueEndsTheProgramWithTheReason) {
-    scratch.write(kPath, R"({"fps": 1e-300})");
-    EXPECT_EXIT(
-        {
-            Log::throwOnError = true;
-            Configuration c;
-            c.load(kPath);
-        },
-        testing::ExitedWithCode(1), "Settings file \"data/config.json\": \"fps\" is 1e-300; it must be from 1 to 1000");
+    const struct {
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {R"({"fps": 1e-300})", "Settings file \"data/config.json\": \"fps\" is 1e-300; it must be from 1 to 1000"},
+        {R"({"scaleModeMagDefault": "GL_BOGUS"})",
+         "Settings file \"data/config.json\": \"scaleModeMagDefault\" must be one of \"GL_NEAREST\", .*not "
+         "\"GL_BOGUS\"; the file is refused"},
+        {R"({"fps": "fast"})", "Settings file \"data/config.json\": \"fps\" must be a number, not \"fast\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        scratch.write(kPath, c.text);
+        EXPECT_EXIT(
+            {
+                Log::throwOnError = true;
+                Configuration settings;
+                settings.load(kPath);
+            },
+            testing::ExitedWithCode(1), c.reason);
+    }
 }
 
 // ---- Empty, corrupt and unreadable files ----
@@ -137,6 +179,10 @@ TEST_F(BadSettingsTest, ACorruptFileNamesTheLineAndColumnAndHowToReset) {
         {"missing colon", "{\n\t\"fps\" 60\n}", "line 2, column 8: "},
         {"a stray word", "{\"fps\": sixty}", "line 1, column 9: "},
         {"only a zero byte", std::string(1, '\0'), "line 1, column 1: "},
+        // A file holds one value: what follows it is not passed over.
+        {"text after the value", "{\"fps\":60} } ] garbage", "line 1, column 12: "},
+        {"a second object", "{\"fps\": 60}\n{\"fps\": 30}\n", "line 2, column 1: "},
+        {"a comment left open after the value", "{\"fps\": 60} /* 30", "line 1, column 13: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
