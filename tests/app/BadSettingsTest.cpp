@@ -336,6 +336,10 @@ TEST(BadSettingsStartTest, AWindowLargerThanTheMonitorIsFittedToItWithAWarning) 
     } cases[] = {
         {R"({"resolution": {"x": 100000, "y": 5000}})", 1920, 1080, "100000 x 5000"},
         {R"({"resolution": {"x": 800, "y": 4000}})", 800, 1080, "800 x 4000"},
+        // Full screen takes the monitor's largest mode, but the asked size is
+        // bounded all the same: the mode search adds its sides up.
+        {R"({"fullscreen": true, "resolution": {"x": 2147483647, "y": 2147483647}})", 1920, 1080,
+         "2147483647 x 2147483647"},
     };
     orva::cursorMode = GLFW_CURSOR_HIDDEN;
     for (const auto& c : cases) {
@@ -351,9 +355,28 @@ TEST(BadSettingsStartTest, AWindowLargerThanTheMonitorIsFittedToItWithAWarning) 
         EXPECT_EQ(w, c.width);
         EXPECT_EQ(h, c.height);
         EXPECT_EQ(log.texts(Log::Level::Warning),
-                  Texts{kNamed + "\"resolution\" " + c.shown + " is larger than the monitor (1920 x 1080); the window " +
-                        "opens at " + std::to_string(c.width) + " x " + std::to_string(c.height) + "."});
+                  Texts{kNamed + "\"resolution\" " + c.shown + " is larger than the monitor (1920 x 1080); it is cut " +
+                        "to " + std::to_string(c.width) + " x " + std::to_string(c.height) + "."});
         EXPECT_TRUE(log.texts(Log::Level::Error).empty());
+        orva::destruct();
+    }
+}
+
+// The start-up reads the monitors present: the warning names the one used.
+TEST(BadSettingsStartTest, AMonitorThatIsNotThereOpensTheWindowOnOneThatIsWithAWarning) {
+    XServerTurn turn;
+    orva::cursorMode = GLFW_CURSOR_HIDDEN;
+    for (const char* monitor : {"7", "-3"}) {
+        SCOPED_TRACE(monitor);
+        ScratchDir dir;
+        LogCapture log;
+        dir.write(SettingsFileTest::kPath, std::string(R"({"monitor": )") + monitor + "}");
+        orva::initialize();
+        ASSERT_NE(orva::window, nullptr);
+        EXPECT_EQ(orva::config.monitor, 0);
+        EXPECT_EQ(log.texts(Log::Level::Warning),
+                  Texts{kNamed + "\"monitor\" is " + monitor +
+                        ", but only monitor 0 is connected; the window opens on monitor 0."});
         orva::destruct();
     }
 }
@@ -409,6 +432,57 @@ TEST(BadSettingsDisplayTest, FittingLeavesWhatFitsAndCutsEachSideThatDoesNot) {
     }
     const Configuration::Resolution kept = orva::fitToMonitor({5000, 5000}, nullptr, "data/config.json");
     EXPECT_EQ(kept.x, 5000);
+}
+
+TEST(BadSettingsDisplayTest, AWindowSmallerThanTheGamesMinimumIsRaisedToItWithAWarning) {
+    LogCapture log;
+    const struct {
+        Configuration::Resolution in;
+        Configuration::Resolution minimum;
+        Configuration::Resolution out;
+        const char* warning; // null: none
+    } cases[] = {
+        {{640, 400}, {640, 512}, {640, 512},
+         "\"resolution\" 640 x 400 is smaller than the game's smallest window (640 x 512); the window opens at "
+         "640 x 512."},
+        {{300, 900}, {640, 512}, {640, 900},
+         "\"resolution\" 300 x 900 is smaller than the game's smallest window (640 x 512); the window opens at "
+         "640 x 900."},
+        {{640, 512}, {640, 512}, {640, 512}, nullptr},
+        {{1728, 972}, {640, 512}, {1728, 972}, nullptr},
+        // No minimum set: any size stands.
+        {{200, 100}, {0, 0}, {200, 100}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.in.x) + " x " + std::to_string(c.in.y));
+        log.clear();
+        const Configuration::Resolution raised = orva::raiseToMinimum(c.in, c.minimum, "data/config.json");
+        EXPECT_EQ(raised.x, c.out.x);
+        EXPECT_EQ(raised.y, c.out.y);
+        EXPECT_EQ(log.texts(Log::Level::Warning), c.warning != nullptr ? Texts{kNamed + c.warning} : Texts{});
+    }
+}
+
+TEST(BadSettingsDisplayTest, AMonitorThatIsNotThereIsAWarningNamingTheMonitorUsed) {
+    LogCapture log;
+    const struct {
+        int configured, count, used;
+        const char* warning; // null: none
+    } cases[] = {
+        {7, 2, 1, "\"monitor\" is 7, but the monitors connected are 0 to 1; the window opens on monitor 1."},
+        {-3, 2, 0, "\"monitor\" is -3, but the monitors connected are 0 to 1; the window opens on monitor 0."},
+        {7, 1, 0, "\"monitor\" is 7, but only monitor 0 is connected; the window opens on monitor 0."},
+        {-2147483648, 1, 0,
+         "\"monitor\" is -2147483648, but only monitor 0 is connected; the window opens on monitor 0."},
+        {1, 2, 1, nullptr},
+        {0, 1, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("monitor " + std::to_string(c.configured) + " of " + std::to_string(c.count));
+        log.clear();
+        EXPECT_EQ(orva::chooseMonitorIndex(c.configured, c.count, "data/config.json"), c.used);
+        EXPECT_EQ(log.texts(Log::Level::Warning), c.warning != nullptr ? Texts{kNamed + c.warning} : Texts{});
+    }
 }
 
 // ---- The loop ----
