@@ -162,7 +162,15 @@ void AssetBuilding::buildVariants(const Json::Value& json, const std::string& wh
                 continue;
             }
             const std::string meshId = element.asString();
-            AssetMesh* shape = main->getMesh(meshId);
+            // Named here rather than by getMesh, which knows neither the
+            // building nor its file.
+            auto* shape = dynamic_cast<AssetMesh*>(main->findAsset("mesh", meshId));
+            if (shape == nullptr) {
+                orva::refuseValue(where, "\"meshes\"[" + std::to_string(i) + "]",
+                                  "the id of a mesh in \"" + main->src + "\"", element,
+                                  "Fix the id, or add the mesh to \"" + main->src + "\".");
+                continue;
+            }
             if (shape->meshes.empty()) {
                 Log::error(where + ": mesh \"" + meshId + "\" holds no mesh; the file is refused. Name a mesh "
                                    "whose file has faces.");

@@ -296,7 +296,7 @@ TextLabelControlled* MY_Scene_Main::makeLabel(NodeUI* parent, float* target, flo
 
 void MY_Scene_Main::buildPanel() {
     auto* panel = new VerticalLinearLayout(uiLayer->world);
-    panel->setPixelHeight(512.0f);
+    panel->setPixelHeight(static_cast<float>(panelHeight));
     panel->setPixelWidth(static_cast<float>(panelWidth));
     panel->setBackgroundColor(1.0f, 1.0f, 1.0f, 1.0f);
     setImage(panel, texture("uiPanel"));

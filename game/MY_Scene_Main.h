@@ -145,6 +145,11 @@ public:
 
     // Width of the build panel strip, in pixels.
     static constexpr int panelWidth = 256;
+    // Height of the build panel, anchored to the bottom; its build buttons are its top row.
+    static constexpr int panelHeight = 512;
+    // The smallest window that shows the whole panel beside a view of the tower.
+    static constexpr int minimumWindowWidth = panelWidth + 384;
+    static constexpr int minimumWindowHeight = panelHeight;
     // Seconds between the steps of a turn.
     static constexpr double stepSeconds = 0.25;
 

@@ -1,5 +1,6 @@
 #include "MY_Game.h"
 #include "MY_ResourceManager.h"
+#include "MY_Scene_Main.h"
 #include "WorkingFolder.h"
 
 #include "app/Engine.h"
@@ -23,6 +24,8 @@ int main() {
     }
 
     Log::throwOnError = true;
+    // The build panel keeps its size: a smaller window would put its buttons out of reach.
+    orva::minimumWindowSize = {MY_Scene_Main::minimumWindowWidth, MY_Scene_Main::minimumWindowHeight};
     orva::initialize();
 
     auto* resources = new MY_ResourceManager();

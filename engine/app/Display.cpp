@@ -6,6 +6,18 @@
 
 namespace orva {
 
+namespace {
+
+std::string settingsFile(const std::string& path) {
+    return "Settings file \"" + path + "\": ";
+}
+
+std::string sizeText(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+} // namespace
+
 Configuration::Resolution defaultResolution(const Configuration::Resolution& configured, const GLFWvidmode* mode) {
     if (configured.x != 0 || configured.y != 0) {
         return configured;
@@ -28,18 +40,32 @@ Configuration::Resolution fitToMonitor(const Configuration::Resolution& size, co
     Configuration::Resolution fitted;
     fitted.x = std::min(size.x, mode->width);
     fitted.y = std::min(size.y, mode->height);
-    Log::warn("Settings file \"" + settingsPath + "\": \"resolution\" " + std::to_string(size.x) + " x " +
-              std::to_string(size.y) + " is larger than the monitor (" + std::to_string(mode->width) + " x " +
-              std::to_string(mode->height) + "); the window opens at " + std::to_string(fitted.x) + " x " +
-              std::to_string(fitted.y) + ".");
+    Log::warn(settingsFile(settingsPath) + "\"resolution\" " + sizeText(size.x, size.y) +
+              " is larger than the monitor (" + sizeText(mode->width, mode->height) + "); it is cut to " +
+              sizeText(fitted.x, fitted.y) + ".");
     return fitted;
+}
+
+Configuration::Resolution raiseToMinimum(const Configuration::Resolution& size,
+                                         const Configuration::Resolution& minimum, const std::string& settingsPath) {
+    if (size.x >= minimum.x && size.y >= minimum.y) {
+        return size;
+    }
+    Configuration::Resolution raised;
+    raised.x = std::max(size.x, minimum.x);
+    raised.y = std::max(size.y, minimum.y);
+    Log::warn(settingsFile(settingsPath) + "\"resolution\" " + sizeText(size.x, size.y) +
+              " is smaller than the game's smallest window (" + sizeText(minimum.x, minimum.y) +
+              "); the window opens at " + sizeText(raised.x, raised.y) + ".");
+    return raised;
 }
 
 const GLFWvidmode* chooseFullscreenMode(const GLFWvidmode* modes, int count, int width, int height) {
     const GLFWvidmode* chosen = nullptr;
-    int smallest = 0;
+    long long smallest = 0;
     for (int i = 0; i < count; i++) {
-        const int difference = width + height - modes[i].width - modes[i].height;
+        // In 64 bits: the sides of any two sizes add up without overflow.
+        const long long difference = static_cast<long long>(width) + height - modes[i].width - modes[i].height;
         if (chosen == nullptr || difference < smallest) {
             chosen = &modes[i];
             smallest = difference;
@@ -50,6 +76,17 @@ const GLFWvidmode* chooseFullscreenMode(const GLFWvidmode* modes, int count, int
 
 int clampMonitorIndex(int index, int count) {
     return std::max(0, std::min(index, count - 1));
+}
+
+int chooseMonitorIndex(int configured, int count, const std::string& settingsPath) {
+    const int chosen = clampMonitorIndex(configured, count);
+    if (chosen != configured) {
+        const std::string present = count == 1 ? "only monitor 0 is connected"
+                                               : "the monitors connected are 0 to " + std::to_string(count - 1);
+        Log::warn(settingsFile(settingsPath) + "\"monitor\" is " + std::to_string(configured) + ", but " + present +
+                  "; the window opens on monitor " + std::to_string(chosen) + ".");
+    }
+    return chosen;
 }
 
 std::optional<WindowPosition> centredPosition(int monitorX, int monitorY, const GLFWvidmode* mode, int width,

@@ -30,9 +30,16 @@ Configuration::Resolution defaultResolution(const Configuration::Resolution& con
 // A window size larger than the monitor's video mode, on either side, is cut
 // to the mode, with a warning naming the settings file (settingsPath) and the
 // key: a window the monitor cannot show is of no use, and X refuses the
-// largest outright. Without a mode the size stays.
+// largest outright. Full screen is bounded alike, since its mode search adds
+// the sides up. Without a mode the size stays.
 Configuration::Resolution fitToMonitor(const Configuration::Resolution& size, const GLFWvidmode* mode,
                                        const std::string& settingsPath);
+
+// A window size smaller than the game's minimum, on either side, is raised to
+// it, with a warning naming the settings file and the key; a side of the
+// minimum that is 0 sets no bound.
+Configuration::Resolution raiseToMinimum(const Configuration::Resolution& size,
+                                         const Configuration::Resolution& minimum, const std::string& settingsPath);
 
 // The first mode with the smallest signed (width + height - mode width - mode
 // height), which is the largest mode rather than the nearest; null when the
@@ -41,6 +48,9 @@ const GLFWvidmode* chooseFullscreenMode(const GLFWvidmode* modes, int count, int
 
 // The configured index within the monitors present; count must be at least 1.
 int clampMonitorIndex(int index, int count);
+// The same, with a warning naming the settings file, the key and the monitor
+// used when the configured one is not there.
+int chooseMonitorIndex(int configured, int count, const std::string& settingsPath);
 
 // Where a window of the given size sits centred on a monitor showing mode;
 // nothing, with a warning, without a mode: the window stays where it opened.

@@ -14,6 +14,7 @@
 #include "rendering/DrawState.h"
 #include "ui/NodeUI.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace orva {
@@ -23,6 +24,7 @@ bool hasFocus = true;
 bool hmdActive = false;
 ovrSession* hmdSession = nullptr;
 ovrHmdDesc hmdDescription{};
+Configuration::Resolution minimumWindowSize;
 
 namespace {
 
@@ -36,7 +38,7 @@ GLFWmonitor* pickMonitor() {
     if (count == 0) {
         exitWithError("monitor error");
     }
-    config.monitor = clampMonitorIndex(config.monitor, count);
+    config.monitor = chooseMonitorIndex(config.monitor, count, settingsPath);
     return monitors[config.monitor];
 }
 
@@ -80,10 +82,13 @@ void initialize() {
 
     monitor = pickMonitor();
     config.resolution = defaultResolution(config.resolution, glfwGetVideoMode(glfwGetPrimaryMonitor()));
-    // A window must fit the monitor it is centred on; full screen takes a mode of its own.
+    // Full screen takes a mode of the monitor's whatever size is asked for.
     if (!config.fullscreen) {
-        config.resolution = fitToMonitor(config.resolution, glfwGetVideoMode(monitor), settingsPath);
+        config.resolution = raiseToMinimum(config.resolution, minimumWindowSize, settingsPath);
     }
+    // A window must fit the monitor it is centred on, even past the game's
+    // minimum; full screen is bounded alike.
+    config.resolution = fitToMonitor(config.resolution, glfwGetVideoMode(monitor), settingsPath);
 
     seedRandom(config.rngSeed);
 
@@ -140,6 +145,11 @@ GLFWwindow* initWindow() {
             glfwSetWindowPos(created, position->x, position->y);
         }
     }
+
+    // A bound larger than the window (cut to its monitor) would push it off the screen.
+    const auto bound = [](int minimum, int side) { return minimum > 0 ? std::min(minimum, side) : GLFW_DONT_CARE; };
+    glfwSetWindowSizeLimits(created, bound(minimumWindowSize.x, plan.width), bound(minimumWindowSize.y, plan.height),
+                            GLFW_DONT_CARE, GLFW_DONT_CARE);
 
     glfwSetInputMode(created, GLFW_CURSOR, cursorMode);
     setInputCallbacks(created, true);

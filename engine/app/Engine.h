@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/HeadsetRuntime.h"
+#include "core/Configuration.h"
 #include "core/Platform.h"
 
 #include <string>
@@ -13,6 +14,10 @@ extern bool hasFocus;
 extern bool hmdActive;
 extern ovrSession* hmdSession;
 extern ovrHmdDesc hmdDescription;
+// The smallest window the game can be played in, which a game sets before
+// initialize: a smaller configured size is raised to it (with a warning) and
+// the player cannot make the window smaller. 0 x 0, the default, sets no bound.
+extern Configuration::Resolution minimumWindowSize;
 
 // Brings the engine up: data folders, configuration, GLFW, the window and its
 // context, GLEW and FreeType. Returns with the window open, or ends the program.

@@ -43,15 +43,42 @@ bool Asset::registerType(const std::string& typeName, Factory factory) {
     return true;
 }
 
-Asset* Asset::create(Json::Value json, Scenario* scenario) {
+namespace {
+
+// The names an entry's "type" may take, quoted, in the registry's order.
+std::string registeredTypes() {
+    std::string names;
+    for (const auto& [name, factory] : Asset::typeRegistry) {
+        if (factory) {
+            names += (names.empty() ? "\"" : ", \"") + name + "\"";
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+Asset* Asset::create(Json::Value json, Scenario* scenario, const std::string& entry) {
     const std::string typeName = orva::readString(json, "type", "NO_TYPE", entryWhere(scenario));
     const auto found = typeRegistry.find(typeName);
     // An empty factory makes nothing; calling it would throw.
-    if (found == typeRegistry.end() || !found->second) {
-        Log::error("Asset type \"" + typeName + "\" is unregistered; asset not allocated.");
+    if (found != typeRegistry.end() && found->second) {
+        return found->second(json, scenario);
+    }
+    const Json::Value* given = orva::findMember(json, "type");
+    const bool missing = given == nullptr || given->isNull();
+    // A "type" of the wrong kind has been refused already.
+    if (!missing && !given->isConvertibleTo(Json::stringValue)) {
         return nullptr;
     }
-    return found->second(json, scenario);
+    std::string named = entry.empty() ? entryWhere(scenario) : entry;
+    const Json::Value* id = orva::findMember(json, "id");
+    if (id != nullptr && id->isString()) {
+        named += " (id \"" + id->asString() + "\")";
+    }
+    Log::error(named + (missing ? " has no \"type\"" : " has the type \"" + typeName + "\", which is not registered") +
+               "; the file is refused. Give it one of the types " + registeredTypes() + ", or remove the entry.");
+    return nullptr;
 }
 
 bool Asset::registerBuiltInTypes() {

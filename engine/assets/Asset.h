@@ -36,8 +36,11 @@ public:
     // False, with an error, when the name is taken; the first factory stays.
     static bool registerType(const std::string& typeName, Factory factory);
     // The asset of the entry's "type", or null after an error when no factory
-    // (or only an empty one) has that name.
-    static Asset* create(Json::Value json, Scenario* scenario);
+    // (or only an empty one) has that name. The error names the entry as
+    // `entry` gives it (a scenario gives its file and the entry's place in its
+    // list; by default its scenario file), then by its id, and lists the types
+    // there are.
+    static Asset* create(Json::Value json, Scenario* scenario, const std::string& entry = "");
     // The engine's six types, in order; stops at the first refusal.
     static bool registerBuiltInTypes();
 

@@ -107,13 +107,13 @@ void Scenario::readAssets() {
     }
     for (Json::ArrayIndex i = 0; i < entries->size(); ++i) {
         const Json::Value& entry = (*entries)[i];
+        const std::string place = "\"assets\"[" + std::to_string(i) + "]";
         if (!entry.isObject()) {
-            orva::refuseValue("Scenario \"" + src + "\"", "\"assets\"[" + std::to_string(i) + "]",
-                              "an object", entry, "Fix the entry or remove it.");
+            orva::refuseValue("Scenario \"" + src + "\"", place, "an object", entry, "Fix the entry or remove it.");
             continue;
         }
         // A null result was reported by create and has no type or id to file under.
-        if (Asset* asset = Asset::create(entry, this)) {
+        if (Asset* asset = Asset::create(entry, this, "Scenario \"" + src + "\": " + place)) {
             if (admitPictures(*asset)) {
                 fileAsset(asset);
             } else {
@@ -158,6 +158,15 @@ Asset* Scenario::getAsset(const std::string& type, const std::string& id) {
         return nullptr;
     }
     return withId->second;
+}
+
+Asset* Scenario::findAsset(const std::string& type, const std::string& id) const {
+    const auto ofType = assets.find(type);
+    if (ofType == assets.end()) {
+        return nullptr;
+    }
+    const auto withId = ofType->second.find(id);
+    return withId != ofType->second.end() ? withId->second : nullptr;
 }
 
 AssetTexture* Scenario::getTexture(const std::string& id) {

@@ -69,6 +69,8 @@ public:
 
     // Null after a warning when the type or the id is missing.
     Asset* getAsset(const std::string& type, const std::string& id);
+    // The same without a word, for callers that name the miss themselves.
+    Asset* findAsset(const std::string& type, const std::string& id) const;
     AssetTexture* getTexture(const std::string& id);
     AssetAudio* getAudio(const std::string& id);
     AssetFont* getFont(const std::string& id);

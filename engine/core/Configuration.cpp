@@ -9,6 +9,7 @@
 #include <json/json.h>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 namespace orva {
 
@@ -16,104 +17,96 @@ Configuration config;
 
 namespace {
 
-// A value of the wrong kind must not reach JsonCpp's converters, which throw
-// (or quietly turn 3 into "3"); these say which kinds stand for each setting.
-bool isBoolLike(const Json::Value& v) {
-    return v.isBool() || v.isNumeric();
-}
+// The texture filter names the settings take, in the order messages list them.
+const std::pair<const char*, GLenum> scaleModes[] = {
+    {"GL_NEAREST", GL_NEAREST},
+    {"GL_LINEAR", GL_LINEAR},
+    {"GL_NEAREST_MIPMAP_NEAREST", GL_NEAREST_MIPMAP_NEAREST},
+    {"GL_LINEAR_MIPMAP_NEAREST", GL_LINEAR_MIPMAP_NEAREST},
+    {"GL_NEAREST_MIPMAP_LINEAR", GL_NEAREST_MIPMAP_LINEAR},
+    {"GL_LINEAR_MIPMAP_LINEAR", GL_LINEAR_MIPMAP_LINEAR},
+};
 
-bool isIntLike(const Json::Value& v) {
-    return v.isNumeric() && v.isConvertibleTo(Json::intValue);
-}
-
-bool isNumber(const Json::Value& v) {
-    return v.isNumeric();
-}
-
-bool isText(const Json::Value& v) {
-    return v.isString();
-}
-
-void reportWrongType(const std::string& key) {
-    Log::error("Configuration key \"" + key + "\" has the wrong type");
-}
-
-// The member when present and of an accepted kind; a wrong kind is reported.
-const Json::Value* acceptedMember(const Json::Value& object, const std::string& key, const std::string& shownKey,
-                                  bool (*accepts)(const Json::Value&)) {
-    const Json::Value* member = findMember(object, key);
-    if (member == nullptr) {
-        return nullptr;
+const GLenum* findScaleMode(const std::string& name) {
+    for (const auto& mode : scaleModes) {
+        if (name == mode.first) {
+            return &mode.second;
+        }
     }
-    if (!accepts(*member)) {
-        reportWrongType(shownKey);
-        return nullptr;
+    return nullptr;
+}
+
+// A value of the right kind that the setting cannot take; the default
+// stands in where errors do not end the program.
+void refuseSetting(const JsonSource& source, const std::string& key, const std::string& shown,
+                   const std::string& accepted, const std::string& fallback) {
+    Log::error(source.where + ": \"" + key + "\" is " + shown + "; it must be " + accepted + " (" + fallback +
+               " is the default).");
+}
+
+GLenum readScaleMode(const Json::Value& root, const std::string& key, const std::string& fallback,
+                     const JsonSource& source) {
+    const std::string name = readString(root, key, fallback, source);
+    if (const GLenum* mode = findScaleMode(name)) {
+        return *mode;
     }
-    return member;
+    std::string accepted;
+    for (const auto& mode : scaleModes) {
+        accepted += (accepted.empty() ? "one of \"" : ", \"") + std::string(mode.first) + "\"";
+    }
+    refuseValue(source.where, "\"" + key + "\"", accepted, Json::Value(name),
+                "Fix the value, or remove the key for the default \"" + fallback + "\".");
+    return *findScaleMode(fallback);
 }
 
-bool readBool(const Json::Value& object, const std::string& key, bool fallback) {
-    const Json::Value* member = acceptedMember(object, key, key, isBoolLike);
-    return member != nullptr ? member->asBool() : fallback;
-}
-
-int readInt(const Json::Value& object, const std::string& key, const std::string& shownKey, int fallback) {
-    const Json::Value* member = acceptedMember(object, key, shownKey, isIntLike);
-    return member != nullptr ? member->asInt() : fallback;
-}
-
-double readDouble(const Json::Value& object, const std::string& key, double fallback) {
-    const Json::Value* member = acceptedMember(object, key, key, isNumber);
-    return member != nullptr ? member->asDouble() : fallback;
-}
-
-std::string readString(const Json::Value& object, const std::string& key, const std::string& fallback) {
-    const Json::Value* member = acceptedMember(object, key, key, isText);
-    return member != nullptr ? member->asString() : fallback;
-}
-
-Configuration::Resolution readResolution(const Json::Value& root) {
+Configuration::Resolution readResolution(const Json::Value& root, const JsonSource& source) {
     Configuration::Resolution result;
-    const Json::Value* member = findMember(root, "resolution");
+    const Json::Value* member = readObject(root, "resolution", "an object of \"x\" and \"y\"",
+                                           "the default 0 x 0 (90 % of the monitor)", source);
     if (member == nullptr) {
         return result;
     }
-    if (!member->isObject()) {
-        reportWrongType("resolution");
-        return result;
+    // Removing one side would leave a size no window can take.
+    const JsonSource sides =
+        source.within("resolution", "Fix the value, or remove \"resolution\" for 90 % of the monitor.");
+    const int y = readInt(*member, "y", 0, sides);
+    const int x = readInt(*member, "x", 0, sides);
+    // Half a size is no size: a side refused above leaves the default whole.
+    for (const char* side : {"x", "y"}) {
+        const Json::Value* value = findMember(*member, side);
+        if (value != nullptr && !value->isInt()) {
+            return result;
+        }
     }
-    // A side of the wrong kind (reported) leaves no usable size: the default
-    // stands whole, rather than half of one that no window could take.
-    const Json::Value* y = findMember(*member, "y");
-    const Json::Value* x = findMember(*member, "x");
-    if (y != nullptr && !isIntLike(*y)) {
-        reportWrongType("resolution.y");
-        return result;
-    }
-    if (x != nullptr && !isIntLike(*x)) {
-        reportWrongType("resolution.x");
-        return result;
-    }
-    result.y = y != nullptr ? y->asInt() : 0;
-    result.x = x != nullptr ? x->asInt() : 0;
+    result.x = x;
+    result.y = y;
     return result;
 }
 
-void readGains(const Json::Value& root, std::map<std::string, float>& gain) {
+void readGains(const Json::Value& root, std::map<std::string, float>& gain, const JsonSource& source) {
     for (const char* name : {"other", "sfx", "music", "voice", "master"}) {
         gain[name] = 1.0f;
     }
-    const Json::Value* member = findMember(root, "gain");
-    if (member == nullptr || member->isNull()) {
+    // The program writes null here when it has no gain of its own to keep.
+    const Json::Value* written = findMember(root, "gain");
+    if (written != nullptr && written->isNull()) {
         return;
     }
-    if (!member->isObject()) {
-        reportWrongType("gain");
+    const Json::Value* member =
+        readObject(root, "gain", "an object of gains from 0 to 1 by name", "the default gains of 1", source);
+    if (member == nullptr) {
         return;
     }
+    const JsonSource gains = source.within("gain");
     for (const std::string& name : member->getMemberNames()) {
-        const Json::Value* entry = acceptedMember(*member, name, "gain." + name, isNumber);
-        gain[name] = entry != nullptr ? entry->asFloat() : 1.0f;
+        const double value = readDouble(*member, name, 1.0, gains);
+        // Past 1 a sound would clip; below 0 it means nothing.
+        if (!(value >= 0.0 && value <= 1.0)) {
+            refuseSetting(gains, name, numberText(value), "from 0 to 1", "1");
+            gain[name] = 1.0f;
+            continue;
+        }
+        gain[name] = static_cast<float>(value);
     }
 }
 
@@ -135,7 +128,7 @@ bool usableResolution(const Configuration::Resolution& r) {
 } // namespace
 
 void Configuration::load(const std::string& path) {
-    const std::string settingsFile = "Settings file \"" + path + "\"";
+    const JsonSource settings("Settings file \"" + path + "\"", JsonSource::AsWritten);
     const std::string resetAdvice = "Correct it, or delete it to start again with the default settings.";
     const FileRead read = readRegularFile(path, jsonFile);
     // Only a file that is not there gets the defaults: one that is there but
@@ -154,14 +147,14 @@ void Configuration::load(const std::string& path) {
         fps = defaultFps;
         std::string problem;
         if (!save(path, &problem)) {
-            Log::error(settingsFile +
+            Log::error(settings.where +
                        (empty ? " is empty and the default settings could not be written to it: "
                               : " does not exist and the default settings could not be written: ") +
                        problem + ". Check that its folder exists, lets this user write and has room on its disk.");
             return;
         }
         if (empty) {
-            Log::warn(settingsFile + " was empty; it now holds the default settings.");
+            Log::warn(settings.where + " was empty; it now holds the default settings.");
         }
     }
 
@@ -171,38 +164,38 @@ void Configuration::load(const std::string& path) {
     }
     // Member look-ups on anything but an object would throw inside JsonCpp.
     if (!root.isObject()) {
-        Log::error("Configuration file \"" + path + "\" does not hold a JSON object");
+        refuseValue(settings.where, "the whole file", "an object of settings", root, resetAdvice);
         return;
     }
 
-    fullscreen = readBool(root, "fullscreen", false);
-    resolution = readResolution(root);
+    fullscreen = readBool(root, "fullscreen", false, settings);
+    resolution = readResolution(root, settings);
     if (!usableResolution(resolution)) {
-        Log::error(settingsFile + ": \"resolution\" is " + std::to_string(resolution.x) + " x " +
+        Log::error(settings.where + ": \"resolution\" is " + std::to_string(resolution.x) + " x " +
                    std::to_string(resolution.y) +
                    "; give a width and a height of at least 1, or 0 x 0 for 90 % of the monitor.");
         resolution = Resolution{};
     }
-    fps = readDouble(root, "fps", defaultFps);
+    fps = readDouble(root, "fps", defaultFps, settings);
     // Too low a rate would keep the loop from stepping (and from seeing a
     // window close); too high a one makes every step too short to move time.
     if (!isUsableFps(fps)) {
-        Log::error(settingsFile + ": \"fps\" is " + numberText(fps) + "; it must be from " + numberText(minFps) +
-                   " to " + numberText(maxFps) + " steps per second (" + numberText(defaultFps) +
-                   " is the default).");
+        refuseSetting(settings, "fps", numberText(fps),
+                      "from " + numberText(minFps) + " to " + numberText(maxFps) + " steps per second",
+                      numberText(defaultFps));
         fps = defaultFps;
     }
-    rngSeed = readInt(root, "rngSeed", "rngSeed", 0);
-    monitor = readInt(root, "monitor", "monitor", 0);
-    useLibOVR = readBool(root, "useLibOVR", false);
-    nodeCounting = readBool(root, "nodeCounting", false);
-    generateMipmapsDefault = readBool(root, "generateMipmapsDefault", true);
-    scaleModeMagDefault = scaleModeFromString(readString(root, "scaleModeMagDefault", "GL_LINEAR"));
-    scaleModeMinDefault = scaleModeFromString(readString(root, "scaleModeMinDefault", "GL_LINEAR_MIPMAP_LINEAR"));
-    windowDecorated = readBool(root, "windowDecorated", true);
-    windowResizable = readBool(root, "windowResizable", true);
-    title = readString(root, "title", "Untitled");
-    readGains(root, gain);
+    rngSeed = readInt(root, "rngSeed", 0, settings);
+    monitor = readInt(root, "monitor", 0, settings);
+    useLibOVR = readBool(root, "useLibOVR", false, settings);
+    nodeCounting = readBool(root, "nodeCounting", false, settings);
+    generateMipmapsDefault = readBool(root, "generateMipmapsDefault", true, settings);
+    scaleModeMagDefault = readScaleMode(root, "scaleModeMagDefault", "GL_LINEAR", settings);
+    scaleModeMinDefault = readScaleMode(root, "scaleModeMinDefault", "GL_LINEAR_MIPMAP_LINEAR", settings);
+    windowDecorated = readBool(root, "windowDecorated", true, settings);
+    windowResizable = readBool(root, "windowResizable", true, settings);
+    title = readString(root, "title", "Untitled", settings);
+    readGains(root, gain, settings);
 
     if (rngSeed < 0) {
         rngSeed = static_cast<int>(std::time(nullptr));
@@ -234,19 +227,11 @@ bool Configuration::save(const std::string& path, std::string* problem) const {
 }
 
 GLenum Configuration::scaleModeFromString(const std::string& name) {
-    static const std::map<std::string, GLenum> modes = {
-        {"GL_NEAREST", GL_NEAREST},
-        {"GL_LINEAR", GL_LINEAR},
-        {"GL_NEAREST_MIPMAP_NEAREST", GL_NEAREST_MIPMAP_NEAREST},
-        {"GL_LINEAR_MIPMAP_NEAREST", GL_LINEAR_MIPMAP_NEAREST},
-        {"GL_NEAREST_MIPMAP_LINEAR", GL_NEAREST_MIPMAP_LINEAR},
-        {"GL_LINEAR_MIPMAP_LINEAR", GL_LINEAR_MIPMAP_LINEAR},
-    };
-    const auto found = modes.find(name);
-    if (found == modes.end()) {
+    const GLenum* mode = findScaleMode(name);
+    if (mode == nullptr) {
         exitWithError("invalid scale mode");
     }
-    return found->second;
+    return *mode;
 }
 
 } // namespace orva

@@ -40,8 +40,11 @@ public:
     // A file that does not exist, or an empty one (as a crash during a write
     // could leave), gets the defaults, written to it. A file that is there but
     // cannot be read (not ours to read, or no regular file) is refused and left
-    // as it is. A file that does not parse, or a value out of range, is an
-    // error naming the file and the key; the setting then keeps its default.
+    // as it is. A file that does not parse, or holds more than one value, and a
+    // value of the wrong kind or out of range (a filter name not in the table,
+    // a gain outside 0 to 1 included) are errors naming the file and the key
+    // (JsonUtils' typed reads, each value taken as written); where the program
+    // goes on, the setting keeps its default.
     void load(const std::string& path);
     // Writes the file atomically (writeFileAtomically); false when
     // it could not be written, with the reason in problem.

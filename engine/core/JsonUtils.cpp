@@ -8,6 +8,8 @@
 #include <cmath>
 #include <exception>
 #include <json/reader.h>
+#include <limits>
+#include <utility>
 
 namespace orva {
 
@@ -65,43 +67,103 @@ void refuseValue(const std::string& where, const std::string& what, const std::s
                "; the file is refused. " + remedy);
 }
 
+JsonSource::JsonSource(std::string where, Kinds kinds, std::string remedy)
+    : where(std::move(where)), kinds(kinds), remedy(std::move(remedy)) {}
+
+JsonSource::JsonSource(const char* where, Kinds kinds, std::string remedy)
+    : JsonSource(std::string(where), kinds, std::move(remedy)) {}
+
+JsonSource JsonSource::within(const std::string& key, std::string remedy) const {
+    return JsonSource(where + ", \"" + key + "\"", kinds, std::move(remedy));
+}
+
 namespace {
 
-// The member when it can be read as `kind`; null (after the error for a
-// member of the wrong kind) when the fallback applies.
-const Json::Value* convertibleMember(const Json::Value& object, const std::string& key, Json::ValueType kind,
-                                     const char* kindName, const std::string& fallback, const std::string& where) {
+bool isNumber(const Json::Value& v) {
+    return v.isNumeric();
+}
+
+// A number for true or false, as the JSON library converts it.
+bool isBoolLike(const Json::Value& v) {
+    return v.isBool() || v.isNumeric();
+}
+
+bool isWhole(const Json::Value& v) {
+    return v.isInt();
+}
+
+bool isText(const Json::Value& v) {
+    return v.isString();
+}
+
+bool isConvertibleText(const Json::Value& v) {
+    return v.isString() || v.isBool() || v.isNumeric();
+}
+
+// The member when it is of an accepted kind; null (after the error for a
+// member of another kind) when the fallback applies. removed is what the
+// remedy says removing the key gives.
+const Json::Value* acceptedMember(const Json::Value& object, const std::string& key,
+                                  bool (*accepts)(const Json::Value&), const std::string& expected,
+                                  const std::string& removed, const JsonSource& source) {
     const Json::Value* member = findMember(object, key);
-    if (member == nullptr || member->isNull()) {
+    if (member == nullptr || (member->isNull() && source.kinds == JsonSource::Converted)) {
         return nullptr;
     }
-    if (!member->isConvertibleTo(kind)) {
-        refuseValue(where, "\"" + key + "\"", kindName, *member,
-                    "Fix the value, or remove the key for the default " + fallback + ".");
+    if (!accepts(*member)) {
+        refuseValue(source.where, "\"" + key + "\"", expected, *member,
+                    source.remedy.empty() ? "Fix the value, or remove the key for " + removed + "." : source.remedy);
         return nullptr;
     }
     return member;
 }
 
+std::string theDefault(const std::string& value) {
+    return "the default " + value;
+}
+
 } // namespace
 
 std::string readString(const Json::Value& object, const std::string& key, const std::string& fallback,
-                       const std::string& where) {
+                       const JsonSource& source) {
     const Json::Value* member =
-        convertibleMember(object, key, Json::stringValue, "a string", "\"" + fallback + "\"", where);
+        acceptedMember(object, key, source.kinds == JsonSource::Converted ? isConvertibleText : isText, "a string",
+                       theDefault("\"" + fallback + "\""), source);
     return member != nullptr ? member->asString() : fallback;
 }
 
-bool readBool(const Json::Value& object, const std::string& key, bool fallback, const std::string& where) {
+bool readBool(const Json::Value& object, const std::string& key, bool fallback, const JsonSource& source) {
     const Json::Value* member =
-        convertibleMember(object, key, Json::booleanValue, "true or false", fallback ? "true" : "false", where);
+        acceptedMember(object, key, isBoolLike, "true or false", theDefault(fallback ? "true" : "false"), source);
     return member != nullptr ? member->asBool() : fallback;
 }
 
-float readFloat(const Json::Value& object, const std::string& key, float fallback, const std::string& where) {
+double readDouble(const Json::Value& object, const std::string& key, double fallback, const JsonSource& source) {
     const Json::Value* member =
-        convertibleMember(object, key, Json::realValue, "a number", numberText(fallback), where);
-    return member != nullptr ? member->asFloat() : fallback;
+        acceptedMember(object, key, isNumber, "a number", theDefault(numberText(fallback)), source);
+    return member != nullptr ? member->asDouble() : fallback;
+}
+
+float readFloat(const Json::Value& object, const std::string& key, float fallback, const JsonSource& source) {
+    const double value = readDouble(object, key, fallback, source);
+    // Past the float range the cast itself is undefined; callers bound what they keep.
+    if (std::fabs(value) > std::numeric_limits<float>::max()) {
+        const float infinity = std::numeric_limits<float>::infinity();
+        return value > 0.0 ? infinity : -infinity;
+    }
+    return static_cast<float>(value);
+}
+
+int readInt(const Json::Value& object, const std::string& key, int fallback, const JsonSource& source) {
+    const Json::Value* member =
+        acceptedMember(object, key, isWhole, "a whole number from -2147483648 to 2147483647",
+                       theDefault(std::to_string(fallback)), source);
+    return member != nullptr ? member->asInt() : fallback;
+}
+
+const Json::Value* readObject(const Json::Value& object, const std::string& key, const std::string& expected,
+                              const std::string& removed, const JsonSource& source) {
+    return acceptedMember(object, key, [](const Json::Value& v) { return v.isObject(); }, expected, removed, source);
 }
 
 namespace {
@@ -178,6 +240,30 @@ std::string withAdvice(const std::string& message, const std::string& advice) {
     return advice.empty() ? message : message + " " + advice;
 }
 
+// Where the first text after the value ending at offset begins, past white
+// space and comments; the text's end when nothing follows. A comment left
+// open counts as text.
+std::size_t textAfter(const std::string& text, std::size_t offset) {
+    std::size_t i = std::min(offset, text.size());
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++i;
+        } else if (text.compare(i, 2, "//") == 0) {
+            i = std::min(text.find_first_of("\r\n", i), text.size());
+        } else if (text.compare(i, 2, "/*") == 0) {
+            const std::size_t end = text.find("*/", i + 2);
+            if (end == std::string::npos) {
+                return i;
+            }
+            i = end + 2;
+        } else {
+            return i;
+        }
+    }
+    return text.size();
+}
+
 // The reader's deepest nesting (JsonCpp's fixed limit for Json::Reader).
 constexpr std::size_t readerNestingLimit = 1000;
 
@@ -192,10 +278,16 @@ bool parseJsonText(const std::string& path, const std::string& text, Json::Value
     std::string message;
     try {
         if (reader.parse(text, root, false)) {
-            return true;
-        }
-        const std::vector<Json::Reader::StructuredError> errors = reader.getStructuredErrors();
-        if (errors.empty()) {
+            // The reader stops after the first value and ignores the rest: a
+            // second value, or a stray bracket, would pass unseen.
+            const std::size_t extra = textAfter(text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(
+                                                          0, root.getOffsetLimit())));
+            if (extra == text.size()) {
+                return true;
+            }
+            message = located(path, text, extra) + "more text follows the JSON value; a file holds one value.";
+        } else if (const std::vector<Json::Reader::StructuredError> errors = reader.getStructuredErrors();
+                   errors.empty()) {
             message = "JSON file \"" + path + "\" does not parse: " + reader.getFormattedErrorMessages();
         } else {
             const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, errors[0].offset_start));
@@ -208,7 +300,8 @@ bool parseJsonText(const std::string& path, const std::string& text, Json::Value
                                            std::to_string(readerNestingLimit) + " levels."
                                      : "JSON file \"" + path + "\" does not parse: " + sentence(thrown.what());
     }
-    // The reader may have built part of the document before it failed.
+    // The reader may have built part of the document before it failed, or
+    // all of the first value.
     root = Json::Value();
     report(withAdvice(message, advice));
     return false;

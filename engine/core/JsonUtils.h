@@ -24,16 +24,55 @@ std::string numberText(double value);
 void refuseValue(const std::string& where, const std::string& what, const std::string& expected,
                  const Json::Value& found, const std::string& remedy);
 
-// Typed reads of an optional member of content read from files. An absent or
-// null member gives the fallback; a value the JSON library can convert is
-// converted as it converts it; any other kind (where the library would throw)
-// refuses the file (refuseValue, naming `where`, the key and the fallback a
-// removed key would give) and, where errors do not end the program, gives the
+// Where values are read from, as messages name it ("Settings file
+// \"data/config.json\"", "Asset \"room\" (building) in \"...\""), and how
+// that file's values convert.
+struct JsonSource {
+    enum Kinds {
+        // Scenario and building files (and most files read by the engine):
+        // the JSON library's conversions, so null reads as absent and a number,
+        // true or false serves as text.
+        Converted,
+        // The settings file, which the program writes itself: each value of
+        // the kind it is written as, so null or a number where text belongs is
+        // a value of the wrong kind.
+        AsWritten,
+    };
+
+    std::string where;
+    Kinds kinds = Converted;
+    // Replaces the usual "Fix the value, or remove the key for the default
+    // ..." where removing the key alone would not help.
+    std::string remedy;
+
+    JsonSource(std::string where, Kinds kinds = Converted, std::string remedy = "");
+    JsonSource(const char* where, Kinds kinds = Converted, std::string remedy = "");
+
+    // The same file one object down: where, then ", " and the quoted key.
+    JsonSource within(const std::string& key, std::string remedy = "") const;
+};
+
+// Typed reads of an optional member of content read from files. An absent
+// member (or, in a Converted source, a null one) gives the fallback; a number
+// serves as true or false (non-zero is true), and in a Converted source a
+// number, true or false as text; any other kind (true for a number, text for
+// a number, a list or an object for anything) refuses the file (refuseValue,
+// naming the source, the key, the kind expected and the fallback a removed
+// key would give) and, where errors do not end the program, gives the
 // fallback.
 std::string readString(const Json::Value& object, const std::string& key, const std::string& fallback,
-                       const std::string& where);
-bool readBool(const Json::Value& object, const std::string& key, bool fallback, const std::string& where);
-float readFloat(const Json::Value& object, const std::string& key, float fallback, const std::string& where);
+                       const JsonSource& source);
+bool readBool(const Json::Value& object, const std::string& key, bool fallback, const JsonSource& source);
+float readFloat(const Json::Value& object, const std::string& key, float fallback, const JsonSource& source);
+double readDouble(const Json::Value& object, const std::string& key, double fallback, const JsonSource& source);
+// A whole number within a 32-bit int (1.0 counts; 1.5 and 3000000000 do not).
+int readInt(const Json::Value& object, const std::string& key, int fallback, const JsonSource& source);
+// An object member, null when absent (or null in a Converted source); any
+// other kind refuses the file as above, expected saying what the object holds
+// ("an object of \"x\" and \"y\"") and removed what removing it gives
+// ("none", "the default 0 x 0").
+const Json::Value* readObject(const Json::Value& object, const std::string& key, const std::string& expected,
+                              const std::string& removed, const JsonSource& source);
 
 // Reads a JSON file (a regular file within orva::jsonFile's size) and parses
 // it, comments allowed. On failure root is null, false is returned and one

@@ -101,15 +101,57 @@ TEST_F(BadSettingsTest, AStepRateOutsideOneToAThousandIsRefusedNamingTheFileAndT
     }
 }
 
+TEST_F(BadSettingsTest, AGainOutsideZeroToOneIsRefusedNamingTheFileAndTheKey) {
+    const struct {
+        const char* text;
+        const char* key;
+        const char* shown;
+    } cases[] = {
+        {R"({"gain": {"sfx": -5}})", "sfx", "-5"},
+        {R"({"gain": {"master": 1e30}})", "master", "1e+30"},
+        {R"({"gain": {"music": 1.5}})", "music", "1.5"},
+        {R"({"gain": {"ambient": -0.001}})", "ambient", "-0.001"},
+        {R"({"gain": {"voice": 1e308}})", "voice", "1e+308"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        log.clear();
+        const Configuration settings = loadText(c.text);
+        EXPECT_EQ(errors(), Texts{"Settings file \"data/config.json\", \"gain\": \"" + std::string(c.key) + "\" is " +
+                                  c.shown + "; it must be from 0 to 1 (1 is the default)."});
+        EXPECT_EQ(settings.gain.at(c.key), 1.0f);
+    }
+    // The ends of the range are gains like any other.
+    log.clear();
+    const Configuration ends = loadText(R"({"gain": {"sfx": 0, "master": 1, "music": 0.5}})");
+    EXPECT_EQ(ends.gain.at("sfx"), 0.0f);
+    EXPECT_EQ(ends.gain.at("master"), 1.0f);
+    EXPECT_EQ(ends.gain.at("music"), 0.5f);
+    EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(BadSettingsTest, ABadValueEndsTheProgramWithTheReason) {
-    scratch.write(kPath, R"({"fps": 1e-300})");
-    EXPECT_EXIT(
-        {
-            Log::throwOnError = true;
-            Configuration c;
-            c.load(kPath);
-        },
-        testing::ExitedWithCode(1), "Settings file \"data/config.json\": \"fps\" is 1e-300; it must be from 1 to 1000");
+    const struct {
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {R"({"fps": 1e-300})", "Settings file \"data/config.json\": \"fps\" is 1e-300; it must be from 1 to 1000"},
+        {R"({"scaleModeMagDefault": "GL_BOGUS"})",
+         "Settings file \"data/config.json\": \"scaleModeMagDefault\" must be one of \"GL_NEAREST\", .*not "
+         "\"GL_BOGUS\"; the file is refused"},
+        {R"({"fps": "fast"})", "Settings file \"data/config.json\": \"fps\" must be a number, not \"fast\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        scratch.write(kPath, c.text);
+        EXPECT_EXIT(
+            {
+                Log::throwOnError = true;
+                Configuration settings;
+                settings.load(kPath);
+            },
+            testing::ExitedWithCode(1), c.reason);
+    }
 }
 
 // ---- Empty, corrupt and unreadable files ----
@@ -140,6 +182,10 @@ TEST_F(BadSettingsTest, ACorruptFileNamesTheLineAndColumnAndHowToReset) {
         {"missing colon", "{\n\t\"fps\" 60\n}", "line 2, column 8: "},
         {"a stray word", "{\"fps\": sixty}", "line 1, column 9: "},
         {"only a zero byte", std::string(1, '\0'), "line 1, column 1: "},
+        // A file holds one value: what follows it is not passed over.
+        {"text after the value", "{\"fps\":60} } ] garbage", "line 1, column 12: "},
+        {"a second object", "{\"fps\": 60}\n{\"fps\": 30}\n", "line 2, column 1: "},
+        {"a comment left open after the value", "{\"fps\": 60} /* 30", "line 1, column 13: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -380,6 +426,10 @@ TEST(BadSettingsStartTest, AWindowLargerThanTheMonitorIsFittedToItWithAWarning) 
     } cases[] = {
         {R"({"resolution": {"x": 100000, "y": 5000}})", 1920, 1080, "100000 x 5000"},
         {R"({"resolution": {"x": 800, "y": 4000}})", 800, 1080, "800 x 4000"},
+        // Full screen takes the monitor's largest mode, but the asked size is
+        // bounded all the same: the mode search adds its sides up.
+        {R"({"fullscreen": true, "resolution": {"x": 2147483647, "y": 2147483647}})", 1920, 1080,
+         "2147483647 x 2147483647"},
     };
     orva::cursorMode = GLFW_CURSOR_HIDDEN;
     for (const auto& c : cases) {
@@ -395,9 +445,28 @@ TEST(BadSettingsStartTest, AWindowLargerThanTheMonitorIsFittedToItWithAWarning) 
         EXPECT_EQ(w, c.width);
         EXPECT_EQ(h, c.height);
         EXPECT_EQ(log.texts(Log::Level::Warning),
-                  Texts{kNamed + "\"resolution\" " + c.shown + " is larger than the monitor (1920 x 1080); the window " +
-                        "opens at " + std::to_string(c.width) + " x " + std::to_string(c.height) + "."});
+                  Texts{kNamed + "\"resolution\" " + c.shown + " is larger than the monitor (1920 x 1080); it is cut " +
+                        "to " + std::to_string(c.width) + " x " + std::to_string(c.height) + "."});
         EXPECT_TRUE(log.texts(Log::Level::Error).empty());
+        orva::destruct();
+    }
+}
+
+// The start-up reads the monitors present: the warning names the one used.
+TEST(BadSettingsStartTest, AMonitorThatIsNotThereOpensTheWindowOnOneThatIsWithAWarning) {
+    XServerTurn turn;
+    orva::cursorMode = GLFW_CURSOR_HIDDEN;
+    for (const char* monitor : {"7", "-3"}) {
+        SCOPED_TRACE(monitor);
+        ScratchDir dir;
+        LogCapture log;
+        dir.write(SettingsFileTest::kPath, std::string(R"({"monitor": )") + monitor + "}");
+        orva::initialize();
+        ASSERT_NE(orva::window, nullptr);
+        EXPECT_EQ(orva::config.monitor, 0);
+        EXPECT_EQ(log.texts(Log::Level::Warning),
+                  Texts{kNamed + "\"monitor\" is " + monitor +
+                        ", but only monitor 0 is connected; the window opens on monitor 0."});
         orva::destruct();
     }
 }
@@ -453,6 +522,57 @@ TEST(BadSettingsDisplayTest, FittingLeavesWhatFitsAndCutsEachSideThatDoesNot) {
     }
     const Configuration::Resolution kept = orva::fitToMonitor({5000, 5000}, nullptr, "data/config.json");
     EXPECT_EQ(kept.x, 5000);
+}
+
+TEST(BadSettingsDisplayTest, AWindowSmallerThanTheGamesMinimumIsRaisedToItWithAWarning) {
+    LogCapture log;
+    const struct {
+        Configuration::Resolution in;
+        Configuration::Resolution minimum;
+        Configuration::Resolution out;
+        const char* warning; // null: none
+    } cases[] = {
+        {{640, 400}, {640, 512}, {640, 512},
+         "\"resolution\" 640 x 400 is smaller than the game's smallest window (640 x 512); the window opens at "
+         "640 x 512."},
+        {{300, 900}, {640, 512}, {640, 900},
+         "\"resolution\" 300 x 900 is smaller than the game's smallest window (640 x 512); the window opens at "
+         "640 x 900."},
+        {{640, 512}, {640, 512}, {640, 512}, nullptr},
+        {{1728, 972}, {640, 512}, {1728, 972}, nullptr},
+        // No minimum set: any size stands.
+        {{200, 100}, {0, 0}, {200, 100}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.in.x) + " x " + std::to_string(c.in.y));
+        log.clear();
+        const Configuration::Resolution raised = orva::raiseToMinimum(c.in, c.minimum, "data/config.json");
+        EXPECT_EQ(raised.x, c.out.x);
+        EXPECT_EQ(raised.y, c.out.y);
+        EXPECT_EQ(log.texts(Log::Level::Warning), c.warning != nullptr ? Texts{kNamed + c.warning} : Texts{});
+    }
+}
+
+TEST(BadSettingsDisplayTest, AMonitorThatIsNotThereIsAWarningNamingTheMonitorUsed) {
+    LogCapture log;
+    const struct {
+        int configured, count, used;
+        const char* warning; // null: none
+    } cases[] = {
+        {7, 2, 1, "\"monitor\" is 7, but the monitors connected are 0 to 1; the window opens on monitor 1."},
+        {-3, 2, 0, "\"monitor\" is -3, but the monitors connected are 0 to 1; the window opens on monitor 0."},
+        {7, 1, 0, "\"monitor\" is 7, but only monitor 0 is connected; the window opens on monitor 0."},
+        {-2147483648, 1, 0,
+         "\"monitor\" is -2147483648, but only monitor 0 is connected; the window opens on monitor 0."},
+        {1, 2, 1, nullptr},
+        {0, 1, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("monitor " + std::to_string(c.configured) + " of " + std::to_string(c.count));
+        log.clear();
+        EXPECT_EQ(orva::chooseMonitorIndex(c.configured, c.count, "data/config.json"), c.used);
+        EXPECT_EQ(log.texts(Log::Level::Warning), c.warning != nullptr ? Texts{kNamed + c.warning} : Texts{});
+    }
 }
 
 // ---- The loop ----

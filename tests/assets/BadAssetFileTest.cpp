@@ -55,6 +55,10 @@ const std::vector<Spoiled>& spoiledJson() {
         {"a missing comma", "{\"assets\": [\n  {\"type\": \"texture\", \"id\": \"a\"}\n  {\"type\": \"texture\"}\n]}",
          nullptr, " does not parse: line 3, column 3: Missing ',' or ']' in array declaration."},
         {"an empty file", "", nullptr, " does not parse: line 1, column 1: Syntax error: value, object or array expected."},
+        {"a second value after the first", "{\"assets\": []}\n{\"assets\": []}", nullptr,
+         " does not parse: line 2, column 1: more text follows the JSON value; a file holds one value."},
+        {"stray brackets after the value", "{\"assets\": []} } ]", nullptr,
+         " does not parse: line 1, column 16: more text follows the JSON value; a file holds one value."},
         {"text cut short", "{\"assets\": [{\"type\": \"texture\", \"id\": \"a\", \"src\": \"x.p", nullptr,
          " does not parse: line 1, column 51: "},
         // One kind of file that is no file shows the wiring; BadFileTest has them all.

@@ -112,8 +112,14 @@ TEST(AssetRegistryTest, UnregisteredTypesGiveNullAndAnError) {
         SCOPED_TRACE(c.entry);
         LogCapture log;
         EXPECT_EQ(Asset::create(parseJson(c.entry), nullptr), nullptr);
-        const std::vector<std::string> errors = {std::string("Asset type \"") + c.reportedType +
-                                                 "\" is unregistered; asset not allocated."};
+        const std::string type = c.reportedType;
+        const std::string problem =
+            type == "NO_TYPE" ? " has no \"type\"" : " has the type \"" + type + "\", which is not registered";
+        const std::string named = c.entry[0] == '[' ? "Asset entry" : "Asset entry (id \"a\")";
+        // "hollow" makes nothing, so it is no type to give.
+        const std::vector<std::string> errors = {
+            named + problem + "; the file is refused. Give it one of the types \"audio\", \"conversation\", \"font\", "
+                              "\"mesh\", \"texture\", \"textureSampler\", or remove the entry."};
         EXPECT_EQ(log.texts(Log::Level::Error), errors);
     }
 }
@@ -121,7 +127,7 @@ TEST(AssetRegistryTest, UnregisteredTypesGiveNullAndAnError) {
 TEST(AssetRegistryTest, AnUnregisteredTypeIsFatalWhenErrorsAre) {
     Log::throwOnError = true;
     EXPECT_EXIT(Asset::create(parseJson(R"({"type": "Texture"})"), nullptr), testing::ExitedWithCode(1),
-                "Asset type \"Texture\" is unregistered; asset not allocated.");
+                "Asset entry has the type \"Texture\", which is not registered; the file is refused.");
 }
 
 TEST(AssetRegistryTest, AGameTypeRegisteredLaterIsMadeByItsFactoryFromTheWholeEntry) {
@@ -176,12 +182,12 @@ TEST(AssetRegistryTest, IdAndTypeAreReadAsStringsWithTheirDefaults) {
     }
 }
 
+// One fault, one message: the look-up of "NO_TYPE" that follows is not reported again.
 TEST(AssetRegistryTest, ATypeOfTheWrongKindIsReportedAndLooksUpNoType) {
     LogCapture log;
     EXPECT_EQ(Asset::create(parseJson(R"({"type": ["texture"], "id": "a"})"), nullptr), nullptr);
     const std::vector<std::string> errors = {"Asset entry: \"type\" must be a string, not a list; the file is "
-                                             "refused. Fix the value, or remove the key for the default \"NO_TYPE\".",
-                                             "Asset type \"NO_TYPE\" is unregistered; asset not allocated."};
+                                             "refused. Fix the value, or remove the key for the default \"NO_TYPE\"."};
     EXPECT_EQ(log.texts(Log::Level::Error), errors);
 }
 

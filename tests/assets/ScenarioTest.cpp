@@ -497,6 +497,8 @@ TEST_F(ScenarioTest, ContentOfTheWrongShapeIsReportedNeverThrown) {
     };
     const std::string refused = "; the file is refused. ";
     const std::string removeIt = "Fix the entry or remove it.";
+    const std::string giveAType = "Give it one of the types \"audio\", \"conversation\", \"font\", \"mesh\", "
+                                  "\"record\", \"tally\", \"texture\", \"textureSampler\", or remove the entry.";
     const auto rootRefused = [&](const std::string& name, const std::string& found) {
         return "Scenario \"assets/" + name + ".json\": the root must be an object with an \"assets\" list, not " +
                found + refused + "Fix the file.";
@@ -525,11 +527,17 @@ TEST_F(ScenarioTest, ContentOfTheWrongShapeIsReportedNeverThrown) {
           R"(Scenario "assets/odd-entries.json": "assets"[2] must be an object, not null)" + refused + removeIt,
           R"(Scenario "assets/odd-entries.json": "assets"[3] must be an object, not a list)" + refused + removeIt,
           R"(Scenario "assets/odd-entries.json": "assets"[4] must be an object, not "b")" + refused + removeIt}},
+        // Named by the file, the place in the list and the id when there is one.
         {"unregistered",
-         R"({"assets": [{"type": "Tally", "id": "a"}, {"id": "b"}, {"type": "tally", "id": "c"}]})",
+         R"({"assets": [{"type": "Tally", "id": "a"}, {"id": "b"}, {"type": "tally", "id": "c"}, {"src": "x"},
+                        {"type": "sprite"}]})",
          {"tally/c"},
-         {"Asset type \"Tally\" is unregistered; asset not allocated.",
-          "Asset type \"NO_TYPE\" is unregistered; asset not allocated."}},
+         {R"(Scenario "assets/unregistered.json": "assets"[0] (id "a") has the type "Tally", which is not )"
+          "registered" + refused + giveAType,
+          R"(Scenario "assets/unregistered.json": "assets"[1] (id "b") has no "type")" + refused + giveAType,
+          R"(Scenario "assets/unregistered.json": "assets"[3] has no "type")" + refused + giveAType,
+          R"(Scenario "assets/unregistered.json": "assets"[4] has the type "sprite", which is not registered)" +
+              refused + giveAType}},
         {"wrong-kind-keys",
          R"({"assets": [{"type": "tally", "id": {"x": 1}}]})",
          {"tally/NO_ID"},

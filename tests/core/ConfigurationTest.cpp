@@ -159,40 +159,77 @@ TEST_F(ConfigurationTest, EveryKeyIsReadAndAnAbsentOneTakesItsDefault) {
     EXPECT_TRUE(errors().empty());
 }
 
+// The refusal of a value of the wrong kind: where it is (the file, then the
+// enclosing object's key), what it must be, what it is, and the default that
+// removing the key gives.
+std::string wrongKind(const std::string& place, const std::string& kind, const std::string& shown,
+                      const std::string& removed) {
+    return "Settings file \"data/config.json\"" + place + " must be " + kind + ", not " + shown +
+           "; the file is refused. Fix the value, or remove the key for " + removed + ".";
+}
+
 TEST_F(ConfigurationTest, AKeyOfTheWrongKindIsReportedAndTakesItsDefault) {
     struct Case {
         std::string key;
-        std::string value;        // JSON text replacing the custom value
-        std::string reportedKey;  // the key the error names
-        std::string expected;     // the setting afterwards, as field() shows it
+        std::string value;     // JSON text replacing the custom value
+        std::string error;     // the one error
+        std::string expected;  // the setting afterwards, as field() shows it
     };
+    const std::string whole = "a whole number from -2147483648 to 2147483647";
+    const std::string sides = "; the file is refused. Fix the value, or remove \"resolution\" for 90 % of the monitor.";
+    const std::string inResolution = "Settings file \"data/config.json\", \"resolution\": ";
+    const std::string gainObject = "an object of gains from 0 to 1 by name";
+    const std::string resolutionObject = "an object of \"x\" and \"y\"";
+    const std::string unsetResolution = "the default 0 x 0 (90 % of the monitor)";
+    const std::string defaultGains = "master=1;music=1;other=1;sfx=1;voice=1;";
     const std::vector<Case> cases = {
-        {"fullscreen", "\"yes\"", "fullscreen", "0"},
-        {"fullscreen", "null", "fullscreen", "0"},
-        {"resolution", "5", "resolution", "0x0"},
-        {"resolution", "[1280, 720]", "resolution", "0x0"},
+        {"fullscreen", "\"yes\"", wrongKind(": \"fullscreen\"", "true or false", "\"yes\"", "the default false"), "0"},
+        {"fullscreen", "null", wrongKind(": \"fullscreen\"", "true or false", "null", "the default false"), "0"},
+        {"resolution", "5", wrongKind(": \"resolution\"", resolutionObject, "5", unsetResolution), "0x0"},
+        {"resolution", "[1280, 720]", wrongKind(": \"resolution\"", resolutionObject, "a list", unsetResolution),
+         "0x0"},
         // Half a size is no size: a side of the wrong kind leaves the default whole.
-        {"resolution", R"({"x": "wide", "y": 720})", "resolution.x", "0x0"},
-        {"resolution", R"({"x": 1280, "y": true})", "resolution.y", "0x0"},
-        {"fps", "\"fast\"", "fps", "60"},
-        {"fps", "[30]", "fps", "60"},
-        {"rngSeed", "\"seed\"", "rngSeed", "0"},
-        {"rngSeed", "3000000000", "rngSeed", "0"},
-        {"monitor", "[1]", "monitor", "0"},
-        {"useLibOVR", "\"true\"", "useLibOVR", "0"},
-        {"nodeCounting", "{}", "nodeCounting", "0"},
-        {"generateMipmapsDefault", "\"no\"", "generateMipmapsDefault", "1"},
-        {"scaleModeMagDefault", "9728", "scaleModeMagDefault", "2601"},
-        {"scaleModeMinDefault", "true", "scaleModeMinDefault", "2703"},
-        {"windowDecorated", "\"false\"", "windowDecorated", "1"},
-        {"windowResizable", "null", "windowResizable", "1"},
-        {"title", "3", "title", "Untitled"},
-        {"title", "[\"Tower\"]", "title", "Untitled"},
-        {"gain", "5", "gain", "master=1;music=1;other=1;sfx=1;voice=1;"},
-        {"gain", "[0.5]", "gain", "master=1;music=1;other=1;sfx=1;voice=1;"},
-        {"gain", R"({"music": "loud", "sfx": 0.25})", "gain.music",
+        {"resolution", R"({"x": "wide", "y": 720})", inResolution + "\"x\" must be " + whole + ", not \"wide\"" + sides,
+         "0x0"},
+        {"resolution", R"({"x": 1280, "y": true})", inResolution + "\"y\" must be " + whole + ", not true" + sides,
+         "0x0"},
+        {"resolution", R"({"x": 1280.5, "y": 720})", inResolution + "\"x\" must be " + whole + ", not 1280.5" + sides,
+         "0x0"},
+        {"fps", "\"fast\"", wrongKind(": \"fps\"", "a number", "\"fast\"", "the default 60"), "60"},
+        {"fps", "[30]", wrongKind(": \"fps\"", "a number", "a list", "the default 60"), "60"},
+        {"fps", "null", wrongKind(": \"fps\"", "a number", "null", "the default 60"), "60"},
+        {"fps", "true", wrongKind(": \"fps\"", "a number", "true", "the default 60"), "60"},
+        {"rngSeed", "\"seed\"", wrongKind(": \"rngSeed\"", whole, "\"seed\"", "the default 0"), "0"},
+        {"rngSeed", "3000000000", wrongKind(": \"rngSeed\"", whole, "3000000000", "the default 0"), "0"},
+        {"rngSeed", "1e20", wrongKind(": \"rngSeed\"", whole, "1e+20", "the default 0"), "0"},
+        {"monitor", "[1]", wrongKind(": \"monitor\"", whole, "a list", "the default 0"), "0"},
+        {"monitor", "1.5", wrongKind(": \"monitor\"", whole, "1.5", "the default 0"), "0"},
+        {"useLibOVR", "\"true\"", wrongKind(": \"useLibOVR\"", "true or false", "\"true\"", "the default false"), "0"},
+        {"nodeCounting", "{}", wrongKind(": \"nodeCounting\"", "true or false", "an object", "the default false"),
+         "0"},
+        {"generateMipmapsDefault", "\"no\"",
+         wrongKind(": \"generateMipmapsDefault\"", "true or false", "\"no\"", "the default true"), "1"},
+        {"scaleModeMagDefault", "9728",
+         wrongKind(": \"scaleModeMagDefault\"", "a string", "9728", "the default \"GL_LINEAR\""), "2601"},
+        {"scaleModeMinDefault", "true",
+         wrongKind(": \"scaleModeMinDefault\"", "a string", "true", "the default \"GL_LINEAR_MIPMAP_LINEAR\""),
+         "2703"},
+        {"windowDecorated", "\"false\"",
+         wrongKind(": \"windowDecorated\"", "true or false", "\"false\"", "the default true"), "1"},
+        {"windowResizable", "null", wrongKind(": \"windowResizable\"", "true or false", "null", "the default true"),
+         "1"},
+        {"title", "3", wrongKind(": \"title\"", "a string", "3", "the default \"Untitled\""), "Untitled"},
+        {"title", "[\"Tower\"]", wrongKind(": \"title\"", "a string", "a list", "the default \"Untitled\""),
+         "Untitled"},
+        {"gain", "5", wrongKind(": \"gain\"", gainObject, "5", "the default gains of 1"), defaultGains},
+        {"gain", "[0.5]", wrongKind(": \"gain\"", gainObject, "a list", "the default gains of 1"), defaultGains},
+        {"gain", R"({"music": "loud", "sfx": 0.25})",
+         wrongKind(", \"gain\": \"music\"", "a number", "\"loud\"", "the default 1"),
          "master=1;music=1;other=1;sfx=0.25;voice=1;"},
-        {"gain", R"({"ambient": null})", "gain.ambient", "ambient=1;master=1;music=1;other=1;sfx=1;voice=1;"},
+        {"gain", R"({"sfx": "loud"})", wrongKind(", \"gain\": \"sfx\"", "a number", "\"loud\"", "the default 1"),
+         defaultGains},
+        {"gain", R"({"ambient": null})", wrongKind(", \"gain\": \"ambient\"", "a number", "null", "the default 1"),
+         "ambient=1;" + defaultGains},
     };
     const Configuration custom = loadText(toText(customRoot()));
     for (const Case& tc : cases) {
@@ -203,8 +240,7 @@ TEST_F(ConfigurationTest, AKeyOfTheWrongKindIsReportedAndTakesItsDefault) {
         const Configuration c = loadText(toText(root));
 
         EXPECT_EQ(field(c, tc.key), tc.expected);
-        EXPECT_EQ(errors(), std::vector<std::string>{"Configuration key \"" + tc.reportedKey +
-                                                     "\" has the wrong type"});
+        EXPECT_EQ(errors(), std::vector<std::string>{tc.error});
         for (const std::string& other : kKeys) {
             if (other != tc.key) {
                 EXPECT_EQ(field(c, other), field(custom, other)) << other;
@@ -229,6 +265,9 @@ TEST_F(ConfigurationTest, ConvertibleKindsAreAccepted) {
         {R"({"gain": {"music": 1}})", "gain", "master=1;music=1;other=1;sfx=1;voice=1;"},
         {R"({"gain": {"voice": 0}})", "gain", "master=1;music=1;other=1;sfx=1;voice=0;"},
         {"// settings\n{ \"title\": \"Tower\" /* the game */ }", "title", "Tower"},
+        // Only comments and white space may follow the one value.
+        {"{ \"title\": \"Tower\" }\n// kept by hand\n/* since 2015 */ \r\n", "title", "Tower"},
+        {R"({"gain": {"sfx": 0, "music": 1}})", "gain", "master=1;music=1;other=1;sfx=0;voice=1;"},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.text);
@@ -316,7 +355,11 @@ TEST_F(ConfigurationTest, AFileThatIsNotAnObjectIsReportedAndLeftAlone) {
         scratch.write(kPath, text);
         Configuration c;
         c.load(kPath);
-        EXPECT_EQ(errors(), std::vector<std::string>{"Configuration file \"data/config.json\" does not hold a JSON object"});
+        EXPECT_EQ(errors().size(), 1u);
+        EXPECT_EQ(errors()[0].rfind("Settings file \"data/config.json\": the whole file must be an object of settings, "
+                                    "not ", 0), 0u) << errors()[0];
+        EXPECT_NE(errors()[0].find("; the file is refused. Correct it, or delete it to start again with the default "
+                                   "settings."), std::string::npos) << errors()[0];
         EXPECT_EQ(c.fps, 0.0);
         EXPECT_TRUE(c.gain.empty());
         EXPECT_EQ(scratch.read(kPath), text);
@@ -333,22 +376,37 @@ TEST_F(ConfigurationTest, AFileThatCannotBeCreatedIsReportedWithItsFolderAndTheR
     EXPECT_FALSE(scratch.exists("missing"));
 }
 
-TEST_F(ConfigurationTest, UnknownFilterNameEndsTheProgram) {
-    const std::vector<std::string> texts = {
-        R"({"scaleModeMagDefault": "gl_linear"})",
-        R"({"scaleModeMinDefault": "GL_LINEAR_MIPMAP"})",
-        R"({"scaleModeMagDefault": ""})",
+TEST_F(ConfigurationTest, AnUnknownFilterNameIsRefusedNamingTheNamesThereAre) {
+    const std::string names = "one of \"GL_NEAREST\", \"GL_LINEAR\", \"GL_NEAREST_MIPMAP_NEAREST\", "
+                              "\"GL_LINEAR_MIPMAP_NEAREST\", \"GL_NEAREST_MIPMAP_LINEAR\", \"GL_LINEAR_MIPMAP_LINEAR\"";
+    const struct {
+        const char* text;
+        std::string error;
+    } cases[] = {
+        {R"({"scaleModeMagDefault": "GL_BOGUS"})",
+         wrongKind(": \"scaleModeMagDefault\"", names, "\"GL_BOGUS\"", "the default \"GL_LINEAR\"")},
+        {R"({"scaleModeMagDefault": "gl_linear"})",
+         wrongKind(": \"scaleModeMagDefault\"", names, "\"gl_linear\"", "the default \"GL_LINEAR\"")},
+        {R"({"scaleModeMinDefault": "GL_LINEAR_MIPMAP"})",
+         wrongKind(": \"scaleModeMinDefault\"", names, "\"GL_LINEAR_MIPMAP\"",
+                   "the default \"GL_LINEAR_MIPMAP_LINEAR\"")},
+        {R"({"scaleModeMagDefault": ""})",
+         wrongKind(": \"scaleModeMagDefault\"", names, "\"\"", "the default \"GL_LINEAR\"")},
     };
-    for (const std::string& text : texts) {
-        SCOPED_TRACE(text);
-        scratch.write(kPath, text);
-        EXPECT_EXIT(
-            {
-                Configuration c;
-                c.load(kPath);
-            },
-            testing::ExitedWithCode(1), "invalid scale mode");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        log.clear();
+        const Configuration settings = loadText(c.text);
+        EXPECT_EQ(errors(), std::vector<std::string>{c.error});
+        // Where errors do not end the program, the defaults stand.
+        EXPECT_EQ(settings.scaleModeMagDefault, static_cast<GLenum>(GL_LINEAR));
+        EXPECT_EQ(settings.scaleModeMinDefault, static_cast<GLenum>(GL_LINEAR_MIPMAP_LINEAR));
     }
+    // In the game they end it, with the reason (BadSettingsTest).
+}
+
+TEST(ConfigurationScaleMode, AnUnknownNameGivenInCodeEndsTheProgram) {
+    EXPECT_EXIT(Configuration::scaleModeFromString("gl_linear"), testing::ExitedWithCode(1), "invalid scale mode");
 }
 
 TEST(ConfigurationScaleMode, NamesMapToTheirEnums) {

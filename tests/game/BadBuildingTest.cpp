@@ -50,6 +50,12 @@ TEST_F(BadBuildingTest, AValueOfTheWrongKindRefusesTheFileNamingTheBuildingTheKe
     };
     const std::vector<Case> cases = {
         {R"("cost": "ten")", where + R"("cost" must be a number, not "ten")" + refused + fix + "0."},
+        // The JSON library would take true for 1 (and the panel would show -1 money).
+        {R"("cost": true)", where + R"("cost" must be a number, not true)" + refused + fix + "0."},
+        {R"("weight": false)", where + R"("weight" must be a number, not false)" + refused + fix + "0."},
+        {R"("generates": {"food": true})",
+         R"(Asset "room" (building) in "assets/buildings.json", "generates": "food" must be a number, not true)" +
+             refused + fix + "0."},
         {R"("weight": {"kg": 3})", where + R"("weight" must be a number, not an object)" + refused + fix + "0."},
         {R"("capacity": [4])", where + R"("capacity" must be a number, not a list)" + refused + fix + "0."},
         {R"("support": "yes")", where + R"("support" must be true or false, not "yes")" + refused + fix + "false."},
@@ -92,7 +98,15 @@ TEST_F(BadBuildingTest, AValueOfTheWrongKindRefusesTheFileNamingTheBuildingTheKe
     }
     EXPECT_EQ(errorsReading(R"("cost": 1000000, "weight": -1000000, "generates": {"money": -1000000})"), Texts{});
     // Values the JSON library converts are read as it converts them, without a word.
-    EXPECT_EQ(errorsReading(R"("cost": 10, "support": 1, "weight": true, "description": 5)"), Texts{});
+    EXPECT_EQ(errorsReading(R"("cost": 10, "support": 1, "description": 5)"), Texts{});
+
+    // A mesh id the main scenario lacks is named with the building, the key
+    // and the file it was looked for in.
+    EXPECT_EQ(errorsReadingScenario(folders, log, "assets/buildings.json",
+                                    R"({"assets": [{"id": "room", "type": "building", )"
+                                    R"("meshes": ["triangle", "no-such-mesh"]}]})"),
+              Texts{where + R"("meshes"[1] must be the id of a mesh in "assets/scenario.json", not "no-such-mesh")" +
+                    refused + R"(Fix the id, or add the mesh to "assets/scenario.json".)"});
 }
 
 TEST_F(BadBuildingTest, InTheGameACostOfTenInWordsEndsTheStartWithTheReason) {

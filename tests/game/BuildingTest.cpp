@@ -111,17 +111,20 @@ TEST_F(BuildingTest, LookUpsGoToTheMainScenarioOnly) {
                      {"id": "lost", "type": "building", "meshes": ["local-shape"], "textures": ["stone"]})");
     const Texts expectedWarnings = {
         "No asset with the id \"local-look\" found for type \"texture\".", "Texture \"local-look\" not found.",
-        "No asset with the id \"\" found for type \"texture\".", "Texture \"\" not found.",
-        "No asset with the id \"local-shape\" found for type \"mesh\"."};
+        "No asset with the id \"\" found for type \"texture\".", "Texture \"\" not found."};
     EXPECT_EQ(warnings(), expectedWarnings);
-    EXPECT_EQ(errors(), Texts{"Mesh \"local-shape\" not found."});
+    const std::string lost = "Asset \"lost\" (building) in \"assets/buildings.json\": ";
+    const Texts expectedErrors = {
+        lost + "\"meshes\"[0] must be the id of a mesh in \"assets/scenario.json\", not \"local-shape\"; the file is "
+               "refused. Fix the id, or add the mesh to \"assets/scenario.json\".",
+        lost + "no mesh to show; the file is refused. List at least one mesh id in \"meshes\"."};
+    EXPECT_EQ(errors(), expectedErrors);
 
     const std::vector<Texture*> fallback = {Scenario::defaultTexture->texture};
     EXPECT_EQ(MY_ResourceManager::getBuilding("hut")->meshes.front()->textures, fallback);
     EXPECT_EQ(MY_ResourceManager::getBuilding("bare")->meshes.front()->textures, fallback);
-    // Had errors been fatal the game would have ended; it goes on with the engine's mesh.
-    expectSameGeometry(*MY_ResourceManager::getBuilding("lost")->meshes.front(),
-                       *Scenario::defaultMesh->meshes.front());
+    // Had errors been fatal the game would have ended; it goes on without the variant.
+    EXPECT_TRUE(MY_ResourceManager::getBuilding("lost")->meshes.empty());
 }
 
 TEST_F(BuildingTest, AMeshOnlyTheBuildingsFileDefinesEndsTheGame) {
@@ -130,7 +133,8 @@ TEST_F(BuildingTest, AMeshOnlyTheBuildingsFileDefinesEndsTheGame) {
         {"id": "lost", "type": "building", "meshes": ["local-shape"]}]})");
     Log::throwOnError = true;
     EXPECT_EXIT(resources = std::make_unique<MY_ResourceManager>(), testing::ExitedWithCode(1),
-                "Mesh \"local-shape\" not found.");
+                R"(Asset "lost" \(building\) in "assets/buildings\.json": "meshes"\[0\] must be the id of a mesh in )"
+                R"("assets/scenario\.json", not "local-shape")");
 }
 
 // Ids that do not name a mesh, and a mesh asset left without meshes, give no

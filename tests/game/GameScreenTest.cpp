@@ -1,10 +1,12 @@
 #include "TowerGameFixture.h"
+#include "X11Window.h"
 
 #include "AssetBuilding.h"
 #include "MY_Game.h"
 #include "MY_ResourceManager.h"
 #include "MY_Scene_Main.h"
 
+#include "app/Engine.h"
 #include "app/Game.h"
 #include "assets/AssetMesh.h"
 #include "assets/AssetTexture.h"
@@ -410,6 +412,43 @@ TEST_F(GameScreenTest, RestartingAHundredTimesGrowsNothing) {
     const double grown = static_cast<double>(heapInUse()) - static_cast<double>(heap);
 
     EXPECT_LT(grown, allowed) << "bytes";
+}
+
+// The build panel keeps its size at the bottom left: a window asked lower than
+// the panel opens at the game's smallest window instead, with a warning, and
+// asks its window manager to keep it at least that large, so the build
+// buttons on the panel's top row stay within reach of the cursor.
+TEST_F(GameScreenTest, ASmallWindowIsRaisedSoThatTheBuildButtonsStayWithinReach) {
+    windowWidth = 640;
+    windowHeight = 400;
+    // As the game's entry function sets it.
+    orva::minimumWindowSize = {MY_Scene_Main::minimumWindowWidth, MY_Scene_Main::minimumWindowHeight};
+    start("");
+    int width = 0;
+    int height = 0;
+    glfwGetWindowSize(orva::window, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, MY_Scene_Main::panelHeight);
+    EXPECT_EQ(warnings(), std::vector<std::string>{
+                              "Settings file \"data/config.json\": \"resolution\" 640 x 400 is smaller than the game's "
+                              "smallest window (640 x 512); the window opens at 640 x 512."});
+    const WindowSizeHint kept = windowMinimumSize(orva::window);
+    EXPECT_EQ(kept.width, 640);
+    EXPECT_EQ(kept.height, 512);
+
+    windowHeight = height;
+    finishTutorial();
+    // The first button, 2 pixels in and 16 down from the panel's top, under
+    // the cursor as the player moves it: the mouse keeps it within the window.
+    Mouse& mouse = Mouse::getInstance();
+    mouse.mousePositionListener(2 + 2 + 16, MY_Scene_Main::panelHeight - 16 - 2 - 16);
+    steps(2);
+    mouse.mouseDownListener(0);
+    steps(2);
+    mouse.mouseUpListener(0);
+    steps(3);
+    EXPECT_EQ(scene()->selectedBuilding, "support");
+    EXPECT_TRUE(errors().empty());
 }
 
 // A window no wider than the panel strip leaves the view no room: nothing

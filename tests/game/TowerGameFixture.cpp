@@ -85,6 +85,8 @@ void TowerGameTest::start(const std::string& statsJson, unsigned seed) {
 }
 
 void TowerGameTest::TearDown() {
+    // A test may bound the window as the game's entry function does.
+    orva::minimumWindowSize = {};
     if (!started) {
         return;
     }

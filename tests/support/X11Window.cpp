@@ -2,6 +2,7 @@
 
 #include <GLFW/glfw3.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 // From GLFW's native access (its header also wants the XRandR headers).
 extern "C" Display* glfwGetX11Display(void);
@@ -28,6 +29,19 @@ void send(Event& event, long mask) {
 }
 
 } // namespace
+
+WindowSizeHint windowMinimumSize(GLFWwindow* window) {
+    WindowSizeHint size;
+    XSizeHints* hints = XAllocSizeHints();
+    long supplied = 0;
+    if (hints != nullptr && XGetWMNormalHints(glfwGetX11Display(), glfwGetX11Window(window), hints, &supplied) != 0 &&
+        (hints->flags & PMinSize) != 0) {
+        size.width = hints->min_width;
+        size.height = hints->min_height;
+    }
+    XFree(hints);
+    return size;
+}
 
 std::string windowTitle(GLFWwindow* window) {
     char* name = nullptr;

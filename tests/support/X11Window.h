@@ -10,6 +10,14 @@ struct GLFWwindow;
 // The window's title as the X server holds it.
 std::string windowTitle(GLFWwindow* window);
 
+// The smallest size the window asks its window manager to keep it at when the
+// player resizes it (the size hints the X server holds); 0 x 0 when it asks none.
+struct WindowSizeHint {
+    int width = 0;
+    int height = 0;
+};
+WindowSizeHint windowMinimumSize(GLFWwindow* window);
+
 // A key event of type KeyPress or KeyRelease for the key symbol.
 void sendKey(GLFWwindow* window, unsigned long keySymbol, int type);
 
