@@ -122,10 +122,15 @@ int main() {
     const double start = nowMs();
     auto* resources = new MY_ResourceManager();
     const double took = nowMs() - start;
+    const Scenario& main = *MY_ResourceManager::scenario;
     std::printf("start-up load: %.0f ms, peak memory %.1f MB before and %.1f MB after; the main scenario's "
-                "pictures take %.1f MB decoded of %.0f MB allowed\n",
-                took, started, peakMegabytes(), megabytes(static_cast<double>(MY_ResourceManager::scenario->decodedPictureBytes)),
-                megabytes(static_cast<double>(Scenario::maxPictureBytes)));
+                "pictures take %.1f MB decoded of %.0f MB allowed, its sounds %.1f MB of %.0f MB, its font files "
+                "%.1f MB of %.0f MB\n",
+                took, started, peakMegabytes(), megabytes(static_cast<double>(main.decodedPictureBytes)),
+                megabytes(static_cast<double>(Scenario::maxPictureBytes)),
+                megabytes(static_cast<double>(main.decodedSoundBytes)),
+                megabytes(static_cast<double>(Scenario::maxSoundBytes)), megabytes(static_cast<double>(main.fontFileBytes)),
+                megabytes(static_cast<double>(Scenario::maxFontFileBytes)));
     pictures();
     meshes();
     sounds();

@@ -47,10 +47,12 @@ public:
     // Names the entry in messages: its id, type and scenario file.
     std::string describe() const;
 
-    // The bytes the asset's pictures take once decoded, as far as is known when
-    // it is made; scenarios hold their pictures to a budget. 0 for assets of
-    // other kinds.
+    // What the asset's pictures take once decoded, its sound decoded and its
+    // font file, as far as is known when it is made: scenarios hold each kind
+    // to a budget. 0 for assets of other kinds.
     virtual std::uint64_t pictureBytes() const { return 0; }
+    virtual std::uint64_t soundBytes() const { return 0; }
+    virtual std::uint64_t fontBytes() const { return 0; }
 
 protected:
     // The asset types' load and unload: the held object (when there is one)

@@ -1,9 +1,15 @@
 #include "assets/AssetAudio.h"
 
 #include "assets/AssetSource.h"
+#include "assets/Scenario.h"
+#include "audio/OpenAL_Buffer.h"
 #include "audio/OpenAL_SoundSimple.h"
 #include "audio/OpenAL_SoundStream.h"
+#include "audio/OpenAL_Source.h"
 #include "core/JsonUtils.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -13,6 +19,8 @@ const orva::AssetSourceRule audioSource = {"NO_AUDIO", "assets/audio/", "assets/
 // A tenth of a second of 44.1 kHz mono per chunk.
 constexpr int streamChunkSamples = 4410;
 constexpr int streamBuffers = 4;
+// Decoded samples are 16-bit.
+constexpr std::uint64_t sampleBytes = 2;
 
 } // namespace
 
@@ -22,10 +30,22 @@ AssetAudio::AssetAudio(Json::Value json, Scenario* scenario) : Asset(json, scena
     const bool stream = orva::readBool(json, "stream", false, where);
     const bool positional = orva::readBool(json, "positional", false, where);
     const std::string category = orva::readString(json, "category", "other", where);
+    // Decoded whole here, so held to what the scenario's sounds may still take:
+    // a file past that is not decoded (or stops as it passes) and plays silent.
+    long long allowed = OpenAL_Buffer::maxSamples;
+    if (scenario != nullptr) {
+        allowed = static_cast<long long>(
+            std::min<std::uint64_t>(scenario->soundBytesLeft() / sampleBytes, OpenAL_Buffer::maxSamples));
+    }
     if (stream) {
-        sound = new OpenAL_SoundStream(file.c_str(), positional, streamChunkSamples, streamBuffers, category);
+        sound = new OpenAL_SoundStream(file.c_str(), positional, streamChunkSamples, streamBuffers, category,
+                                       allowed);
     } else {
-        sound = new OpenAL_SoundSimple(file.c_str(), positional, false, category);
+        sound = new OpenAL_SoundSimple(file.c_str(), positional, false, category, allowed);
+    }
+    const OpenAL_Buffer* decoded = sound->source->buffer;
+    if (decoded->pastAllowance && scenario != nullptr) {
+        scenario->warnSoundPastBudget(*this, static_cast<std::uint64_t>(decoded->neededSamples) * sampleBytes);
     }
 }
 
@@ -36,6 +56,10 @@ AssetAudio::~AssetAudio() {
 
 AssetAudio* AssetAudio::create(Json::Value json, Scenario* scenario) {
     return new AssetAudio(json, scenario);
+}
+
+std::uint64_t AssetAudio::soundBytes() const {
+    return static_cast<std::uint64_t>(sound->source->buffer->sampleCount) * sampleBytes;
 }
 
 void AssetAudio::load() {

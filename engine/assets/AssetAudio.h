@@ -17,4 +17,7 @@ public:
 
     void load() override;
     void unload() override;
+
+    // What its decoded samples take: a stream holds them all too.
+    std::uint64_t soundBytes() const override;
 };

@@ -1,6 +1,8 @@
 #include "assets/AssetFont.h"
 
 #include "assets/AssetSource.h"
+#include "assets/Scenario.h"
+#include "core/FileUtils.h"
 #include "core/JsonUtils.h"
 #include "core/Log.h"
 #include "rendering/Font.h"
@@ -43,6 +45,16 @@ AssetFont::AssetFont(Json::Value json, Scenario* scenario) : Asset(json, scenari
                               "\".");
         size = defaultSize;
     }
+    // Each entry holds its whole file, so its size is weighed first against what
+    // the scenario's fonts may take. A file that is no regular file is left to
+    // the font, which names it.
+    if (scenario != nullptr) {
+        const orva::CheckedFile checked(file, orva::fontFile);
+        if (checked.ok() && !scenario->fontFileFits(checked.size())) {
+            unreadBytes = checked.size();
+            return;
+        }
+    }
     font = new Font(file, size.value, size.unit, false);
     font->antiAliased = orva::readBool(json, "antiAliased", false, where);
 }
@@ -54,6 +66,10 @@ AssetFont::~AssetFont() {
 
 AssetFont* AssetFont::create(Json::Value json, Scenario* scenario) {
     return new AssetFont(json, scenario);
+}
+
+std::uint64_t AssetFont::fontBytes() const {
+    return font != nullptr ? font->faceBytes.size() : unreadBytes;
 }
 
 void AssetFont::load() {

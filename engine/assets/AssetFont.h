@@ -2,6 +2,7 @@
 
 #include "assets/Asset.h"
 
+#include <cstdint>
 #include <string>
 
 class Font;
@@ -9,7 +10,8 @@ class Font;
 // A font at the size the entry gives with its unit ("12px", "5%", "12pt").
 class AssetFont : public Asset {
 public:
-    // Owned; loaded only by the asset's load.
+    // Owned; loaded only by the asset's load. Null only when its scenario had
+    // no room for the file, which then refuses the entry.
     Font* font = nullptr;
 
     AssetFont(Json::Value json, Scenario* scenario);
@@ -19,6 +21,10 @@ public:
 
     void load() override;
     void unload() override;
+
+    // The font file it holds; when its scenario had no room for the file, what
+    // the file would take (then it was not read and the entry is refused).
+    std::uint64_t fontBytes() const override;
 
     struct Size {
         float value;
@@ -31,4 +37,7 @@ public:
     // Whether text at that size can show: 1 to 500 pixels, 1 to 375 points or
     // 0.5 to 50 percent of the window's height. Any other size refuses the file.
     static bool sizeInRange(const Size& size);
+
+private:
+    std::uint64_t unreadBytes = 0;
 };

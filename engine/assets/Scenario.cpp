@@ -8,6 +8,7 @@
 #include "assets/AssetTextureSampler.h"
 #include "core/Event.h"
 #include "core/EventManager.h"
+#include "core/FileUtils.h"
 #include "core/JsonUtils.h"
 #include "core/Log.h"
 #include "core/OwnedPointers.h"
@@ -20,6 +21,8 @@ AssetAudio* Scenario::defaultAudio = nullptr;
 AssetFont* Scenario::defaultFont = nullptr;
 AssetMesh* Scenario::defaultMesh = nullptr;
 std::vector<Asset*> Scenario::defaultAssets;
+std::uint64_t Scenario::maxSoundBytes = std::uint64_t{512} << 20;
+std::uint64_t Scenario::maxFontFileBytes = std::uint64_t{256} << 20;
 
 namespace {
 
@@ -34,6 +37,29 @@ void createDefault(T*& slot, T* (*factory)(Json::Value, Scenario*), const char* 
     reader.parse(entryText, entry);
     slot = factory(entry, scenario);
     Scenario::defaultAssets.push_back(slot);
+}
+
+bool fits(std::uint64_t total, std::uint64_t bytes, std::uint64_t maxBytes) {
+    return bytes <= maxBytes && total <= maxBytes - bytes;
+}
+
+// One message for every budget: the entry, what it would pass and what became of it.
+std::string pastBudget(const Asset& asset, const std::string& thing, std::uint64_t maxBytes, const char* taken,
+                       const std::string& reached, const std::string& outcome) {
+    return asset.describe() + ": its " + thing + " would take the scenario's " + thing + "s past the " +
+           orva::sizeText(maxBytes) + " they may take " + taken + (reached.empty() ? "" : " (" + reached + ")") +
+           "; " + outcome;
+}
+
+// False, with an error naming the entry, when bytes more would take the total past maxBytes.
+bool admitWithin(const Asset& asset, const std::string& thing, std::uint64_t total, std::uint64_t bytes,
+                 std::uint64_t maxBytes, const char* taken, const char* advice) {
+    if (fits(total, bytes, maxBytes)) {
+        return true;
+    }
+    Log::error(pastBudget(asset, thing, maxBytes, taken, orva::sizeText(total + bytes),
+                          std::string("the entry was refused. ") + advice));
+    return false;
 }
 
 template <typename T>
@@ -114,7 +140,7 @@ void Scenario::readAssets() {
         }
         // A null result was reported by create and has no type or id to file under.
         if (Asset* asset = Asset::create(entry, this, "Scenario \"" + src + "\": " + place)) {
-            if (admitPictures(*asset)) {
+            if (admit(*asset)) {
                 fileAsset(asset);
             } else {
                 delete asset;
@@ -127,23 +153,41 @@ void Scenario::fileAsset(Asset* asset) {
     Asset*& slot = assets[asset->type][asset->id];
     // Nothing else can reach the displaced asset, so it would leak.
     if (slot != nullptr) {
-        decodedPictureBytes -= slot->pictureBytes();
+        count(*slot, false);
     }
     delete slot;
     slot = asset;
-    decodedPictureBytes += asset->pictureBytes();
+    count(*asset, true);
 }
 
-bool Scenario::admitPictures(const Asset& asset) {
-    const std::uint64_t bytes = asset.pictureBytes();
-    if (bytes <= maxPictureBytes && decodedPictureBytes <= maxPictureBytes - bytes) {
-        return true;
-    }
-    Log::error(asset.describe() + ": its picture would take the scenario's pictures past the " +
-               std::to_string(maxPictureBytes >> 20) + " MB they may take once decoded (" +
-               std::to_string((decodedPictureBytes + bytes) >> 20) +
-               " MB); the entry was refused. Use fewer or smaller pictures.");
-    return false;
+void Scenario::count(const Asset& asset, bool filed) {
+    const auto add = [filed](std::uint64_t& total, std::uint64_t bytes) {
+        total = filed ? total + bytes : total - bytes;
+    };
+    add(decodedPictureBytes, asset.pictureBytes());
+    add(decodedSoundBytes, asset.soundBytes());
+    add(fontFileBytes, asset.fontBytes());
+}
+
+bool Scenario::admit(const Asset& asset) const {
+    return admitWithin(asset, "picture", decodedPictureBytes, asset.pictureBytes(), maxPictureBytes, "once decoded",
+                       "Use fewer or smaller pictures.") &&
+           admitWithin(asset, "font file", fontFileBytes, asset.fontBytes(), maxFontFileBytes, "in memory",
+                       "Use fewer font entries or smaller font files.");
+}
+
+std::uint64_t Scenario::soundBytesLeft() const {
+    return decodedSoundBytes < maxSoundBytes ? maxSoundBytes - decodedSoundBytes : 0;
+}
+
+bool Scenario::fontFileFits(std::uint64_t bytes) const {
+    return fits(fontFileBytes, bytes, maxFontFileBytes);
+}
+
+void Scenario::warnSoundPastBudget(const Asset& asset, std::uint64_t neededBytes) const {
+    Log::warn(pastBudget(asset, "sound", maxSoundBytes, "once decoded",
+                         neededBytes > 0 ? orva::sizeText(decodedSoundBytes + neededBytes) : "",
+                         "it plays silent. Use fewer or shorter sounds."));
 }
 
 Asset* Scenario::getAsset(const std::string& type, const std::string& id) {

@@ -8,12 +8,12 @@
 #include <sndfile.h>
 #include <string>
 
-OpenAL_Buffer::OpenAL_Buffer(const char* file) : NodeResource(true) {
+OpenAL_Buffer::OpenAL_Buffer(const char* file, long long allowedSamples) : NodeResource(true) {
     alGenBuffers(1, &bufferId);
     if (file == nullptr) {
         return;
     }
-    if (decode(file)) {
+    if (decode(file, allowedSamples)) {
         alBufferData(bufferId, format, samples.data(), sampleCount * 2, sampleRate);
     }
 }
@@ -22,7 +22,7 @@ OpenAL_Buffer::~OpenAL_Buffer() {
     alDeleteBuffers(1, &bufferId);
 }
 
-bool OpenAL_Buffer::decode(const char* file) {
+bool OpenAL_Buffer::decode(const char* file, long long allowedSamples) {
     // Checked on the descriptor the decoder is given, so a pipe, a device or a
     // file of gigabytes is refused before the decoder reads (or waits on) it.
     orva::CheckedFile checked(file, orva::soundFile);
@@ -44,17 +44,28 @@ bool OpenAL_Buffer::decode(const char* file) {
     const int fileChannels = info.channels;
     const int keptChannels = fileChannels < 2 ? 1 : 2;
 
-    // The header's length is only a hint: a file may lie about it, and a cut
+    // A header within the file's bound is taken at its word for the caller's
+    // allowance, so a file that would pass it is refused before it decodes.
+    // Otherwise the length is only a hint: a file may lie about it, and a cut
     // Ogg stream has none. Decode until the decoder stops and keep what it gave.
-    const sf_count_t hintedSamples = info.frames < maxSamples / keptChannels ? info.frames * keptChannels : 0;
-    samples.reserve(static_cast<std::size_t>(hintedSamples));
+    const long long limit = std::min(allowedSamples, maxSamples);
+    const sf_count_t declared = info.frames > 0 && info.frames <= maxSamples / keptChannels
+                                    ? info.frames * keptChannels
+                                    : 0;
+    if (declared > limit) {
+        sf_close(sound);
+        pastAllowance = true;
+        neededSamples = declared;
+        return false;
+    }
+    samples.reserve(static_cast<std::size_t>(declared));
     const sf_count_t chunkFrames = std::max<sf_count_t>(1, decodeChunkSamples / fileChannels);
     std::vector<std::int16_t> chunk(static_cast<std::size_t>(chunkFrames * fileChannels));
-    bool tooLong = false;
+    bool passed = false;
     sf_count_t read = 0;
     while ((read = sf_readf_short(sound, chunk.data(), chunkFrames)) > 0) {
-        if (static_cast<sf_count_t>(samples.size()) + read * keptChannels > maxSamples) {
-            tooLong = true;
+        if (static_cast<sf_count_t>(samples.size()) + read * keptChannels > limit) {
+            passed = true;
             break;
         }
         if (fileChannels == keptChannels) {
@@ -68,9 +79,13 @@ bool OpenAL_Buffer::decode(const char* file) {
     }
     sf_close(sound);
 
-    if (tooLong) {
+    if (passed) {
         samples.clear();
         samples.shrink_to_fit();
+        if (allowedSamples < maxSamples) {
+            pastAllowance = true;
+            return false;
+        }
         Log::warn("Sound file \"" + std::string(file) + "\" is too long to play: more than " +
                   std::to_string(maxSamples) + " samples (ten minutes of 48 kHz stereo).");
         return false;

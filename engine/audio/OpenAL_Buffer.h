@@ -17,6 +17,12 @@ public:
     int sampleRate = 0;
     ALenum format = 0;
     std::vector<std::int16_t> samples;
+    // Set, with no warning, when the file was refused for passing the caller's
+    // allowance; the caller, who set it, names the cause.
+    bool pastAllowance = false;
+    // Then the samples its header declares, or 0 when the header gave no
+    // length to go by and the decode stopped as it passed the allowance.
+    long long neededSamples = 0;
 
     // The most samples a decoded file may hold: ten minutes of 48 kHz stereo.
     // Longer files are refused, so no header can ask for gigabytes.
@@ -24,7 +30,9 @@ public:
 
     // A null file gives an empty buffer; so does a file that cannot be decoded or
     // is too long, with a warning. Files of more than two channels keep their first two.
-    explicit OpenAL_Buffer(const char* file);
+    // A caller holding its sounds to a budget allows fewer samples: a file whose
+    // header declares more is not decoded, and a decode that passes them stops.
+    explicit OpenAL_Buffer(const char* file, long long allowedSamples = maxSamples);
     OpenAL_Buffer(const OpenAL_Buffer&) = delete;
     OpenAL_Buffer& operator=(const OpenAL_Buffer&) = delete;
     ~OpenAL_Buffer() override;
@@ -34,5 +42,5 @@ private:
     static constexpr long long decodeChunkSamples = 1 << 16;
 
     // Fills the fields from the file; false, with a warning, when it cannot be played.
-    bool decode(const char* file);
+    bool decode(const char* file, long long allowedSamples);
 };

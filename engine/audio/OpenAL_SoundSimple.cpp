@@ -5,9 +5,11 @@
 
 #include <utility>
 
-OpenAL_SoundSimple::OpenAL_SoundSimple(const char* file, bool positional, bool autoRelease, std::string category)
+OpenAL_SoundSimple::OpenAL_SoundSimple(const char* file, bool positional, bool autoRelease, std::string category,
+                                       long long allowedSamples)
     : NodeResource(autoRelease),
-      OpenAL_Sound(new OpenAL_Source(new OpenAL_Buffer(file), positional), autoRelease, std::move(category)) {}
+      OpenAL_Sound(new OpenAL_Source(new OpenAL_Buffer(file, allowedSamples), positional), autoRelease,
+                   std::move(category)) {}
 
 void OpenAL_SoundSimple::update(Step* step) {
     OpenAL_Sound::update(step);

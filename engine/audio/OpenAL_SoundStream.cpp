@@ -8,14 +8,14 @@
 #include <utility>
 
 OpenAL_SoundStream::OpenAL_SoundStream(const char* file, bool positional, int chunkSize, int bufferCount,
-                                       std::string category)
+                                       std::string category, long long allowedSamples)
     : NodeResource(false),
       OpenAL_Sound(new OpenAL_Source(nullptr, positional), false, std::move(category)),
       numBuffers(std::max(bufferCount, 0)),
       samplesPerChunk(std::max(chunkSize, 0)),
       bufferIds(numBuffers, 0) {
     alGenBuffers(numBuffers, bufferIds.data());
-    source->buffer = new OpenAL_Buffer(file);
+    source->buffer = new OpenAL_Buffer(file, allowedSamples);
     source->buffer->incrementReferenceCount();
     // OpenAL refuses a stereo upload that splits a frame; the largest int can only round down.
     if (source->buffer->format == AL_FORMAT_STEREO16 && samplesPerChunk % 2 != 0) {

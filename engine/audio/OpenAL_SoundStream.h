@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/OpenAL_Buffer.h"
 #include "audio/OpenAL_Sound.h"
 
 #include <AL/al.h>
@@ -23,8 +24,9 @@ public:
     bool streaming = false;
 
     // A chunk size of 0 makes the whole file one chunk; negative sizes count as 0.
-    // Never auto-released.
-    OpenAL_SoundStream(const char* file, bool positional, int chunkSize, int bufferCount, std::string category);
+    // allowedSamples bounds the decode as OpenAL_Buffer's does. Never auto-released.
+    OpenAL_SoundStream(const char* file, bool positional, int chunkSize, int bufferCount, std::string category,
+                       long long allowedSamples = OpenAL_Buffer::maxSamples);
     ~OpenAL_SoundStream() override;
 
     // -1 for a stream that holds no samples or has not started.

@@ -23,6 +23,18 @@ const FileKind soundFile = {"a sound file", 128u << 20};
 
 std::function<void(const std::string&)> beforeAtomicRename;
 
+std::string sizeText(std::uintmax_t bytes) {
+    if (bytes >= (std::uintmax_t{1} << 30)) {
+        const std::uintmax_t gib = std::uintmax_t{1} << 30;
+        const std::uintmax_t tenths = bytes / gib * 10 + bytes % gib * 10 / gib;
+        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB";
+    }
+    if (bytes >= (std::uintmax_t{1} << 20)) {
+        return std::to_string(bytes >> 20) + " MB";
+    }
+    return std::to_string(bytes) + " bytes";
+}
+
 namespace {
 
 // Opens without waiting: a pipe opened for reading would otherwise block
@@ -45,20 +57,6 @@ const char* kindOfNode(mode_t mode) {
         return "a socket";
     }
     return "something else";
-}
-
-// Sizes in messages: bytes below a mebibyte, whole mebibytes below a
-// gibibyte, gibibytes with one decimal above.
-std::string sizeText(std::uintmax_t bytes) {
-    if (bytes >= (std::uintmax_t{1} << 30)) {
-        const std::uintmax_t gib = std::uintmax_t{1} << 30;
-        const std::uintmax_t tenths = bytes / gib * 10 + bytes % gib * 10 / gib;
-        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB";
-    }
-    if (bytes >= (std::uintmax_t{1} << 20)) {
-        return std::to_string(bytes >> 20) + " MB";
-    }
-    return std::to_string(bytes) + " bytes";
 }
 
 std::string tooLarge(const FileKind& kind, const std::string& size) {

@@ -24,6 +24,10 @@ extern const FileKind imageFile;  // pictures for textures: 64 MiB
 extern const FileKind fontFile;   // font faces, kept in memory while in use: 32 MiB
 extern const FileKind soundFile;  // sound files, decoded as they are read: 128 MiB
 
+// Sizes in messages: bytes below a mebibyte ("5000 bytes"), whole mebibytes
+// below a gibibyte ("12 MB"), gibibytes with one decimal above ("3.0 GB").
+std::string sizeText(std::uintmax_t bytes);
+
 // The outcome of reading a file without reporting anything.
 struct FileRead {
     bool ok = false;

@@ -2,6 +2,7 @@
 #include "GLContext.h"
 #include "JsonText.h"
 #include "LogCapture.h"
+#include "SoundFile.h"
 
 #include "assets/AssetAudio.h"
 #include "assets/AssetFont.h"
@@ -21,7 +22,6 @@
 #include "rendering/Texture_NineSliced.h"
 
 #include <json/reader.h>
-#include <sndfile.h>
 #include <stb/stb_image_write.h>
 
 #include <cstdint>
@@ -46,22 +46,6 @@ void writeImage(const std::string& path, int width, int height) {
         pixels[i] = static_cast<unsigned char>(i * 13 + 1);
     }
     ASSERT_NE(stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4), 0) << path;
-}
-
-// A mono 16-bit WAV file of `frames` samples at 44.1 kHz.
-void writeSound(const std::string& path, int frames) {
-    SF_INFO info{};
-    info.channels = 1;
-    info.samplerate = 44100;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(frames));
-    for (int i = 0; i < frames; ++i) {
-        samples[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i + 1);
-    }
-    sf_write_short(file, samples.data(), frames);
-    sf_close(file);
 }
 
 std::vector<std::string> errorsAndWarnings(const LogCapture& log) {
@@ -242,7 +226,7 @@ TEST_F(AssetTypesTest, LoadAndUnloadActOnlyOnAChangeOfTheAssetsFlag) {
     };
     writeImage("assets/textures/brick.png", 4, 4);
     dir.write("assets/textures/brick.def", R"({"t": "brick.png", "w": 2, "h": 2})");
-    writeSound("assets/audio/blip.wav", 300);
+    writeSoundFile("assets/audio/blip.wav", 1, 44100, ramp(300));
     fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "assets/fonts/Sans.ttf");
     const std::vector<Case> cases = {
         {"texture", [] { return new AssetTexture(parseJson(R"({"src": "brick.png"})"), nullptr); },
@@ -430,7 +414,7 @@ TEST_F(AssetTypesTest, AudioReadsItsEntry) {
         {"positional music stream", R"({"src": "blip.wav", "stream": true, "positional": true, "category": "music"})",
          true, true, "music"},
     };
-    writeSound("assets/audio/blip.wav", 300);
+    writeSoundFile("assets/audio/blip.wav", 1, 44100, ramp(300));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AssetAudio asset(parseJson(c.json), nullptr);
@@ -468,7 +452,7 @@ TEST_F(AssetTypesTest, AValueOfTheWrongKindIsAnErrorNamingTheAssetAndTheDefaultA
         const char* asset;
         const char* key;
     };
-    writeSound("assets/audio/blip.wav", 300);
+    writeSoundFile("assets/audio/blip.wav", 1, 44100, ramp(300));
     writeImage("assets/textures/brick.png", 4, 4);
     fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "assets/fonts/Sans.ttf");
     const std::vector<Case> cases = {

@@ -5,11 +5,13 @@
 
 #include "AssetFolders.h"
 #include "GLContext.h"
+#include "DecoderCalls.h"
 #include "JsonText.h"
 #include "LogCapture.h"
 #include "PngFile.h"
 #include "ScenarioFolders.h"
 #include "ScratchDir.h"
+#include "SoundFile.h"
 #include "SpoiledFiles.h"
 
 #include "app/Engine.h"
@@ -35,6 +37,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <sndfile.h>
 #include <string>
 #include <vector>
 
@@ -250,6 +253,109 @@ TEST_F(BadAssetFileTest, AScenarioWhosePicturesWouldPassTheirBudgetRefusesTheEnt
     EXPECT_EQ(scenario.decodedPictureBytes, fit * each);
     for (const auto& entry : scenario.assets.at("texture")) {
         EXPECT_EQ(textureOf(entry.second)->data, nullptr) << "only headers were read";
+    }
+}
+
+namespace {
+
+// Gives a budget the size a test needs while it lives.
+class SmallBudget {
+public:
+    SmallBudget(std::uint64_t& budget, std::uint64_t bytes) : budget(budget), kept(budget) { budget = bytes; }
+    ~SmallBudget() { budget = kept; }
+    SmallBudget(const SmallBudget&) = delete;
+    SmallBudget& operator=(const SmallBudget&) = delete;
+
+private:
+    std::uint64_t& budget;
+    std::uint64_t kept;
+};
+
+} // namespace
+
+// Sounds are decoded and font files read whole as their entries are made, so
+// their budgets are weighed first: entries naming one file again and again
+// decode or read it only while it fits. A sound past its budget plays silent
+// with a warning, like one that cannot be decoded; a font's entry is refused,
+// like a picture's. The budgets are made small here, and so is the bomb.
+TEST_F(BadAssetFileTest, AScenarioWhoseSoundsOrFontsWouldPassTheirBudgetDecodesNothingPastIt) {
+    // The defaults are made first, on the game's own budgets.
+    folders.write("assets/empty.json", R"({"assets": []})");
+    scenarios.push_back(std::make_unique<Scenario>("assets/empty.json"));
+    writeSoundFile("assets/audio/blip.wav", 1, 44100, ramp(1000));
+    // Its header claims more than a file may hold, so only the decode can tell its length.
+    writeSoundFile("assets/audio/long.flac", 1, 44100, sines(300000, 1), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    setFlacLength("assets/audio/long.flac", 500000000);
+    const std::uint64_t face = std::filesystem::file_size("assets/engine basics/OpenSans-Regular.ttf");
+
+    const auto framesDecoded = [] { return decoderCalls::framesDecoded(); };
+    const auto facesMade = [] { return static_cast<long long>(decoderCalls::facesMade()); };
+    const std::string soundTail = "; it plays silent. Use fewer or shorter sounds.";
+    const struct {
+        const char* what;
+        std::string keys; // the entry's, but its id
+        std::uint64_t* budget;
+        std::uint64_t smallBudget;
+        int entries;
+        int fit;
+        std::uint64_t Scenario::*total;
+        std::uint64_t each;
+        long long (*work)();
+        long long mostWork; // of the decoder while the scenario is read
+        Log::Level level;
+        bool refusedStay;   // filed, holding nothing
+        std::string message; // after the entry's name
+    } cases[] = {
+        {"a sound", R"("type": "audio", "src": "blip.wav")", &Scenario::maxSoundBytes, 5000, 4, 2,
+         &Scenario::decodedSoundBytes, 2000, framesDecoded, 2 * 1000, Log::Level::Warning, true,
+         "its sound would take the scenario's sounds past the 5000 bytes they may take once decoded (6000 bytes)" +
+             soundTail},
+        {"a streamed sound, which holds its whole decode too",
+         R"("type": "audio", "src": "blip.wav", "stream": true)", &Scenario::maxSoundBytes, 5000, 4, 2,
+         &Scenario::decodedSoundBytes, 2000, framesDecoded, 2 * 1000, Log::Level::Warning, true,
+         "its sound would take the scenario's sounds past the 5000 bytes they may take once decoded (6000 bytes)" +
+             soundTail},
+        // Each entry past the budget stops within its allowance of 50,000
+        // samples; the decoder works in chunks, so less than half the file.
+        {"a sound whose header gives no length to go by", R"("type": "audio", "src": "long.flac")",
+         &Scenario::maxSoundBytes, 700000, 3, 1, &Scenario::decodedSoundBytes, 600000, framesDecoded,
+         300000 + 2 * 150000, Log::Level::Warning, true,
+         "its sound would take the scenario's sounds past the 700000 bytes they may take once decoded" + soundTail},
+        {"a font", R"("type": "font", "src": "../engine basics/OpenSans-Regular.ttf")", &Scenario::maxFontFileBytes,
+         5 * face / 2, 4, 2, &Scenario::fontFileBytes, face, facesMade, 2, Log::Level::Error, false,
+         "its font file would take the scenario's font files past the " + std::to_string(5 * face / 2) +
+             " bytes they may take in memory (" + std::to_string(3 * face) +
+             " bytes); the entry was refused. Use fewer font entries or smaller font files."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string entries;
+        for (int i = 0; i < c.entries; ++i) {
+            entries += std::string(i > 0 ? ", " : "") + R"({"id": "e)" + std::to_string(i) + R"(", )" + c.keys + "}";
+        }
+        folders.write("assets/scenario.json", R"({"assets": [)" + entries + "]}");
+        const SmallBudget budget(*c.budget, c.smallBudget);
+        log.clear();
+        const long long workBefore = c.work();
+
+        scenarios.push_back(std::make_unique<Scenario>("assets/scenario.json"));
+        const Scenario& scenario = *scenarios.back();
+
+        EXPECT_LE(c.work() - workBefore, c.mostWork);
+        Texts expected;
+        for (int i = c.fit; i < c.entries; ++i) {
+            const std::string type = c.level == Log::Level::Error ? "font" : "audio";
+            expected.push_back("Asset \"e" + std::to_string(i) + "\" (" + type +
+                               ") in \"assets/scenario.json\": " + c.message);
+        }
+        EXPECT_EQ(log.texts(c.level), expected);
+        EXPECT_EQ(log.texts(c.level == Log::Level::Error ? Log::Level::Warning : Log::Level::Error), Texts{});
+        EXPECT_EQ(scenario.*c.total, c.fit * c.each);
+        const auto& filed = scenario.assets.begin()->second;
+        ASSERT_EQ(filed.size(), static_cast<std::size_t>(c.refusedStay ? c.entries : c.fit));
+        for (const auto& entry : filed) {
+            EXPECT_EQ(nothingRead(entry.second), entry.first >= "e" + std::to_string(c.fit)) << entry.first;
+        }
     }
 }
 

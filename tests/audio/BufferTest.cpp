@@ -1,5 +1,6 @@
 #include "SoundFile.h"
 
+#include "DecoderCalls.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
 
@@ -166,6 +167,48 @@ TEST(BufferTest, FilesLongerThanTheCapAreRefusedWithAWarning) {
     EXPECT_TRUE(buffer.samples.empty());
     EXPECT_EQ(buffer.samples.capacity(), 0u);
     EXPECT_EQ(bufferInt(buffer, AL_SIZE), 0);
+}
+
+// A caller that holds its sounds to a budget allows a buffer fewer samples:
+// a header within a file's bound is taken at its word, so a file that would
+// pass the allowance is not decoded at all; one whose header says nothing
+// true stops as it passes. The caller names the cause, so nothing is logged.
+TEST(BufferTest, AFileIsDecodedOnlyWithinTheAllowanceItsCallerGives) {
+    ScratchDir dir;
+    writeSoundFile("short.wav", 1, 44100, ramp(1000));
+    writeSoundFile("wide.flac", 6, 44100, sines(2000, 6), flac);
+    writeSoundFile("liar.flac", 1, 44100, sines(300000, 1), flac);
+    setFlacLength("liar.flac", 500000000);
+    const struct {
+        const char* what;
+        const char* file;
+        long long allowed;
+        int sampleCount;          // 0: refused for the allowance
+        long long neededSamples;  // when refused
+        long long mostFramesDecoded;
+    } cases[] = {
+        {"exactly the allowance", "short.wav", 1000, 1000, 0, 1000},
+        {"one sample past it", "short.wav", 999, 0, 1000, 0},
+        {"six channels, of which the two kept count", "wide.flac", 4000, 4000, 0, 2000},
+        {"and one sample past that", "wide.flac", 3999, 0, 4000, 0},
+        {"a header claiming more than a file may hold", "liar.flac", 100000, 0, 0, 150000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        const long long framesBefore = decoderCalls::framesDecoded();
+        const OpenAL_Buffer buffer(c.file, c.allowed);
+
+        EXPECT_LE(decoderCalls::framesDecoded() - framesBefore, c.mostFramesDecoded);
+        EXPECT_TRUE(log.entries().empty());
+        EXPECT_EQ(buffer.sampleCount, c.sampleCount);
+        EXPECT_EQ(bufferInt(buffer, AL_SIZE), c.sampleCount * 2);
+        EXPECT_EQ(buffer.pastAllowance, c.sampleCount == 0);
+        EXPECT_EQ(buffer.neededSamples, c.neededSamples);
+        if (c.sampleCount == 0) {
+            EXPECT_EQ(buffer.samples.capacity(), 0u);
+        }
+    }
 }
 
 TEST(BufferTest, FilesThatCannotBeDecodedGiveEmptyBuffersAndAWarning) {
