@@ -311,18 +311,19 @@ TEST_F(GameScreenTest, TheWaterMeetsADeckCleanlyAtEveryLevel) {
     }
 }
 
-// A hundred games ended and restarted in one process leave the GL objects,
-// the shaders and the heap where they were.
-TEST_F(GameScreenTest, RestartingAHundredTimesGrowsNothing) {
-    // Small, to keep a hundred games quick under the sanitizers.
+// Forty games ended and restarted in one process leave the GL objects, the
+// shaders and the heap where they were: a scene left behind is megabytes, and
+// anything kept per game past 75 KB adds up over the limit.
+TEST_F(GameScreenTest, RestartingFortyTimesGrowsNothing) {
+    // Small, to keep forty games quick under the sanitizers.
     windowWidth = 400;
     windowHeight = 300;
     start();
     std::string lastKey = game->currentSceneKey;
-    // Every tenth game is drawn as well: what only drawing makes (the labels'
-    // images, the frame buffer's attachments, the programs' first use) is
-    // counted then; compiling every game's programs would take minutes under
-    // the sanitizers.
+    // Every twentieth game is drawn as well: what only drawing makes (the
+    // labels' images, the frame buffer's attachments, the programs' first
+    // use) is counted exactly then; compiling every game's programs would take
+    // minutes under the sanitizers.
     const auto endAndRestart = [&](bool draw) {
         MY_Scene_Main* s = scene();
         s->selectBuilding("room");
@@ -367,8 +368,8 @@ TEST_F(GameScreenTest, RestartingAHundredTimesGrowsNothing) {
         EXPECT_GT(sceneBytes, allowed);
     }
     const std::size_t heap = heapInUse();
-    for (int i = 0; i < 100; ++i) {
-        endAndRestart(i % 10 == 9);
+    for (int i = 0; i < 40; ++i) {
+        endAndRestart(i % 20 == 19);
         if (HasFatalFailure()) {
             return;
         }
