@@ -22,7 +22,8 @@ MeshInterface* meshToShow(AssetBuilding* definition) {
 } // namespace
 
 Building::Building(AssetBuilding* definition, Shader* shader)
-    : MeshEntity(meshToShow(definition), shader, true), definition(definition) {}
+    : MeshEntity(meshToShow(definition), shader, true), definition(definition),
+      flat(mesh->calcBoundingBox().height <= 0.0f) {}
 
 MeshInterface* randomMesh(std::vector<MeshInterface*> meshes) {
     if (meshes.empty()) {

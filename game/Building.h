@@ -13,6 +13,8 @@ class Building : public MeshEntity {
 public:
     // Not owned: definitions live as long as the buildings scenario.
     AssetBuilding* definition;
+    // Its mesh lies in the floor's plane: the empty and blocked cells.
+    const bool flat;
 
     // A definition without variants is reported and shows an empty mesh.
     Building(AssetBuilding* definition, Shader* shader);

@@ -1,5 +1,6 @@
 #include "Floor.h"
 
+#include "Building.h"
 #include "MY_ResourceManager.h"
 
 #include "assets/AssetMesh.h"
@@ -67,7 +68,8 @@ Floor::Floor(int index, Shader* shader) : index(index) {
     addChild(translucentWalls, false);
     addChild(exterior, false);
 
-    interior->addChild(new MeshEntity(floorPlaneMesh, shader, true), false);
+    plate = new MeshEntity(floorPlaneMesh, shader, true);
+    interior->addChild(plate, false);
     interior->addChild(new MeshEntity(wallInteriorMesh, shader, true));
     exterior->addChild(new MeshEntity(wallMesh, shader, true));
     translucentWalls->addChild(new MeshEntity(wallTranslucentMesh, shader, true));
@@ -148,6 +150,17 @@ void Floor::popProgress(orva::Event* e) {
     const auto progress = e->floatData.find("progress");
     const float s = popScale(progress != e->floatData.end() ? progress->second : 0.0f);
     scale(s, 1.0f, s, false);
+}
+
+void Floor::showDeck(bool shown) {
+    plate->setVisible(shown);
+    for (auto& column : cells) {
+        for (Cell* cell : column) {
+            if (cell->building != nullptr && cell->building->flat) {
+                cell->building->setVisible(shown);
+            }
+        }
+    }
 }
 
 FloorVisibility Floor::visibility(unsigned viewedFloor, unsigned index) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class Building;
+class MeshEntity;
 class MeshInterface;
 class Shader;
 class Timeout;
@@ -45,6 +46,8 @@ public:
     std::int32_t index;
     // The floor plate, the opaque inner walls and every building of this floor.
     Transform* interior;
+    // In interior, under the buildings.
+    MeshEntity* plate;
     Transform* exterior;
     Transform* translucentWalls;
     // A child of the floor.
@@ -63,6 +66,11 @@ public:
     ~Floor() override;
 
     void updateVisibility(unsigned viewedFloor);
+    // Shows or hides what lies in the floor's own plane: the plate and the flat
+    // buildings (the empty and blocked cells). The scene hides them while the
+    // water stands above them: each is drawn with a depth bias of its own, so
+    // the depth test alone would let the water take them one by one.
+    void showDeck(bool shown);
     // The "progress" listener of popTimeout.
     void popProgress(orva::Event* e);
 

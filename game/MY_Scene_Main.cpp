@@ -5,6 +5,7 @@
 #include "Floor.h"
 #include "MY_ResourceManager.h"
 #include "ShaderComponentWater.h"
+#include "WaterDepthPlane.h"
 
 #include "app/Game.h"
 #include "assets/AssetAudio.h"
@@ -163,9 +164,10 @@ MY_Scene_Main::MY_Scene_Main(Game* game)
 
     water = new MeshEntity(ownedMeshCopy("water", ""), waterShader, true);
     waterWrapper = childTransform->addChild(water, true);
+    waterWrapper->addChild(new WaterDepthPlane(water->mesh), false);
 
     MeshInterface* foundationMesh = ownedMeshCopy("foundation", "foundation");
-    auto* foundation = new MeshEntity(foundationMesh, baseShader, true);
+    foundation = new MeshEntity(foundationMesh, baseShader, true);
     childTransform->addChild(foundation, true)->scale(4.0f, 1.0f, 4.0f);
     foundationHeight = foundationMesh->calcBoundingBox().height;
 
@@ -615,6 +617,7 @@ void MY_Scene_Main::render(MatrixStack* matrixStack, RenderOptions* renderOption
     glClearColor(renderOptions->clearColour.r, renderOptions->clearColour.g, renderOptions->clearColour.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
+    hideWhatTheWaterCovers();
     Scene::render(matrixStack, renderOptions);
 
     FrameBufferInterface::popFramebuffer();
@@ -834,6 +837,19 @@ void MY_Scene_Main::floodFloor() {
     floors.erase(floors.begin());
     if (!floors.empty()) {
         setViewedFloor(viewedFloor > 0 ? viewedFloor - 1 : 0);
+    }
+}
+
+void MY_Scene_Main::hideWhatTheWaterCovers() {
+    // A part is covered once the water stands above its top, and from then on
+    // it is not drawn at all: left to the depth test it would show through
+    // while the water is less than its depth offset above it, the parts of a
+    // deck each for a different while, in patches. Up to the water's very
+    // height it shows whole.
+    const float water = waterWrapper->translationVector.y;
+    foundation->setVisible(foundationHeight >= water);
+    for (Floor* floor : floors) {
+        floor->showDeck(tower->translationVector.y + floor->translationVector.y >= water);
     }
 }
 

@@ -115,6 +115,8 @@ public:
     void floodStep();
     void floodFloor();
     void moveWater();
+    // Before each frame: the foundation and the decks the water stands above are hidden.
+    void hideWhatTheWaterCovers();
 
     // Player input and the tower.
     glm::ivec3 pickCell();
@@ -163,6 +165,7 @@ private:
     Transform* waterWrapper;
     Transform* boatWrapper;
     Transform* cursorWrapper;
+    MeshEntity* foundation;
     // The selected building's name and description.
     TextArea* infoText;
 

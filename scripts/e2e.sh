@@ -2,7 +2,10 @@
 # Plays the game as a player would, through the X server: tower is started by
 # scripts/run.sh under Xvfb and driven with synthetic X events (xdotool)
 # through the tutorial pages, a building choice, a placement and a turn, with
-# the window's picture checked between the steps; F12 must write a screenshot.
+# the window's picture checked between the steps; F12 must write a screenshot,
+# and closing the window must end the game with status 0. Then the sanitizer
+# build of the game is started and closed the same way: it must find no memory
+# error and no leak of ours (tests/lsan.supp names the libraries' own).
 # Every click is an instant one (press and release at once, as a touchpad's
 # tap sends them) and the very first one after start must count; the key is
 # tapped the same way. Every wait is on what the screen shows, bounded in time.
@@ -22,11 +25,13 @@ PROBE="$ROOT/build/release/tools/screen_probe"
 TEXTURES="$ROOT/assets/textures"
 WORK="$(mktemp -d)"
 GAME_GROUP=""
+SANITIZED_GROUP=""
 
 finish() {
-    if [ -n "$GAME_GROUP" ]; then
-        kill -- "-$GAME_GROUP" 2>/dev/null || true
-    fi
+    local group
+    for group in $GAME_GROUP $SANITIZED_GROUP; do
+        kill -- "-$group" 2>/dev/null || true
+    done
     rm -rf "$WORK"
 }
 # The Xvfb that xvfb.sh started for this script, if it started one; never pid 0,
@@ -44,6 +49,10 @@ fail() {
     echo "e2e FAILED: $*"
     echo "--- game output"
     tail -n 20 "$WORK/game.log" || true
+    if [ -s "$WORK/sanitized.log" ]; then
+        echo "--- sanitizer game output"
+        tail -n 60 "$WORK/sanitized.log"
+    fi
     cp "$WORK/screen.png" "$ROOT/build/e2e-failure.png" 2>/dev/null && echo "last screen: build/e2e-failure.png"
     exit 1
 }
@@ -68,6 +77,25 @@ below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 looks_like() { below "$(differs "$@")" 12; }
 # An instant click: press and release at once.
 click() { xdotool click 1; }
+# Whether the process lives and has not yet ended (an ended child stays a
+# zombie until it is waited for).
+running() {
+    local state
+    state="$(ps -o stat= -p "$1" 2>/dev/null)" || return 1
+    [ -n "$state" ] && [ "${state:0:1}" != Z ]
+}
+# The visible window of the process named $2 in the process group $1.
+window_of() { xdotool search --onlyvisible --pid "$(pgrep -g "$1" -x "$2" | head -n1)" 2>/dev/null | head -n1; }
+# Asks the window to close as a window manager's close button does, and waits
+# up to $2 seconds for the program started as the group leader $1 to end; its
+# exit status is left in $ended_with.
+close_and_wait() {
+    local group=$1 limit=$2
+    "$PROBE" close "$WINDOW" || return 1
+    wait_for "$limit" '! running "$group"' || return 1
+    ended_with=0
+    wait "$group" || ended_with=$?
+}
 
 mkdir -p data/screenshots
 shots_before="$(find data/screenshots -name '*.png' | wc -l)"
@@ -79,8 +107,7 @@ xdotool mousemove $((SCREEN_W / 2)) $((SCREEN_H / 2))
 setsid bash scripts/run.sh >"$WORK/game.log" 2>&1 &
 GAME_GROUP=$!
 WINDOW=""
-wait_for 120 'WINDOW="$(xdotool search --onlyvisible --pid "$(pgrep -g "$GAME_GROUP" -x tower | head -n1)" 2>/dev/null | head -n1)"; [ -n "$WINDOW" ]' ||
-    fail "no game window"
+wait_for 120 'WINDOW="$(window_of "$GAME_GROUP" tower)"; [ -n "$WINDOW" ]' || fail "no game window"
 read -r WIDTH HEIGHT < <(xdotool getwindowgeometry --shell "$WINDOW" | awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}')
 echo "game window $WINDOW: ${WIDTH}x$HEIGHT"
 PANEL_TOP=$((HEIGHT - 512))
@@ -132,5 +159,30 @@ newest="$(ls -t data/screenshots/*.png | head -n1)"
 # The view moves on (waves, the boat, a shake); the panel's upper half holds still.
 below "$(differs "$ROOT/$newest" --box 0 "$PANEL_TOP" 256 200)" 12 || fail "the screenshot is not the picture on screen"
 pass "F12 writes the picture on screen to $newest"
+
+# There is no quit key: closing the window ends the game, with status 0.
+close_and_wait "$GAME_GROUP" 60 || fail "closing the window does not end the game"
+GAME_GROUP=""
+[ "$ended_with" -eq 0 ] || fail "the game closed with status $ended_with"
+pass "closing the window ends the game with status 0"
+
+# The sanitizer build, started and closed the same way once it has drawn its
+# first page: LeakSanitizer runs at exit and makes the status non-zero on any
+# leak it is not told to pass over.
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTOWER_SANITIZE=ON >/dev/null
+cmake --build build/asan -j "${JOBS:-3}" --target tower >/dev/null
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1" \
+    LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    setsid "$ROOT/build/asan/tower" >"$WORK/sanitized.log" 2>&1 &
+SANITIZED_GROUP=$!
+wait_for 180 'WINDOW="$(window_of "$SANITIZED_GROUP" tower)"; [ -n "$WINDOW" ]' || fail "no sanitizer game window"
+wait_for 120 'looks_like "$TEXTURES/tutorial-1.png" --stretch' || fail "the sanitizer game shows no first page"
+close_and_wait "$SANITIZED_GROUP" 120 || fail "closing the window does not end the sanitizer game"
+SANITIZED_GROUP=""
+[ "$ended_with" -eq 0 ] || fail "the sanitizer game closed with status $ended_with"
+! grep -q "ERROR: \(LeakSanitizer\|AddressSanitizer\)\|runtime error" "$WORK/sanitized.log" ||
+    fail "the sanitizer game reported an error"
+pass "the sanitizer game closes with status 0 and reports nothing"
 
 echo "e2e: all $passed checks held"

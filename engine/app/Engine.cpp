@@ -6,6 +6,7 @@
 #include "app/Callbacks.h"
 #include "core/Configuration.h"
 #include "app/Display.h"
+#include "app/GLDriver.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Mouse.h"
@@ -179,6 +180,7 @@ void destruct() {
         window = nullptr;
     }
     monitor = nullptr;
+    keepGLDriverLoaded();
     glfwTerminate();
 
     shutDownLibOVR();

@@ -148,6 +148,32 @@ TEST(BadFileTest, AFileThePlayerMayNotReadIsRefusedWithTheReasonAndIsNotMissing)
     }
 }
 
+// A file that holds more than its size says: a file under /proc reports 0
+// bytes. The reader stops at the cap however much more comes, and reads whole
+// what fits.
+TEST(BadFileTest, AFileThatGrowsPastTheSizeItReportedIsCutOffAtTheCap) {
+    LogCapture log;
+    const char* const proc = "/proc/self/status";
+    struct stat status {};
+    ASSERT_EQ(::stat(proc, &status), 0);
+    ASSERT_EQ(status.st_size, 0) << "reports no size";
+    const orva::FileKind tiny = {"a tiny file", 64};
+
+    const orva::FileRead cut = orva::readRegularFile(proc, tiny);
+    EXPECT_FALSE(cut.ok);
+    EXPECT_TRUE(cut.content.empty());
+    EXPECT_EQ(cut.problem, "is growing past 64 bytes, more than the 64 bytes allowed for a tiny file; it was not read.");
+    EXPECT_EQ(orva::readFile(proc, tiny), "");
+    EXPECT_EQ(log.texts(Log::Level::Error),
+              Texts{"File \"/proc/self/status\" is growing past 64 bytes, more than the 64 bytes allowed for a tiny "
+                    "file; it was not read."});
+
+    const orva::FileRead whole = orva::readRegularFile(proc, orva::textFile);
+    EXPECT_TRUE(whole.ok);
+    EXPECT_GT(whole.content.size(), 64u);
+    EXPECT_EQ(whole.content.rfind("Name:", 0), 0u) << whole.content.substr(0, 40);
+}
+
 TEST(BadFileTest, TheShippedFilesAreFarBelowTheirCaps) {
     namespace fs = std::filesystem;
     const std::map<std::string, const orva::FileKind*> kindOf = {

@@ -23,19 +23,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-// The game's program, built beside the test programs' folder.
-std::string towerProgram() {
-    std::array<char, 4096> self{};
-    const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (length <= 0) {
-        return "";
-    }
-    return (std::filesystem::path(std::string(self.data(), static_cast<std::size_t>(length))).parent_path()
-                .parent_path() /
-            "tower")
-        .string();
-}
-
 } // namespace
 
 TEST(BadGameFileTest, ATuningFileThatDoesNotParseOrIsNoFileIsNamed) {
@@ -89,10 +76,9 @@ TEST(BadGameFileTest, TheWorkingFolderMustHoldAssets) {
 // The real program, started where there is no assets/: one line, a failure
 // status, and nothing left behind.
 TEST(BadGameFileTest, TheGameStartedElsewhereSaysHowToStartItAndWritesNothing) {
-    const std::string program = towerProgram();
-    if (!std::filesystem::exists(program)) {
-        GTEST_SKIP() << "no game program at " << program;
-    }
+    // Built before the tests (the test program depends on it).
+    const std::string program = TOWER_PROGRAM;
+    ASSERT_TRUE(std::filesystem::exists(program)) << program;
     ScratchDir folder;
     std::FILE* output = ::popen(("\"" + program + "\" 2>&1").c_str(), "r");
     ASSERT_NE(output, nullptr);

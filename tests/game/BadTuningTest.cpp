@@ -5,8 +5,13 @@
 
 #include "GameStats.h"
 
+#include "core/JsonUtils.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <json/writer.h>
 #include <sstream>
@@ -55,6 +60,56 @@ std::string outOfRange(const std::string& path, const std::string& range, const 
     return "\"" + path + "\" must be a number from " + range + ", not " + found + refused;
 }
 
+// A tuning key with the numbers the README's table gives it.
+struct Documented {
+    std::string path;
+    double min;
+    double max;
+};
+
+// The README's table of tuning keys, the authority on their ranges: a row
+// names its keys in quotes (a quoted prefix ending in "." goes before the
+// names after it) and its range as "A to B", with commas and minus signs.
+std::vector<Documented> readmeRanges() {
+    std::ifstream in(TOWER_SOURCE_DIR "/README.md");
+    std::vector<Documented> ranges;
+    bool inTable = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!inTable) {
+            if (line == "| key | accepted |") {
+                inTable = true;
+                std::getline(in, line); // the rule under the head
+            }
+            continue;
+        }
+        if (line.rfind("|", 0) != 0) {
+            break;
+        }
+        const std::string::size_type split = line.rfind('|', line.size() - 2);
+        std::string numbers = line.substr(split + 1, line.size() - split - 2);
+        for (std::string::size_type at; (at = numbers.find("\u2212")) != std::string::npos;) {
+            numbers.replace(at, std::string("\u2212").size(), "-");
+        }
+        numbers.erase(std::remove(numbers.begin(), numbers.end(), ','), numbers.end());
+        double min = 0.0;
+        double max = 0.0;
+        EXPECT_EQ(std::sscanf(numbers.c_str(), " %lf to %lf", &min, &max), 2) << line;
+        std::string prefix;
+        const std::string keys = line.substr(0, split);
+        for (std::string::size_type open = keys.find('"'); open != std::string::npos;) {
+            const std::string::size_type close = keys.find('"', open + 1);
+            const std::string key = keys.substr(open + 1, close - open - 1);
+            if (key.back() == '.') {
+                prefix = key;
+            } else {
+                ranges.push_back({prefix + key, min, max});
+            }
+            open = keys.find('"', close + 1);
+        }
+    }
+    return ranges;
+}
+
 } // namespace
 
 class BadTuningTest : public ::testing::Test {
@@ -82,6 +137,7 @@ TEST_F(BadTuningTest, EachSpoiledNumberIsRefusedNamingTheFileTheKeyAndWhatIsAcce
         {"tickDuration", "-10", outOfRange("tickDuration", "2 to 3600", "-10")},
         {"tickDuration", "1e-300", outOfRange("tickDuration", "2 to 3600", "1e-300")},
         {"caravans.delay", "0", outOfRange("caravans.delay", "1 to 100", "0")},
+        {"tickDuration", "-1", outOfRange("tickDuration", "2 to 3600", "-1")},
         // The other numbers, each just past an end of its range.
         {"tickDuration", "3600.5", outOfRange("tickDuration", "2 to 3600", "3600.5")},
         {"bg.g", "1.5", outOfRange("bg.g", "0 to 1", "1.5")},
@@ -107,6 +163,8 @@ TEST_F(BadTuningTest, EachSpoiledNumberIsRefusedNamingTheFileTheKeyAndWhatIsAcce
         // Missing, and a group that is not a group.
         {"tickMultipliers.food", "",
          "\"tickMultipliers.food\" is missing; the file is refused. Add it: a number from 0 to 100."},
+        {"statChanges.tenant.moneyGen", "",
+         "\"statChanges.tenant.moneyGen\" is missing; the file is refused. Add it: a number from -1000 to 1000."},
         {"caravans", "3", "\"caravans\" must be an object of tuning numbers, not 3" + std::string(refused)},
     };
     for (const Spoil& c : cases) {
@@ -124,7 +182,7 @@ TEST_F(BadTuningTest, TheShippedFileAndTheEndsOfEveryRangeLoadWithoutAWord) {
     EXPECT_EQ(problems(), Texts{});
     EXPECT_EQ(shipped.getStat("caravans.delay"), 3.0f);
 
-    for (const GameStats::Range& range : GameStats::ranges()) {
+    for (const Documented& range : readmeRanges()) {
         SCOPED_TRACE(range.path);
         for (const double end : {range.min, range.max}) {
             std::ostringstream value;
@@ -145,6 +203,37 @@ TEST_F(BadTuningTest, TheShippedFileAndTheEndsOfEveryRangeLoadWithoutAWord) {
     EXPECT_EQ(withNull.getStat("statChanges.tenant.morale"), 0.0f);
 }
 
+// Every key the reader checks is in the README's table, and is refused just
+// past either end of the range the README gives it.
+TEST_F(BadTuningTest, EveryKeyIsRefusedJustPastEachEndOfItsRangeInTheReadme) {
+    const std::vector<Documented> documented = readmeRanges();
+    std::vector<std::string> documentedKeys;
+    for (const Documented& range : documented) {
+        documentedKeys.push_back(range.path);
+    }
+    std::vector<std::string> checkedKeys;
+    for (const GameStats::Range& range : GameStats::ranges()) {
+        checkedKeys.push_back(range.path);
+    }
+    std::sort(documentedKeys.begin(), documentedKeys.end());
+    std::sort(checkedKeys.begin(), checkedKeys.end());
+    EXPECT_EQ(documentedKeys, checkedKeys);
+
+    for (const Documented& range : documented) {
+        // A millionth of the range's width, rounded down to a power of ten: 0.001 past 2 to 3600.
+        const double past = std::pow(10.0, std::floor(std::log10(range.max - range.min)) - 6.0);
+        const std::string accepted = orva::numberText(range.min) + " to " + orva::numberText(range.max);
+        for (const double value : {range.min - past, range.max + past}) {
+            const std::string text = orva::numberText(value);
+            SCOPED_TRACE(range.path + " = " + text);
+            folder.write("assets/stats.json", spoiled(range.path, text));
+            log.clear();
+            GameStats stats;
+            EXPECT_EQ(problems(), Texts{where + outOfRange(range.path, accepted, text)});
+        }
+    }
+}
+
 TEST_F(BadTuningTest, ARootThatIsNotAnObjectIsRefusedOnceAndAFileThatDoesNotParseIsNotCheckedAgain) {
     folder.write("assets/stats.json", "[1, 2]");
     GameStats list;
@@ -157,25 +246,15 @@ TEST_F(BadTuningTest, ARootThatIsNotAnObjectIsRefusedOnceAndAFileThatDoesNotPars
     EXPECT_EQ(log.texts(Log::Level::Error).size(), 1u) << "the parse error alone";
 }
 
-// The game starts on each spoiled file players have tried: it ends at once with
-// the reason, never hangs, allocates gigabytes or plays on.
+// The game started on a spoiled tuning file (one that would hang it, adding
+// tenants without end) ends at once with the reason: the reader's refusal is
+// wired to the start. The reader's own tests above run the table of cases.
 class BadTuningGameTest : public TowerGameTest {};
 
 TEST_F(BadTuningGameTest, TheGameEndsAtStartWithTheReasonInsteadOfHangingOrPlayingOn) {
-    const std::vector<Spoil> cases = {
-        {"startingResources.tenants", "1e308", "startingResources.tenants"},
-        {"startingResources.tenants", "-3", "startingResources.tenants"},
-        {"startingResources.floors", "100000", "startingResources.floors"},
-        {"tickDuration", "0", "tickDuration"},
-        {"tickDuration", "-1", "tickDuration"},
-        {"caravans.delay", "0", "caravans.delay"},
-        {"statChanges.tenant.moneyGen", "", "statChanges.tenant.moneyGen"},
-    };
     Log::throwOnError = true;
-    for (const Spoil& c : cases) {
-        SCOPED_TRACE(std::string(c.path) + " = " + c.value);
-        const std::string stats = spoiled(c.path, c.value);
-        EXPECT_EXIT(start(stats), testing::ExitedWithCode(1),
-                    "Tuning file \"assets/stats\\.json\": \"" + c.error + "\"");
-    }
+    const std::string stats = spoiled("startingResources.tenants", "1e308");
+    EXPECT_EXIT(start(stats), testing::ExitedWithCode(1),
+                "Tuning file \"assets/stats\\.json\": \"startingResources\\.tenants\" must be a number from 0 to "
+                "10000, not 1e\\+308");
 }

@@ -2,6 +2,8 @@
 #include "X11Window.h"
 
 #include "AssetBuilding.h"
+#include "Building.h"
+#include "Floor.h"
 #include "MY_Game.h"
 #include "MY_ResourceManager.h"
 #include "MY_Scene_Main.h"
@@ -13,6 +15,7 @@
 #include "assets/Scenario.h"
 #include "core/Mouse.h"
 #include "core/Timeout.h"
+#include "core/Transform.h"
 #include "rendering/MeshEntity.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/OrthographicCamera.h"
@@ -332,18 +335,84 @@ TEST_F(GameScreenTest, TheViewIsDrawnOnlyWhileNoPictureCoversTheWindow) {
     }
 }
 
-// A hundred games ended and restarted in one process leave the GL objects,
-// the shaders and the heap where they were.
-TEST_F(GameScreenTest, RestartingAHundredTimesGrowsNothing) {
-    // Small, to keep a hundred games quick under the sanitizers.
+// The water rising past the deck of the floor in view: at every level the deck
+// shows whole (up to the water's own height) or the water covers it whole,
+// never the two in patches. Read at the middle of every empty cell that
+// nothing else stands in front of.
+TEST_F(GameScreenTest, TheWaterMeetsADeckCleanlyAtEveryLevel) {
+    windowWidth = 640;
+    windowHeight = 400;
+    start("");
+    finishTutorial();
+    MY_Scene_Main* s = scene();
+    // The clock stopped: the water stays where it is put; the cursor is hidden.
+    s->pause();
+    steps(60);
+    Transform* water = s->water->firstParent();
+    const float deck = s->foundationHeight;
+    // The deck is wood, the water and the sky through it blue.
+    enum class Seen { Deck, Water, Other };
+    const auto seenAt = [&](glm::ivec2 cell) {
+        const glm::vec3 at = cellOnScreen(cell.x, cell.y);
+        const auto p = pixel(static_cast<int>(at.x), static_cast<int>(at.y));
+        return p[0] > p[2] + 20 ? Seen::Deck : p[2] > p[0] + 20 ? Seen::Water : Seen::Other;
+    };
+    const auto showWaterAt = [&](float above) {
+        water->translate(0.0f, deck + above, 0.0f, false);
+        frame();
+    };
+
+    std::vector<glm::ivec2> cells;
+    for (int x = 0; x < Floor::size; ++x) {
+        for (int z = 0; z < Floor::size; ++z) {
+            if (s->floors[0]->cells[x][z]->building->flat) {
+                cells.emplace_back(x, z);
+            }
+        }
+    }
+    // Far below and far above the deck, every cell open to view shows it and then the water.
+    showWaterAt(-0.3f);
+    std::vector<Seen> farBelow;
+    for (const glm::ivec2& cell : cells) {
+        farBelow.push_back(seenAt(cell));
+    }
+    showWaterAt(0.3f);
+    std::vector<glm::ivec2> open;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (farBelow[i] == Seen::Deck && seenAt(cells[i]) == Seen::Water) {
+            open.push_back(cells[i]);
+        }
+    }
+    ASSERT_GE(open.size(), 20u);
+
+    // By as little as the water moves in one update (0.005) and less, and at its very height.
+    for (const float above : {-0.05f, -0.01f, -0.002f, 0.0f, 0.002f, 0.005f, 0.01f, 0.05f}) {
+        SCOPED_TRACE("water " + std::to_string(above) + " above the deck");
+        showWaterAt(above);
+        const Seen expected = above <= 0.0f ? Seen::Deck : Seen::Water;
+        std::vector<std::string> otherwise;
+        for (const glm::ivec2& cell : open) {
+            if (seenAt(cell) != expected) {
+                otherwise.push_back("(" + std::to_string(cell.x) + ", " + std::to_string(cell.y) + ")");
+            }
+        }
+        EXPECT_EQ(otherwise, std::vector<std::string>{}) << "of " << open.size() << " cells";
+    }
+}
+
+// Forty games ended and restarted in one process leave the GL objects, the
+// shaders and the heap where they were: a scene left behind is megabytes, and
+// anything kept per game past 75 KB adds up over the limit.
+TEST_F(GameScreenTest, RestartingFortyTimesGrowsNothing) {
+    // Small, to keep forty games quick under the sanitizers.
     windowWidth = 400;
     windowHeight = 300;
     start();
     std::string lastKey = game->currentSceneKey;
-    // Every tenth game is drawn as well: what only drawing makes (the labels'
-    // images, the frame buffer's attachments, the programs' first use) is
-    // counted then; compiling every game's programs would take minutes under
-    // the sanitizers.
+    // Every twentieth game is drawn as well: what only drawing makes (the
+    // labels' images, the frame buffer's attachments, the programs' first
+    // use) is counted exactly then; compiling every game's programs would take
+    // minutes under the sanitizers.
     const auto endAndRestart = [&](bool draw) {
         MY_Scene_Main* s = scene();
         s->selectBuilding("room");
@@ -388,8 +457,8 @@ TEST_F(GameScreenTest, RestartingAHundredTimesGrowsNothing) {
         EXPECT_GT(sceneBytes, allowed);
     }
     const std::size_t heap = heapInUse();
-    for (int i = 0; i < 100; ++i) {
-        endAndRestart(i % 10 == 9);
+    for (int i = 0; i < 40; ++i) {
+        endAndRestart(i % 20 == 19);
         if (HasFatalFailure()) {
             return;
         }

@@ -4,8 +4,10 @@
 #include "MY_ResourceManager.h"
 #include "MY_Scene_Main.h"
 
+#include "core/Random.h"
 #include "core/Timeout.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -95,18 +97,38 @@ void roomsOnlyPlayer(MY_Scene_Main* s) {
 
 class TuningTest : public TowerGameTest, public ::testing::WithParamInterface<unsigned> {
 protected:
-    // Trips survived by a player acting before every trip, with the shipped tuning.
+    // Trips survived by a player acting before every trip, with the shipped
+    // tuning. The engine starts once: each later game is the game's own
+    // restart, from the generator seeded afresh, as a new start would be.
     int survive(const std::function<void(MY_Scene_Main*)>& player) {
-        start("", GetParam());
+        if (game == nullptr) {
+            start("", GetParam());
+        } else {
+            orva::seedRandom(static_cast<int>(GetParam()));
+            scene()->restart();
+            step();
+        }
         finishTutorial();
         MY_Scene_Main* s = scene();
         while (s->tickTimeout->active && s->trips < 100) {
             player(s);
-            playTurn();
+            playTrip(s);
         }
+        return s->trips;
+    }
+
+    // As playTurn, but what is left of the trip's clock runs out in one
+    // update: nothing of the rules happens in between, and a hundred trips of
+    // forty updates each were the bulk of this test's time. The clock's
+    // completion, the trip and its steps then come at the game's own pace.
+    void playTrip(MY_Scene_Main* s) {
         const int trips = s->trips;
-        TearDown();
-        return trips;
+        Timeout* clock = s->tickTimeout;
+        step(std::max(clock->targetSeconds - clock->elapsedSeconds, 0.0));
+        for (int i = 0; i < 100 && s->trips == trips && clock->active; ++i) {
+            step(MY_Scene_Main::stepSeconds);
+        }
+        runQueuedSteps();
     }
 };
 

@@ -30,57 +30,64 @@ protected:
     }
 };
 
-TEST_F(LongTextTest, WrappingWorkGrowsWithTheTextNotWithItsSquare) {
-    const int modes[] = {TextLabel::WORD_WRAP, TextLabel::CHARACTER_WRAP, TextLabel::ELLIPSIS};
-    for (const int mode : modes) {
-        SCOPED_TRACE(mode);
-        // 25 characters a line: measuring the whole rest of the text for
-        // every line would ask for about the line count times the length,
-        // some 60 times the bound below for the longest text here.
-        auto a = area(250, mode);
-        for (const std::size_t length : {500u, 2000u, 6000u}) {
-            SCOPED_TRACE(length);
-            const std::wstring text = prose(length);
-            const std::uint64_t requests = requestsFor(*a, text);
-            // Each character measured and placed once, and the word that
-            // ends a line measured once more on the next: well under four
-            // requests a character.
-            EXPECT_LE(requests, 4 * text.size());
-            // The lines together take the whole text, each its own part.
-            std::wstring taken;
-            for (const TextLabel* line : a->usedLines) {
-                taken += line->text;
-                EXPECT_TRUE(line->textRemainder.empty());
-            }
-            EXPECT_EQ(taken, text);
+// One wrap mode a case: each lays out thousands of glyph elements, which
+// takes long under the sanitizers.
+class LongTextModeTest : public LongTextTest, public ::testing::WithParamInterface<int> {};
+using LongTextWrappingTest = LongTextModeTest;
+using LongTextAreaTest = LongTextModeTest;
+
+TEST_P(LongTextWrappingTest, WrappingWorkGrowsWithTheTextNotWithItsSquare) {
+    const int mode = GetParam();
+    // 25 characters a line: measuring the whole rest of the text for
+    // every line would ask for about the line count times the length,
+    // some 60 times the bound below for the longest text here.
+    auto a = area(250, mode);
+    for (const std::size_t length : {500u, 2000u, 6000u}) {
+        SCOPED_TRACE(length);
+        const std::wstring text = prose(length);
+        const std::uint64_t requests = requestsFor(*a, text);
+        // Each character measured and placed once, and the word that
+        // ends a line measured once more on the next: well under four
+        // requests a character.
+        EXPECT_LE(requests, 4 * text.size());
+        // The lines together take the whole text, each its own part.
+        std::wstring taken;
+        for (const TextLabel* line : a->usedLines) {
+            taken += line->text;
+            EXPECT_TRUE(line->textRemainder.empty());
         }
+        EXPECT_EQ(taken, text);
     }
 }
 
-TEST_F(LongTextTest, AMegabyteOfTextLaysOutOnlyWhatTheAreaPlaces) {
-    const int modes[] = {TextLabel::WORD_WRAP, TextLabel::CHARACTER_WRAP, TextLabel::NO_WRAP, TextLabel::ELLIPSIS};
+INSTANTIATE_TEST_SUITE_P(Modes, LongTextWrappingTest,
+                         ::testing::Values(TextLabel::WORD_WRAP, TextLabel::CHARACTER_WRAP, TextLabel::ELLIPSIS));
+
+TEST_P(LongTextAreaTest, AMegabyteOfTextLaysOutOnlyWhatTheAreaPlaces) {
     const std::wstring text = prose(megabyte);
     const std::wstring start = text.substr(0, 64 * 1024);
-    for (const int mode : modes) {
-        SCOPED_TRACE(mode);
-        auto a = area(250, mode);
-        const std::uint64_t requests = requestsFor(*a, text);
-        const std::size_t shown = glyphsShown(*a);
-        // The area stops at the line that reaches its share of glyph elements.
-        EXPECT_GE(shown, TextArea::maxGlyphs);
-        EXPECT_LE(shown, TextArea::maxGlyphs + TextLabel::maxGlyphs);
-        EXPECT_LE(requests, 4 * shown + 64);
-        EXPECT_EQ(a->getText(), text) << "the text itself is kept whole";
-        // The same work as for the text's first 64 KB: nothing past what
-        // is placed is looked at.
-        auto b = area(250, mode);
-        EXPECT_EQ(requestsFor(*b, start), requests);
-        EXPECT_EQ(b->textDisplayed, a->textDisplayed);
-        // Laid out again, the pooled lines and glyph elements serve.
-        EXPECT_EQ(requestsFor(*a, text), requests);
-        EXPECT_EQ(glyphsShown(*a), shown);
-    }
+    const int mode = GetParam();
+    auto a = area(250, mode);
+    const std::uint64_t requests = requestsFor(*a, text);
+    const std::size_t shown = glyphsShown(*a);
+    // The area stops at the line that reaches its share of glyph elements.
+    EXPECT_GE(shown, TextArea::maxGlyphs);
+    EXPECT_LE(shown, TextArea::maxGlyphs + TextLabel::maxGlyphs);
+    EXPECT_LE(requests, 4 * shown + 64);
+    EXPECT_EQ(a->getText(), text) << "the text itself is kept whole";
+    // The same work as for the text's first 64 KB: nothing past what
+    // is placed is looked at.
+    auto b = area(250, mode);
+    EXPECT_EQ(requestsFor(*b, start), requests);
+    EXPECT_EQ(b->textDisplayed, a->textDisplayed);
+    // Laid out again, the pooled lines and glyph elements serve.
+    EXPECT_EQ(requestsFor(*a, text), requests);
+    EXPECT_EQ(glyphsShown(*a), shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, LongTextAreaTest,
+                         ::testing::Values(TextLabel::WORD_WRAP, TextLabel::CHARACTER_WRAP, TextLabel::NO_WRAP,
+                                           TextLabel::ELLIPSIS));
 
 TEST_F(LongTextTest, AMegabyteWordOrLineIsMeasuredOnlyAsFarAsItCouldFit) {
     // One word of a megabyte fits no line: the first line measures it up to

@@ -1,8 +1,10 @@
 // Looks at a window on the X server for the end-to-end script: grabs it into a
-// PNG file, and measures how far two pictures differ over a box.
+// PNG file, measures how far two pictures differ over a box, and asks the
+// window to close as a window manager's close button does.
 //
 //   screen_probe grab WINDOW_ID OUT.png
 //   screen_probe diff A.png B.png [--stretch] [--at X Y] [--box X Y W H]
+//   screen_probe close WINDOW_ID
 //
 // diff prints the mean absolute difference of the colour channels (0 to 255)
 // over the box of A (all of A by default; y from the top), comparing each
@@ -65,6 +67,31 @@ int grab(const char* windowText, const char* out) {
     XDestroyImage(image);
     XCloseDisplay(display);
     return written != 0 ? 0 : 2;
+}
+
+// WM_DELETE_WINDOW, the message a window manager sends for its close button:
+// the program ends its own way, so its exit checks (the leak check) run.
+int closeWindow(const char* windowText) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "no X display\n");
+        return 2;
+    }
+    const Window window = std::strtoul(windowText, nullptr, 0);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    XCloseDisplay(display);
+    if (sent == 0) {
+        std::fprintf(stderr, "no window %s\n", windowText);
+        return 2;
+    }
+    return 0;
 }
 
 bool load(const char* file, Picture* picture) {
@@ -148,7 +175,10 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "diff") == 0) {
         return diff(argc, argv);
     }
+    if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
+        return closeWindow(argv[2]);
+    }
     std::fprintf(stderr, "usage: screen_probe grab WINDOW OUT.png | diff A.png B.png [--stretch] [--at X Y] "
-                         "[--box X Y W H]\n");
+                         "[--box X Y W H] | close WINDOW\n");
     return 2;
 }
