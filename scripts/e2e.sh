@@ -171,10 +171,9 @@ pass "closing the window ends the game with status 0"
 # leak it is not told to pass over.
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTOWER_SANITIZE=ON >/dev/null
 cmake --build build/asan -j "${JOBS:-3}" --target tower >/dev/null
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1" \
-    LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0" \
-    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    setsid "$ROOT/build/asan/tower" >"$WORK/sanitized.log" 2>&1 &
+# shellcheck source=scripts/sanitizers.sh
+source "$ROOT/scripts/sanitizers.sh"
+setsid "$ROOT/build/asan/tower" >"$WORK/sanitized.log" 2>&1 &
 SANITIZED_GROUP=$!
 wait_for 180 'WINDOW="$(window_of "$SANITIZED_GROUP" tower)"; [ -n "$WINDOW" ]' || fail "no sanitizer game window"
 wait_for 120 'looks_like "$TEXTURES/tutorial-1.png" --stretch' || fail "the sanitizer game shows no first page"

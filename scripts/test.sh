@@ -11,9 +11,8 @@ source scripts/xvfb.sh
 
 export ALSOFT_DRIVERS=null
 export LIBGL_ALWAYS_SOFTWARE=1
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
-export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# shellcheck source=scripts/sanitizers.sh
+source scripts/sanitizers.sh
 JOBS="$(nproc)"
 
 status=0
