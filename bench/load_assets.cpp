@@ -1,6 +1,7 @@
 // Loading the shipped assets. Times the game's start-up load (the main
 // scenario and the building definitions, every asset of both loaded) and
-// prints the peak resident memory before and after it; then decodes every
+// prints the peak resident memory before and after it and what the scenarios'
+// assets take against their budgets; then decodes every
 // shipped picture, mesh and sound once more on its own and prints, per kind,
 // the files, what they made, the time taken and the largest against the
 // engine's bound for one file, so a change that makes loading slower or
@@ -123,6 +124,7 @@ int main() {
     auto* resources = new MY_ResourceManager();
     const double took = nowMs() - start;
     const Scenario& main = *MY_ResourceManager::scenario;
+    const Scenario& buildings = *MY_ResourceManager::buildings;
     std::printf("start-up load: %.0f ms, peak memory %.1f MB before and %.1f MB after; the main scenario's "
                 "pictures take %.1f MB decoded of %.0f MB allowed, its sounds %.1f MB of %.0f MB, its font files "
                 "%.1f MB of %.0f MB\n",
@@ -131,6 +133,13 @@ int main() {
                 megabytes(static_cast<double>(main.decodedSoundBytes)),
                 megabytes(static_cast<double>(Scenario::maxSoundBytes)), megabytes(static_cast<double>(main.fontFileBytes)),
                 megabytes(static_cast<double>(Scenario::maxFontFileBytes)));
+    for (const Scenario* scenario : {&main, &buildings}) {
+        std::printf("  meshes of %s: %llu of %llu allowed, their vertices and indices %.2f MB of %.0f MB\n",
+                    scenario->src.c_str(), static_cast<unsigned long long>(scenario->meshCount),
+                    static_cast<unsigned long long>(Scenario::maxMeshes),
+                    megabytes(static_cast<double>(scenario->meshBytes)),
+                    megabytes(static_cast<double>(Scenario::maxMeshBytes)));
+    }
     pictures();
     meshes();
     sounds();

@@ -78,12 +78,7 @@ AssetBuilding::AssetBuilding(Json::Value json, Scenario* scenario) : Asset(json,
     buildVariants(json, where);
 }
 
-std::size_t AssetBuilding::variantsHeld = 0;
-std::size_t AssetBuilding::variantVerticesHeld = 0;
-
 AssetBuilding::~AssetBuilding() {
-    variantsHeld -= meshes.size();
-    variantVerticesHeld -= verticesHeld;
     // Variants that placed buildings still show outlive the definition.
     for (MeshInterface* mesh : meshes) {
         mesh->decrementAndDelete();
@@ -176,11 +171,9 @@ void AssetBuilding::buildVariants(const Json::Value& json, const std::string& wh
                                    "whose file has faces.");
                 continue;
             }
-            const std::size_t vertices = shape->meshes.front()->vertices.size();
-            if (variantsHeld >= maxVariants || vertices > maxVariantVertices - variantVerticesHeld) {
-                Log::error(where + ": \"meshes\"[" + std::to_string(i) + "] would take the variants of all buildings "
-                           "past " + std::to_string(maxVariants) + " meshes or " + std::to_string(maxVariantVertices) +
-                           " vertices; the file is refused. List fewer or smaller meshes.");
+            // Weighed before the copy; the scenario refuses the definition by name.
+            variantAmount += shape->meshes.front()->amount();
+            if (scenario != nullptr && !scenario->meshesFit(variantAmount)) {
                 return;
             }
             auto* variant = new TriMesh(true);
@@ -188,15 +181,16 @@ void AssetBuilding::buildVariants(const Json::Value& json, const std::string& wh
             variant->pushTexture(main->getTexture(textureId)->texture);
             meshes.push_back(variant);
             variant->incrementReferenceCount();
-            ++variantsHeld;
-            verticesHeld += vertices;
-            variantVerticesHeld += vertices;
         }
     }
     // Choosing what a placed building shows needs at least one variant.
     if (meshes.empty()) {
         Log::error(where + ": no mesh to show; the file is refused. List at least one mesh id in \"meshes\".");
     }
+}
+
+MeshAmount AssetBuilding::meshAmount() const {
+    return variantAmount;
 }
 
 void AssetBuilding::load() {

@@ -28,14 +28,9 @@ public:
     float moraleGen = 0.0f;
 
     // Each variant is a copy of its mesh, so what a few lines of JSON may ask
-    // for is bounded: the mesh ids one building lists, and the variants and
-    // their vertices that all definitions hold together.
+    // for is bounded: the mesh ids one building lists, and the variants of all
+    // definitions, which count to their scenario's mesh budget.
     static constexpr std::size_t maxListedMeshes = 64;
-    static constexpr std::size_t maxVariants = 4096;
-    static constexpr std::size_t maxVariantVertices = 4000000;
-    // What the definitions alive now hold.
-    static std::size_t variantsHeld;
-    static std::size_t variantVerticesHeld;
 
     AssetBuilding(Json::Value json, Scenario* scenario);
     ~AssetBuilding() override;
@@ -50,9 +45,12 @@ public:
     void load() override;
     void unload() override;
 
+    // The variants, and the first that would have taken the scenario's
+    // meshes past their budget, which was not made.
+    MeshAmount meshAmount() const override;
+
 private:
-    // The vertices of this definition's variants, counted in variantVerticesHeld.
-    std::size_t verticesHeld = 0;
+    MeshAmount variantAmount;
 
     void readGenerators(const Json::Value& json, const std::string& where);
     void buildVariants(const Json::Value& json, const std::string& where);

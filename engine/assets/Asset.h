@@ -2,6 +2,7 @@
 
 #include "core/NodeContent.h"
 #include "core/NodeLoadable.h"
+#include "rendering/MeshAmount.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,12 +48,13 @@ public:
     // Names the entry in messages: its id, type and scenario file.
     std::string describe() const;
 
-    // What the asset's pictures take once decoded, its sound decoded and its
-    // font file, as far as is known when it is made: scenarios hold each kind
-    // to a budget. 0 for assets of other kinds.
+    // What the asset's pictures take once decoded, its sound decoded, its
+    // font file and its meshes, as far as is known when it is made: scenarios
+    // hold each kind to a budget. None for assets of other kinds.
     virtual std::uint64_t pictureBytes() const { return 0; }
     virtual std::uint64_t soundBytes() const { return 0; }
     virtual std::uint64_t fontBytes() const { return 0; }
+    virtual MeshAmount meshAmount() const { return {}; }
 
 protected:
     // The asset types' load and unload: the held object (when there is one)

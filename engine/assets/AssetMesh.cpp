@@ -2,9 +2,12 @@
 
 #include "assets/AssetSource.h"
 #include "assets/ObjLoader.h"
+#include "assets/Scenario.h"
 #include "core/OwnedPointers.h"
 #include "rendering/MeshFactory.h"
 #include "rendering/MeshInterface.h"
+
+#include <utility>
 
 namespace {
 
@@ -17,7 +20,14 @@ const orva::AssetSourceRule meshSource = {"NO_MESH", "assets/meshes/", "",
 AssetMesh::AssetMesh(Json::Value json, Scenario* scenario) : Asset(json, scenario) {
     const std::string file = orva::resolveAssetSource(json, meshSource, describe());
     if (!file.empty()) {
-        meshes = orva::loadMeshesFromObj(file, false);
+        orva::ObjText obj = orva::readObjFile(file);
+        // Weighed before the parse, so entries naming one large file again and
+        // again stop at the scenario's budget having parsed only what fits.
+        if (scenario != nullptr && !scenario->meshesFit(obj.most)) {
+            unmade = obj.most;
+            return;
+        }
+        meshes = orva::parseObj(std::move(obj), false);
         return;
     }
     QuadMesh* cube = MeshFactory::getCubeMesh(0.5f);
@@ -32,6 +42,14 @@ AssetMesh::~AssetMesh() {
 
 AssetMesh* AssetMesh::create(Json::Value json, Scenario* scenario) {
     return new AssetMesh(json, scenario);
+}
+
+MeshAmount AssetMesh::meshAmount() const {
+    MeshAmount amount = unmade;
+    for (const TriMesh* mesh : meshes) {
+        amount += mesh->amount();
+    }
+    return amount;
 }
 
 void AssetMesh::load() {

@@ -18,6 +18,13 @@ public:
 
     static AssetMesh* create(Json::Value json, Scenario* scenario);
 
+    // What the meshes hold; for a file not parsed because it would take its
+    // scenario's meshes past their budget, the most it would have made.
+    MeshAmount meshAmount() const override;
+
     void load() override;
     void unload() override;
+
+private:
+    MeshAmount unmade;
 };

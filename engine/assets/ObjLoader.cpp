@@ -161,21 +161,13 @@ std::string_view oversizedIndex(std::string_view corner) {
     return {};
 }
 
-std::string countText(std::size_t count) {
-    std::string digits = std::to_string(count);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) {
-        digits.insert(at - 3, ",");
-    }
-    return digits;
-}
-
 // One pass over the file's text before the reader sees it, line by line as the
 // reader counts them (a line ends at "\n", "\r\n" or a lone "\r"). It refuses
 // what the reader would quietly misread, and every file that would make more
 // than the bounds allow, so the reader's work and memory stay in proportion to
-// a file of bounded size. The message follows the file's name; "" when the text
-// passes.
-std::string checkObjText(const std::string& text) {
+// a file of bounded size; and it adds up the most the meshes may hold. The
+// message follows the file's name; "" when the text passes.
+std::string checkObjText(const std::string& text, MeshAmount& most) {
     std::size_t lineNumber = 0;
     std::size_t values = 0;
     std::size_t corners = 0;
@@ -195,7 +187,7 @@ std::string checkObjText(const std::string& text) {
         const std::string_view keyword = words.next();
         if (keyword == "v" || keyword == "vn" || keyword == "vt") {
             if (++values > orva::maxObjValues) {
-                return " has more than " + countText(orva::maxObjValues) +
+                return " has more than " + orva::countText(orva::maxObjValues) +
                        " positions, normals and texture coordinates; it was not read.";
             }
             for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
@@ -214,13 +206,18 @@ std::string checkObjText(const std::string& text) {
                 }
             }
             if (keyword == "f" && lineCorners > orva::maxFaceCorners) {
-                return at("a face of " + countText(lineCorners) + " corners, more than the " +
+                return at("a face of " + orva::countText(lineCorners) + " corners, more than the " +
                               std::to_string(orva::maxFaceCorners) + " a face may have",
                           "split it into smaller faces");
             }
             corners += lineCorners;
+            // The reader cuts a face of n corners into at most n - 2 triangles;
+            // no vertex of a mesh is made but at a corner.
+            if (keyword == "f" && lineCorners >= 3) {
+                most.bytes += lineCorners * sizeof(Vertex) + 3 * (lineCorners - 2) * sizeof(std::uint32_t);
+            }
             if (corners > orva::maxObjCorners) {
-                return " has more than " + countText(orva::maxObjCorners) +
+                return " has more than " + orva::countText(orva::maxObjCorners) +
                        " corners of faces, lines and points; it was not read.";
             }
         } else if ((keyword == "o" || keyword == "g") && shapePending) {
@@ -228,9 +225,10 @@ std::string checkObjText(const std::string& text) {
             ++shapes;
         }
         if (shapes + (shapePending ? 1 : 0) > orva::maxObjShapes) {
-            return " has more than " + countText(orva::maxObjShapes) + " shapes; it was not read.";
+            return " has more than " + orva::countText(orva::maxObjShapes) + " shapes; it was not read.";
         }
     }
+    most.meshes = shapes + (shapePending ? 1 : 0);
     return "";
 }
 
@@ -295,25 +293,33 @@ TriMesh* meshOfShape(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& sh
 
 namespace orva {
 
-std::vector<TriMesh*> loadMeshesFromObj(const std::string& path, bool autoRelease) {
+ObjText readObjFile(const std::string& path) {
+    ObjText obj;
+    obj.path = path;
+    const std::string named = "OBJ file \"" + path + "\"";
+    // Read here rather than by the reader, so a device, a pipe or a file of
+    // gigabytes is refused before anything is read.
+    orva::FileRead read = orva::readRegularFile(path, orva::meshFile);
+    if (!read.ok) {
+        exitWithError(read.opened ? named + " " + read.problem : named + ": Cannot open file [" + path + "]");
+    }
+    const std::string refused = checkObjText(read.content, obj.most);
+    if (!refused.empty()) {
+        exitWithError(named + refused);
+    }
+    obj.content = std::move(read.content);
+    return obj;
+}
+
+std::vector<TriMesh*> parseObj(ObjText obj, bool autoRelease) {
     tinyobj::attrib_t attrib;
     std::vector<tinyobj::shape_t> shapes;
     std::vector<tinyobj::material_t> materials;
     std::string warnings;
     std::string error;
-    const std::string named = "OBJ file \"" + path + "\"";
+    const std::string named = "OBJ file \"" + obj.path + "\"";
     {
-        // Read here rather than by the reader, so a device, a pipe or a file of
-        // gigabytes is refused before anything is read.
-        orva::FileRead read = orva::readRegularFile(path, orva::meshFile);
-        if (!read.ok) {
-            exitWithError(read.opened ? named + " " + read.problem : named + ": Cannot open file [" + path + "]");
-        }
-        const std::string refused = checkObjText(read.content);
-        if (!refused.empty()) {
-            exitWithError(named + refused);
-        }
-        std::istringstream stream(std::move(read.content));
+        std::istringstream stream(std::move(obj.content));
         BoundedMaterialReader materialReader;
         tinyobj::LoadObj(&attrib, &shapes, &materials, &warnings, &error, &stream, &materialReader, true);
     }
@@ -344,6 +350,10 @@ std::vector<TriMesh*> loadMeshesFromObj(const std::string& path, bool autoReleas
         meshes.push_back(meshOfShape(attrib, shape, autoRelease));
     }
     return meshes;
+}
+
+std::vector<TriMesh*> loadMeshesFromObj(const std::string& path, bool autoRelease) {
+    return parseObj(readObjFile(path), autoRelease);
 }
 
 } // namespace orva

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rendering/MeshAmount.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -20,10 +22,24 @@ constexpr std::size_t maxObjShapes = 1024;
 // grows faster than its corners.
 constexpr std::size_t maxFaceCorners = 64;
 
-// One new triangle mesh per shape of the OBJ file, in file order; the caller
-// owns them. The reader's warnings are passed on naming the file. A file that
-// cannot be read, has no triangles, indexes outside its own arrays or passes
-// the bounds above ends the program with a message naming the file.
+// An OBJ file read and checked but not yet parsed, with the most its meshes may
+// hold, counted from its text: a mesh per shape, a vertex per corner of a face
+// and three indices per triangle, so a caller can weigh it before the parse.
+struct ObjText {
+    std::string path;
+    std::string content;
+    MeshAmount most;
+};
+
+// A file that cannot be read or passes the bounds above ends the program with
+// a message naming the file.
+ObjText readObjFile(const std::string& path);
+// One new triangle mesh per shape of the file, in file order; the caller owns
+// them. The reader's warnings are passed on naming the file. A file that has no
+// triangles or indexes outside its own arrays ends the program with a message
+// naming the file.
+std::vector<TriMesh*> parseObj(ObjText obj, bool autoRelease);
+// The two in one.
 std::vector<TriMesh*> loadMeshesFromObj(const std::string& path, bool autoRelease);
 
 } // namespace orva

@@ -23,6 +23,7 @@ AssetMesh* Scenario::defaultMesh = nullptr;
 std::vector<Asset*> Scenario::defaultAssets;
 std::uint64_t Scenario::maxSoundBytes = std::uint64_t{512} << 20;
 std::uint64_t Scenario::maxFontFileBytes = std::uint64_t{256} << 20;
+std::uint64_t Scenario::maxMeshBytes = std::uint64_t{256} << 20;
 
 namespace {
 
@@ -44,12 +45,17 @@ bool fits(std::uint64_t total, std::uint64_t bytes, std::uint64_t maxBytes) {
 }
 
 // One message for every budget: the entry, what it would pass and what became of it.
-std::string pastBudget(const Asset& asset, const std::string& thing, std::uint64_t maxBytes, const char* taken,
-                       const std::string& reached, const std::string& outcome) {
-    return asset.describe() + ": its " + thing + " would take the scenario's " + thing + "s past the " +
-           orva::sizeText(maxBytes) + " they may take " + taken + (reached.empty() ? "" : " (" + reached + ")") +
-           "; " + outcome;
+std::string pastBudget(const Asset& asset, const std::string& thing, const std::string& things,
+                       const std::string& limit, const std::string& reached, const std::string& outcome) {
+    return asset.describe() + ": its " + thing + " would take the scenario's " + things + " past the " + limit +
+           (reached.empty() ? "" : " (" + reached + ")") + "; " + outcome;
 }
+
+std::string bytesLimit(std::uint64_t maxBytes, const char* taken) {
+    return orva::sizeText(maxBytes) + " they may take " + taken;
+}
+
+const char* const refusedEntry = "the entry was refused. ";
 
 // False, with an error naming the entry, when bytes more would take the total past maxBytes.
 bool admitWithin(const Asset& asset, const std::string& thing, std::uint64_t total, std::uint64_t bytes,
@@ -57,8 +63,8 @@ bool admitWithin(const Asset& asset, const std::string& thing, std::uint64_t tot
     if (fits(total, bytes, maxBytes)) {
         return true;
     }
-    Log::error(pastBudget(asset, thing, maxBytes, taken, orva::sizeText(total + bytes),
-                          std::string("the entry was refused. ") + advice));
+    Log::error(pastBudget(asset, thing, thing + "s", bytesLimit(maxBytes, taken), orva::sizeText(total + bytes),
+                          refusedEntry + std::string(advice)));
     return false;
 }
 
@@ -167,13 +173,29 @@ void Scenario::count(const Asset& asset, bool filed) {
     add(decodedPictureBytes, asset.pictureBytes());
     add(decodedSoundBytes, asset.soundBytes());
     add(fontFileBytes, asset.fontBytes());
+    const MeshAmount meshes = asset.meshAmount();
+    add(meshCount, meshes.meshes);
+    add(meshBytes, meshes.bytes);
 }
 
 bool Scenario::admit(const Asset& asset) const {
-    return admitWithin(asset, "picture", decodedPictureBytes, asset.pictureBytes(), maxPictureBytes, "once decoded",
-                       "Use fewer or smaller pictures.") &&
-           admitWithin(asset, "font file", fontFileBytes, asset.fontBytes(), maxFontFileBytes, "in memory",
-                       "Use fewer font entries or smaller font files.");
+    if (!admitWithin(asset, "picture", decodedPictureBytes, asset.pictureBytes(), maxPictureBytes, "once decoded",
+                     "Use fewer or smaller pictures.") ||
+        !admitWithin(asset, "font file", fontFileBytes, asset.fontBytes(), maxFontFileBytes, "in memory",
+                     "Use fewer font entries or smaller font files.")) {
+        return false;
+    }
+    const MeshAmount meshes = asset.meshAmount();
+    if (meshesFit(meshes)) {
+        return true;
+    }
+    Log::error(pastBudget(asset, "meshes", "meshes",
+                          orva::countText(maxMeshes) + " meshes and " + orva::sizeText(maxMeshBytes) +
+                              " of vertices and indices they may hold",
+                          orva::countText(meshCount + meshes.meshes) + " meshes and " +
+                              orva::sizeText(meshBytes + meshes.bytes),
+                          refusedEntry + std::string("Use fewer or smaller meshes.")));
+    return false;
 }
 
 std::uint64_t Scenario::soundBytesLeft() const {
@@ -184,8 +206,12 @@ bool Scenario::fontFileFits(std::uint64_t bytes) const {
     return fits(fontFileBytes, bytes, maxFontFileBytes);
 }
 
+bool Scenario::meshesFit(const MeshAmount& more) const {
+    return fits(meshCount, more.meshes, maxMeshes) && fits(meshBytes, more.bytes, maxMeshBytes);
+}
+
 void Scenario::warnSoundPastBudget(const Asset& asset, std::uint64_t neededBytes) const {
-    Log::warn(pastBudget(asset, "sound", maxSoundBytes, "once decoded",
+    Log::warn(pastBudget(asset, "sound", "sounds", bytesLimit(maxSoundBytes, "once decoded"),
                          neededBytes > 0 ? orva::sizeText(decodedSoundBytes + neededBytes) : "",
                          "it plays silent. Use fewer or shorter sounds."));
 }

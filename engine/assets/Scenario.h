@@ -2,6 +2,7 @@
 
 #include "core/NodeContent.h"
 #include "core/NodeResource.h"
+#include "rendering/MeshAmount.h"
 
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,10 @@ public:
     std::uint64_t decodedPictureBytes = 0;
     std::uint64_t decodedSoundBytes = 0;
     std::uint64_t fontFileBytes = 0;
+    // The meshes the filed assets hold (mesh entries' shapes, building
+    // definitions' variants) and the bytes of their vertices and indices.
+    std::uint64_t meshCount = 0;
+    std::uint64_t meshBytes = 0;
 
     // The most a scenario's pictures may take once decoded: many times what the
     // game ships, so a file of a few thousand entries naming one picture cannot
@@ -60,6 +65,11 @@ public:
     // Tests make them small; the game never changes them.
     static std::uint64_t maxSoundBytes;
     static std::uint64_t maxFontFileBytes;
+    // The same for meshes, each with GL objects of its own and its vertices and
+    // indices kept in memory and on the card: weighed before an OBJ file is
+    // parsed or a variant copied. The entry that would pass either is refused.
+    static constexpr std::uint64_t maxMeshes = 4096;
+    static std::uint64_t maxMeshBytes;
 
     // Shared by the whole process; made by the first scenario, deleted by
     // destructDefaultAssets at engine shut-down.
@@ -97,6 +107,7 @@ public:
     // bytes fits beside the others.
     std::uint64_t soundBytesLeft() const;
     bool fontFileFits(std::uint64_t bytes) const;
+    bool meshesFit(const MeshAmount& more) const;
     // Warns, naming the entry, that its sound of neededBytes (0 when its header
     // gave no length) would take the scenario's sounds past maxSoundBytes.
     void warnSoundPastBudget(const Asset& asset, std::uint64_t neededBytes) const;
@@ -107,7 +118,7 @@ private:
     void fileAsset(Asset* asset);
     // Adds what a filed asset holds to the totals, or takes it off.
     void count(const Asset& asset, bool filed);
-    // False, with an error naming the entry, when the asset's pictures or font
-    // file would take the scenario past maxPictureBytes or maxFontFileBytes.
+    // False, with an error naming the entry, when the asset's pictures, font
+    // file or meshes would take the scenario past their budget.
     bool admit(const Asset& asset) const;
 };

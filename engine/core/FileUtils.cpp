@@ -35,6 +35,14 @@ std::string sizeText(std::uintmax_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
+std::string countText(std::uintmax_t count) {
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, ",");
+    }
+    return digits;
+}
+
 namespace {
 
 // Opens without waiting: a pipe opened for reading would otherwise block

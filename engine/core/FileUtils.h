@@ -27,6 +27,8 @@ extern const FileKind soundFile;  // sound files, decoded as they are read: 128 
 // Sizes in messages: bytes below a mebibyte ("5000 bytes"), whole mebibytes
 // below a gibibyte ("12 MB"), gibibytes with one decimal above ("3.0 GB").
 std::string sizeText(std::uintmax_t bytes);
+// Counts in messages, the thousands marked: "1,000,000".
+std::string countText(std::uintmax_t count);
 
 // The outcome of reading a file without reporting anything.
 struct FileRead {

@@ -278,6 +278,10 @@ void MeshInterface::insertVertices(MeshInterface* other) {
     dirty = true;
 }
 
+MeshAmount MeshInterface::amount() const {
+    return {1, vertices.size() * sizeof(Vertex) + indices.size() * sizeof(std::uint32_t)};
+}
+
 TriMesh::TriMesh(bool autoRelease) : NodeResource(autoRelease), MeshInterface(GL_TRIANGLES, autoRelease) {}
 
 TriMesh::TriMesh(MeshInterface* source) : NodeResource(false), MeshInterface(GL_TRIANGLES, false) {

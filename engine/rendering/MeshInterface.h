@@ -5,6 +5,7 @@
 #include "core/NodeLoadable.h"
 #include "core/NodeRenderable.h"
 #include "core/NodeResource.h"
+#include "rendering/MeshAmount.h"
 
 #include <GL/glew.h>
 #include <cstdint>
@@ -89,6 +90,8 @@ public:
     void applyTransformation(Transform* t);
     // Appends other's vertices and its indices offset by this mesh's vertex count.
     void insertVertices(MeshInterface* other);
+    // This one mesh and the bytes of its vertices and indices.
+    MeshAmount amount() const;
 
 protected:
     // False, with the message, when a GL name is not a live object of its kind;

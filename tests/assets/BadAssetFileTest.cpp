@@ -11,12 +11,14 @@
 #include "PngFile.h"
 #include "ScenarioFolders.h"
 #include "ScratchDir.h"
+#include "SmallBudget.h"
 #include "SoundFile.h"
 #include "SpoiledFiles.h"
 
 #include "app/Engine.h"
 #include "assets/AssetAudio.h"
 #include "assets/AssetFont.h"
+#include "assets/AssetMesh.h"
 #include "assets/AssetTexture.h"
 #include "assets/AssetTextureSampler.h"
 #include "assets/ObjLoader.h"
@@ -155,6 +157,9 @@ bool nothingRead(Asset* asset) {
     if (auto* font = dynamic_cast<AssetFont*>(asset)) {
         return font->font->face == nullptr && font->font->faceBytes.empty();
     }
+    if (auto* mesh = dynamic_cast<AssetMesh*>(asset)) {
+        return mesh->meshes.empty();
+    }
     if (auto* audio = dynamic_cast<AssetAudio*>(asset)) {
         const OpenAL_Buffer* buffer = audio->sound->source->buffer;
         return buffer->sampleCount == 0 && buffer->samples.capacity() == 0;
@@ -256,29 +261,13 @@ TEST_F(BadAssetFileTest, AScenarioWhosePicturesWouldPassTheirBudgetRefusesTheEnt
     }
 }
 
-namespace {
-
-// Gives a budget the size a test needs while it lives.
-class SmallBudget {
-public:
-    SmallBudget(std::uint64_t& budget, std::uint64_t bytes) : budget(budget), kept(budget) { budget = bytes; }
-    ~SmallBudget() { budget = kept; }
-    SmallBudget(const SmallBudget&) = delete;
-    SmallBudget& operator=(const SmallBudget&) = delete;
-
-private:
-    std::uint64_t& budget;
-    std::uint64_t kept;
-};
-
-} // namespace
-
-// Sounds are decoded and font files read whole as their entries are made, so
-// their budgets are weighed first: entries naming one file again and again
-// decode or read it only while it fits. A sound past its budget plays silent
-// with a warning, like one that cannot be decoded; a font's entry is refused,
-// like a picture's. The budgets are made small here, and so is the bomb.
-TEST_F(BadAssetFileTest, AScenarioWhoseSoundsOrFontsWouldPassTheirBudgetDecodesNothingPastIt) {
+// Sounds are decoded, font files read whole and OBJ files parsed as their
+// entries are made, so their budgets are weighed first: entries naming one file
+// again and again decode, read or parse it only while it fits. A sound past its
+// budget plays silent with a warning, like one that cannot be decoded; a font's
+// or a mesh's entry is refused, like a picture's. The budgets are made small
+// here, and so is the bomb.
+TEST_F(BadAssetFileTest, AScenarioWhoseSoundsFontsOrMeshesWouldPassTheirBudgetDecodesNothingPastIt) {
     // The defaults are made first, on the game's own budgets.
     folders.write("assets/empty.json", R"({"assets": []})");
     scenarios.push_back(std::make_unique<Scenario>("assets/empty.json"));
@@ -287,13 +276,17 @@ TEST_F(BadAssetFileTest, AScenarioWhoseSoundsOrFontsWouldPassTheirBudgetDecodesN
     writeSoundFile("assets/audio/long.flac", 1, 44100, sines(300000, 1), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     setFlacLength("assets/audio/long.flac", 500000000);
     const std::uint64_t face = std::filesystem::file_size("assets/engine basics/OpenSans-Regular.ttf");
+    folders.write("assets/meshes/triangle.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const std::uint64_t triangle = 3 * sizeof(Vertex) + 3 * sizeof(std::uint32_t);
 
     const auto framesDecoded = [] { return decoderCalls::framesDecoded(); };
     const auto facesMade = [] { return static_cast<long long>(decoderCalls::facesMade()); };
+    const auto objFilesParsed = [] { return static_cast<long long>(decoderCalls::objFilesParsed()); };
     const std::string soundTail = "; it plays silent. Use fewer or shorter sounds.";
     const struct {
         const char* what;
-        std::string keys; // the entry's, but its id
+        const char* type;
+        std::string keys; // the entry's, but its id and type
         std::uint64_t* budget;
         std::uint64_t smallBudget;
         int entries;
@@ -306,32 +299,38 @@ TEST_F(BadAssetFileTest, AScenarioWhoseSoundsOrFontsWouldPassTheirBudgetDecodesN
         bool refusedStay;   // filed, holding nothing
         std::string message; // after the entry's name
     } cases[] = {
-        {"a sound", R"("type": "audio", "src": "blip.wav")", &Scenario::maxSoundBytes, 5000, 4, 2,
+        {"a sound", "audio", R"("src": "blip.wav")", &Scenario::maxSoundBytes, 5000, 4, 2,
          &Scenario::decodedSoundBytes, 2000, framesDecoded, 2 * 1000, Log::Level::Warning, true,
          "its sound would take the scenario's sounds past the 5000 bytes they may take once decoded (6000 bytes)" +
              soundTail},
         {"a streamed sound, which holds its whole decode too",
-         R"("type": "audio", "src": "blip.wav", "stream": true)", &Scenario::maxSoundBytes, 5000, 4, 2,
+         "audio", R"("src": "blip.wav", "stream": true)", &Scenario::maxSoundBytes, 5000, 4, 2,
          &Scenario::decodedSoundBytes, 2000, framesDecoded, 2 * 1000, Log::Level::Warning, true,
          "its sound would take the scenario's sounds past the 5000 bytes they may take once decoded (6000 bytes)" +
              soundTail},
         // Each entry past the budget stops within its allowance of 50,000
         // samples; the decoder works in chunks, so less than half the file.
-        {"a sound whose header gives no length to go by", R"("type": "audio", "src": "long.flac")",
+        {"a sound whose header gives no length to go by", "audio", R"("src": "long.flac")",
          &Scenario::maxSoundBytes, 700000, 3, 1, &Scenario::decodedSoundBytes, 600000, framesDecoded,
          300000 + 2 * 150000, Log::Level::Warning, true,
          "its sound would take the scenario's sounds past the 700000 bytes they may take once decoded" + soundTail},
-        {"a font", R"("type": "font", "src": "../engine basics/OpenSans-Regular.ttf")", &Scenario::maxFontFileBytes,
+        {"a font", "font", R"("src": "../engine basics/OpenSans-Regular.ttf")", &Scenario::maxFontFileBytes,
          5 * face / 2, 4, 2, &Scenario::fontFileBytes, face, facesMade, 2, Log::Level::Error, false,
          "its font file would take the scenario's font files past the " + std::to_string(5 * face / 2) +
              " bytes they may take in memory (" + std::to_string(3 * face) +
              " bytes); the entry was refused. Use fewer font entries or smaller font files."},
+        {"a mesh", "mesh", R"("src": "triangle.obj")", &Scenario::maxMeshBytes, 5 * triangle / 2, 4, 2,
+         &Scenario::meshBytes, triangle, objFilesParsed, 2, Log::Level::Error, false,
+         "its meshes would take the scenario's meshes past the 4,096 meshes and " + std::to_string(5 * triangle / 2) +
+             " bytes of vertices and indices they may hold (3 meshes and " + std::to_string(3 * triangle) +
+             " bytes); the entry was refused. Use fewer or smaller meshes."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string entries;
         for (int i = 0; i < c.entries; ++i) {
-            entries += std::string(i > 0 ? ", " : "") + R"({"id": "e)" + std::to_string(i) + R"(", )" + c.keys + "}";
+            entries += std::string(i > 0 ? ", " : "") + R"({"id": "e)" + std::to_string(i) + R"(", "type": ")" +
+                       c.type + R"(", )" + c.keys + "}";
         }
         folders.write("assets/scenario.json", R"({"assets": [)" + entries + "]}");
         const SmallBudget budget(*c.budget, c.smallBudget);
@@ -344,8 +343,7 @@ TEST_F(BadAssetFileTest, AScenarioWhoseSoundsOrFontsWouldPassTheirBudgetDecodesN
         EXPECT_LE(c.work() - workBefore, c.mostWork);
         Texts expected;
         for (int i = c.fit; i < c.entries; ++i) {
-            const std::string type = c.level == Log::Level::Error ? "font" : "audio";
-            expected.push_back("Asset \"e" + std::to_string(i) + "\" (" + type +
+            expected.push_back("Asset \"e" + std::to_string(i) + "\" (" + c.type +
                                ") in \"assets/scenario.json\": " + c.message);
         }
         EXPECT_EQ(log.texts(c.level), expected);

@@ -19,6 +19,7 @@
 #include <json/reader.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,6 +120,18 @@ const char* const screenTriangle = "v -1 -1 0\n"
                                    "v 3 -1 0\n"
                                    "v -1 3 0\n"
                                    "f 1 2 3\n";
+
+// A convex face of the most corners a face may have.
+std::string roundFace() {
+    std::string polygon;
+    std::string face = "f";
+    for (std::size_t i = 0; i < orva::maxFaceCorners; ++i) {
+        const double angle = 6.283185307179586 * static_cast<double>(i) / orva::maxFaceCorners;
+        polygon += "v " + std::to_string(std::cos(angle)) + " " + std::to_string(std::sin(angle)) + " 0\n";
+        face += " " + std::to_string(i + 1);
+    }
+    return polygon + face + "\n";
+}
 
 class ObjMeshTest : public GLContextTest {
 protected:
@@ -232,18 +245,51 @@ TEST_F(ObjMeshTest, CommentsAndFacesUpToTheirBoundLoadAsUsual) {
     EXPECT_EQ(commented[0]->indices, plain[0]->indices);
 
     // A convex face of the most corners a face may have: a fan of corners - 2 triangles.
-    std::string polygon;
-    std::string face = "f";
-    for (std::size_t i = 0; i < orva::maxFaceCorners; ++i) {
-        const double angle = 6.283185307179586 * static_cast<double>(i) / orva::maxFaceCorners;
-        polygon += "v " + std::to_string(std::cos(angle)) + " " + std::to_string(std::sin(angle)) + " 0\n";
-        face += " " + std::to_string(i + 1);
-    }
-    const auto round = loadObj("round.obj", polygon + face + "\n");
+    const auto round = loadObj("round.obj", roundFace());
     ASSERT_EQ(round.size(), 1u);
     EXPECT_EQ(round[0]->vertices.size(), orva::maxFaceCorners);
     EXPECT_EQ(round[0]->indices.size(), 3 * (orva::maxFaceCorners - 2));
     EXPECT_TRUE(log.entries().empty());
+}
+
+// What a file may make is weighed from its text before it is parsed, against
+// its scenario's mesh budget: were it short of what the parse makes, a
+// scenario's meshes could pass their budget. It is exact where no corner
+// shares a vertex with another.
+TEST_F(ObjMeshTest, TheMostAFileMayMakeIsNeverShortOfWhatItMakes) {
+    folders.write("red.mtl", redMaterial);
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const struct {
+        const char* what;
+        std::string text;
+        bool exact;
+    } cases[] = {
+        {"two objects, one using a triangle twice", twoObjects, false},
+        {"a quad, cut in two", quad, true},
+        {"a position with two texture coordinates", sharedPosition, false},
+        {"a face of the most corners a face may have", roundFace(), true},
+        {"faces before any object, then a group", triangle + "f 1 2 3\ng second\nf 3 2 1\n", true},
+        {"a degenerate face, a line and a point beside a triangle",
+         triangle + "f 1 2\nl 1 2 3\np 1\nf 1 2 3\n", true},
+        {"an object of lines only before one of a triangle", triangle + "o lines\nl 1 2\no face\nf 1 2 3\n", true},
+    };
+    LogCapture log;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folders.write("assets/meshes/case.obj", c.text);
+        orva::ObjText obj = orva::readObjFile("assets/meshes/case.obj");
+        const MeshAmount most = obj.most;
+        MeshAmount made;
+        for (TriMesh* mesh : orva::parseObj(std::move(obj), false)) {
+            made += mesh->amount();
+            delete mesh;
+        }
+        EXPECT_EQ(most.meshes, made.meshes);
+        EXPECT_GE(most.bytes, made.bytes);
+        if (c.exact) {
+            EXPECT_EQ(most.bytes, made.bytes);
+        }
+    }
 }
 
 // The ending happens before any mesh exists, so these need no GL context.

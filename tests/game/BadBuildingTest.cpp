@@ -3,13 +3,16 @@
 #include "AssetBuilding.h"
 #include "MY_ResourceManager.h"
 #include "ScenarioFolders.h"
+#include "SmallBudget.h"
 
 #include "assets/Asset.h"
 #include "assets/Scenario.h"
 #include "assets/ResourceManager.h"
+#include "rendering/MeshInterface.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -119,8 +122,10 @@ TEST_F(BadBuildingTest, InTheGameACostOfTenInWordsEndsTheStartWithTheReason) {
 }
 
 // Each variant is a copy of its mesh: a list of many references is refused
-// before any copy is made, and all definitions together stop at their bound.
-TEST_F(BadBuildingTest, AListOfManyMeshIdsIsRefusedAndSoAreVariantsPastTheBoundOfAllBuildings) {
+// before any copy is made, and the variants of all definitions count to their
+// scenario's mesh budget, weighed before each copy: the definition that would
+// pass it is refused.
+TEST_F(BadBuildingTest, AListOfManyMeshIdsIsRefusedAndSoIsTheDefinitionWhoseVariantsPassTheMeshBudget) {
     const auto ids = [](std::size_t count) {
         std::string list;
         for (std::size_t i = 0; i < count; ++i) {
@@ -140,27 +145,46 @@ TEST_F(BadBuildingTest, AListOfManyMeshIdsIsRefusedAndSoAreVariantsPastTheBoundO
         const auto* room = dynamic_cast<AssetBuilding*>(buildings.getAsset("building", "room"));
         ASSERT_NE(room, nullptr);
         EXPECT_TRUE(room->meshes.empty());
-        EXPECT_EQ(AssetBuilding::variantsHeld, 0u) << "no copy was made";
+        EXPECT_EQ(buildings.meshCount, 0u) << "no copy was made";
     }
 
-    // Buildings of as many variants as one may list, one more than all may hold.
+    // A copy of the triangle: three vertices and three indices.
+    const std::uint64_t triangle = 3 * sizeof(Vertex) + 3 * sizeof(std::uint32_t);
     const std::size_t listed = AssetBuilding::maxListedMeshes;
-    const std::size_t count = AssetBuilding::maxVariants / listed + 1;
-    std::string entries;
-    for (std::size_t b = 0; b < count; ++b) {
-        entries += (b > 0 ? ", " : "") + building("b" + std::to_string(b), listed);
-    }
-    folders.write("assets/buildings.json", R"({"assets": [)" + entries + "]}");
-    log.clear();
-    {
+    const struct {
+        const char* what;
+        std::uint64_t maxBytes;
+        std::size_t buildings;
+        std::size_t variants; // of each
+        std::size_t fit;      // buildings
+        std::string limit;
+        std::string reached;
+    } cases[] = {
+        {"buildings of as many variants as one may list, one more than a scenario may hold", Scenario::maxMeshBytes,
+         Scenario::maxMeshes / listed + 1, listed, Scenario::maxMeshes / listed, "4,096 meshes and 256 MB",
+         "4,097 meshes and " + std::to_string(4097 * triangle) + " bytes"},
+        {"variants past the bytes a scenario may hold", 5 * triangle, 2, 3, 1,
+         "4,096 meshes and " + std::to_string(5 * triangle) + " bytes",
+         "6 meshes and " + std::to_string(6 * triangle) + " bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SmallBudget budget(Scenario::maxMeshBytes, c.maxBytes);
+        std::string entries;
+        for (std::size_t b = 0; b < c.buildings; ++b) {
+            entries += (b > 0 ? ", " : "") + building("b" + std::to_string(b), c.variants);
+        }
+        folders.write("assets/buildings.json", R"({"assets": [)" + entries + "]}");
+        log.clear();
+
         Scenario buildings("assets/buildings.json");
-        const std::string last = "b" + std::to_string(count - 1);
-        EXPECT_EQ(errors(), Texts{R"(Asset ")" + last + R"(" (building) in "assets/buildings.json": "meshes"[0] )"
-                                  "would take the variants of all buildings past 4096 meshes or 4000000 vertices" +
-                                  refused + "List fewer or smaller meshes."});
-        EXPECT_EQ(AssetBuilding::variantsHeld, AssetBuilding::maxVariants);
-        EXPECT_EQ(AssetBuilding::variantVerticesHeld, 3 * AssetBuilding::maxVariants);
+
+        EXPECT_EQ(errors(), Texts{R"(Asset "b)" + std::to_string(c.fit) +
+                                  R"(" (building) in "assets/buildings.json": its meshes would take the scenario's )"
+                                  "meshes past the " + c.limit + " of vertices and indices they may hold (" +
+                                  c.reached + "); the entry was refused. Use fewer or smaller meshes."});
+        EXPECT_EQ(buildings.assets.at("building").size(), c.fit);
+        EXPECT_EQ(buildings.meshCount, c.fit * c.variants);
+        EXPECT_EQ(buildings.meshBytes, c.fit * c.variants * triangle);
     }
-    EXPECT_EQ(AssetBuilding::variantsHeld, 0u);
-    EXPECT_EQ(AssetBuilding::variantVerticesHeld, 0u);
 }

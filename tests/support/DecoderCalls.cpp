@@ -3,11 +3,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <sndfile.h>
+#include <tiny_obj_loader.h>
 
 namespace {
 
 long long frames = 0;
 int faces = 0;
+int objFiles = 0;
 
 } // namespace
 
@@ -31,6 +33,21 @@ FT_Error __wrap_FT_New_Memory_Face(FT_Library library, const FT_Byte* base, FT_L
     ++faces;
     return __real_FT_New_Memory_Face(library, base, size, index, face);
 }
+
+// tinyobj::LoadObj, the overload that reads a stream, by its mangled name.
+bool __real__ZN7tinyobj7LoadObjEPNS_8attrib_tEPSt6vectorINS_7shape_tESaIS3_EEPS2_INS_10material_tESaIS7_EEPNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESH_PSiPNS_14MaterialReaderEbb(
+    tinyobj::attrib_t* attrib, std::vector<tinyobj::shape_t>* shapes, std::vector<tinyobj::material_t>* materials,
+    std::string* warnings, std::string* errors, std::istream* stream, tinyobj::MaterialReader* materialReader,
+    bool triangulate, bool defaultVertexColours);
+
+bool __wrap__ZN7tinyobj7LoadObjEPNS_8attrib_tEPSt6vectorINS_7shape_tESaIS3_EEPS2_INS_10material_tESaIS7_EEPNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESH_PSiPNS_14MaterialReaderEbb(
+    tinyobj::attrib_t* attrib, std::vector<tinyobj::shape_t>* shapes, std::vector<tinyobj::material_t>* materials,
+    std::string* warnings, std::string* errors, std::istream* stream, tinyobj::MaterialReader* materialReader,
+    bool triangulate, bool defaultVertexColours) {
+    ++objFiles;
+    return __real__ZN7tinyobj7LoadObjEPNS_8attrib_tEPSt6vectorINS_7shape_tESaIS3_EEPS2_INS_10material_tESaIS7_EEPNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESH_PSiPNS_14MaterialReaderEbb(
+        attrib, shapes, materials, warnings, errors, stream, materialReader, triangulate, defaultVertexColours);
+}
 }
 
 long long decoderCalls::framesDecoded() {
@@ -39,4 +56,8 @@ long long decoderCalls::framesDecoded() {
 
 int decoderCalls::facesMade() {
     return faces;
+}
+
+int decoderCalls::objFilesParsed() {
+    return objFiles;
 }
