@@ -39,6 +39,7 @@
 #include "shaders/ShaderComponentTexture.h"
 #include "ui/HorizontalLinearLayout.h"
 #include "ui/TextArea.h"
+#include "ui/TextLabel.h"
 #include "ui/TextLabelControlled.h"
 #include "ui/UILayer.h"
 #include "ui/VerticalLinearLayout.h"
@@ -1119,8 +1120,12 @@ void MY_Scene_Main::gameOver() {
     box->setMarginLeft(static_cast<float>(panelWidth));
     box->horizontalAlignment = LinearLayout::CENTER;
     box->verticalAlignment = LinearLayout::CENTER;
+    // The plaque holds the summary: the box centres the two together.
+    summaryPlaque = new NodeUI(uiLayer->world, false);
+    box->addChild(summaryPlaque);
+    setImage(summaryPlaque, texture("summaryPlaque"));
     summary = new TextArea(uiLayer->world, font, textShader);
-    box->addChild(summary);
+    summaryPlaque->addChild(summary);
     summary->setPixelHeight(50.0f);
     summary->setPixelWidth(200.0f);
 
@@ -1129,6 +1134,7 @@ void MY_Scene_Main::gameOver() {
          << "Floors flooded: " << floorsFlooded << "\n"
          << "Trips survived: " << trips << "\n";
     summary->setText(text.str());
+    fitSummaryPlaque();
 
     gameOverTimeout = new Timeout(1.0, [this](orva::Event*) {
         gameOverImage->setMouseEnabled(true);
@@ -1136,6 +1142,23 @@ void MY_Scene_Main::gameOver() {
     });
     childTransform->addChild(gameOverTimeout, false);
     gameOverTimeout->start();
+}
+
+void MY_Scene_Main::fitSummaryPlaque() {
+    // The lines stand left-aligned from the area's bottom edge; the plaque
+    // spans them, not the whole area, so that its border is even around the
+    // text. Sizes are window pixels, so the frame holds at every window size.
+    float widest = 0.0f;
+    for (TextLabel* line : summary->usedLines) {
+        widest = std::max(widest, line->lineWidth);
+    }
+    const float lines = static_cast<float>(summary->usedLines.size()) * TextLabel::lineHeight(font);
+    summaryPlaque->boxSizing = 0;
+    summaryPlaque->setPadding(static_cast<float>(summaryBorder), static_cast<float>(summaryBorder),
+                              static_cast<float>(summaryBorder), static_cast<float>(summaryBorderTop));
+    // Even, so that centring puts the plaque's picture on whole pixels.
+    summaryPlaque->setPixelWidth(2.0f * std::ceil(widest / 2.0f));
+    summaryPlaque->setPixelHeight(2.0f * std::ceil(lines / 2.0f));
 }
 
 void MY_Scene_Main::restart() {

@@ -84,6 +84,8 @@ public:
     // Set by gameOver; the image that restarts the game on a click.
     NodeUI* gameOverImage = nullptr;
     TextArea* summary = nullptr;
+    // The summary's frame, holding it; its picture is "summaryPlaque".
+    NodeUI* summaryPlaque = nullptr;
     // The game has ended (its picture is up): it ends once, and its clock
     // never runs again.
     bool isOver() const { return gameOverImage != nullptr; }
@@ -152,6 +154,10 @@ public:
     // The smallest window that shows the whole panel beside a view of the tower.
     static constexpr int minimumWindowWidth = panelWidth + 384;
     static constexpr int minimumWindowHeight = panelHeight;
+    // The summary plaque's border round the summary's lines, in pixels: the
+    // top one is less by the room each line leaves above its capitals.
+    static constexpr int summaryBorder = 22;
+    static constexpr int summaryBorderTop = 16;
     // Seconds between the steps of a turn.
     static constexpr double stepSeconds = 0.25;
 
@@ -170,6 +176,8 @@ private:
     TextArea* infoText;
 
     void buildPanel();
+    // Sizes the summary's plaque to the lines its text takes.
+    void fitSummaryPlaque();
     void buildButtons(NodeUI* row);
     // The element's background shows image alone, with one reference on it.
     void setImage(NodeUI* element, Texture* image);

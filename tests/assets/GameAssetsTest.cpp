@@ -38,8 +38,8 @@ const std::vector<std::string> buildingMeshes{"support",     "balloon",     "roo
 std::vector<std::string> textureIds() {
     std::vector<std::string> ids{"uiPanel",    "btn-normal", "btn-over",   "btn-down",     "arrow-up",
                                  "arrow-down", "transparent", "tutorial-1", "tutorial-2",  "tutorial-3",
-                                 "tutorial-4", "gameOver-1", "gameOver-2", "wallExterior", "wallInterior",
-                                 "foundation", "boat"};
+                                 "tutorial-4", "gameOver-1", "gameOver-2", "summaryPlaque", "wallExterior",
+                                 "wallInterior", "foundation", "boat"};
     for (const char* kind : {"support", "balloon", "room", "stairs", "foodcourt", "supplies", "empty"})
         ids.push_back(std::string("btn-") + kind);
     ids.insert(ids.end(), buildings.begin(), buildings.end());
@@ -216,6 +216,11 @@ TEST_F(GameAssetsTest, PicturesHaveTheSizesTheGameDrawsThemAt) {
         EXPECT_EQ(texture(arrow).width, 10u);
         EXPECT_EQ(texture(arrow).height, 10u);
     }
+    // The summary's plaque has rounded corners: the screen behind shows there.
+    Texture& plaque = texture("summaryPlaque");
+    ASSERT_EQ(plaque.channels, 4u);
+    EXPECT_EQ(plaque.data[3], 0);
+    EXPECT_EQ(plaque.data[(plaque.numPixels / 2 + plaque.width / 2) * 4 + 3], 255) << "a solid middle";
     Texture& clear = texture("transparent");
     ASSERT_EQ(clear.channels, 4u);
     for (unsigned i = 0; i < clear.numPixels; ++i) EXPECT_EQ(clear.data[i * 4 + 3], 0) << i;

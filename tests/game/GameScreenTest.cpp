@@ -22,6 +22,7 @@
 #include "rendering/Plane.h"
 #include "rendering/Shader.h"
 #include "rendering/StandardFrameBuffer.h"
+#include "rendering/Texture.h"
 #include "ui/TextArea.h"
 
 #include <GL/glew.h>
@@ -201,52 +202,6 @@ TEST_F(GameScreenTest, GameOverShowsItsScreenAndAClickAfterASecondRestarts) {
     EXPECT_LT(difference(screen, 1220, 660), 3.0);
     EXPECT_EQ(first->summary->getText(), L"Floors built: 2\nFloors flooded: 0\nTrips survived: 0\n");
 
-    // The picture frames the summary as the game lays it out: the text, found
-    // where the window differs from the picture, sits on a plain plaque whose
-    // edge is close on every side. The cursor is moved out of the way first.
-    Mouse::getInstance().mouseX = 1200;
-    Mouse::getInstance().mouseY = 100;
-    frame();
-    {
-        const int x0 = 500, y0 = 280, w = 500, h = 160;
-        const std::vector<std::uint8_t> shown = block(x0, y0, w, h);
-        int left = x0 + w, right = 0, bottom = y0 + h, top = 0;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const std::uint8_t* p = shown.data() + (static_cast<std::size_t>(y) * w + x) * 4;
-                if (distance({p[0], p[1], p[2]}, screen.at(x0 + x, y0 + y)) > 120) {
-                    left = std::min(left, x0 + x);
-                    right = std::max(right, x0 + x);
-                    bottom = std::min(bottom, y0 + y);
-                    top = std::max(top, y0 + y);
-                }
-            }
-        }
-        ASSERT_LT(left, right) << "the summary shows";
-        EXPECT_GT(right - left, 60);
-        EXPECT_GT(top - bottom, 30) << "three lines";
-        const std::array<int, 3> plaque = screen.at(left - 2, bottom - 2);
-        for (int y = bottom - 2; y <= top + 2; ++y) {
-            for (int x = left - 2; x <= right + 2; ++x) {
-                ASSERT_LE(distance(screen.at(x, y), plaque), 12) << "under the text at " << x << ", " << y;
-            }
-        }
-        // From the text's middle outwards: the plaque's edge within a few pixels.
-        const auto edgeWithin = [&](int x, int y, int dx, int dy) {
-            for (int i = 1; i <= 24; ++i) {
-                if (distance(screen.at(x + i * dx, y + i * dy), plaque) > 25) {
-                    return true;
-                }
-            }
-            return false;
-        };
-        const int midX = (left + right) / 2, midY = (bottom + top) / 2;
-        EXPECT_TRUE(edgeWithin(left, midY, -1, 0)) << "left";
-        EXPECT_TRUE(edgeWithin(right, midY, 1, 0)) << "right";
-        EXPECT_TRUE(edgeWithin(midX, bottom, 0, -1)) << "below";
-        EXPECT_TRUE(edgeWithin(midX, top, 0, 1)) << "above";
-    }
-
     click(640, 360);
     EXPECT_EQ(scene(), first) << "within the first second";
     steps(60);
@@ -260,6 +215,108 @@ TEST_F(GameScreenTest, GameOverShowsItsScreenAndAClickAfterASecondRestarts) {
     frame();
     EXPECT_LT(difference(Picture("tutorial-1.png"), 100, 100), 3.0);
 }
+
+// The summary stands on its plaque with an even border round its text, in
+// window pixels, whatever the size of the window the game-over picture is
+// stretched to, and however long its numbers are. The text is found as what
+// hiding the summary takes away; the plaque's edge is where its plain fill
+// ends, from the text's middle outwards.
+namespace {
+
+struct SummaryCase {
+    const char* name;
+    int width, height;
+    int floorsFlooded, trips;
+};
+
+// Named in the test's name, not as bytes.
+void PrintTo(const SummaryCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+} // namespace
+
+class GameOverSummaryTest : public GameScreenTest, public ::testing::WithParamInterface<SummaryCase> {};
+
+TEST_P(GameOverSummaryTest, ThePlaqueFramesTheSummaryWithAnEvenBorder) {
+    const SummaryCase& c = GetParam();
+    windowWidth = c.width;
+    windowHeight = c.height;
+    start("");
+    MY_Scene_Main* s = scene();
+    s->floorsFlooded = c.floorsFlooded;
+    s->trips = c.trips;
+    s->tenants = 0.0f;
+    finishTutorial();
+    ASSERT_NE(s->gameOverImage, nullptr);
+    // The cursor out of the way.
+    Mouse::getInstance().mouseX = windowWidth - 40;
+    Mouse::getInstance().mouseY = 40;
+    frame();
+    const std::vector<std::uint8_t> shown = block(0, 0, windowWidth, windowHeight);
+    s->summary->setVisible(false);
+    frame();
+    const std::vector<std::uint8_t> bare = block(0, 0, windowWidth, windowHeight);
+    s->summary->setVisible(true);
+    const auto at = [&](const std::vector<std::uint8_t>& window, int x, int y) {
+        const std::uint8_t* p = window.data() + (static_cast<std::size_t>(y) * windowWidth + x) * 4;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+
+    int left = windowWidth, right = 0, bottom = windowHeight, top = 0;
+    for (int y = 0; y < windowHeight; ++y) {
+        for (int x = 0; x < windowWidth; ++x) {
+            if (distance(at(shown, x, y), at(bare, x, y)) > 60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                bottom = std::min(bottom, y);
+                top = std::max(top, y);
+            }
+        }
+    }
+    ASSERT_LT(left, right) << "the summary shows";
+    EXPECT_GT(right - left, 60);
+    EXPECT_GT(top - bottom, 30) << "three lines";
+    const int midX = (left + right) / 2, midY = (bottom + top) / 2;
+    const std::array<int, 3> plaque = at(bare, midX, midY);
+    for (int y = bottom - 2; y <= top + 2; ++y) {
+        for (int x = left - 2; x <= right + 2; ++x) {
+            ASSERT_LE(distance(at(bare, x, y), plaque), 12) << "under the text at " << x << ", " << y;
+        }
+    }
+    // Pixels from the text to the plaque's edge, or 0 when it is not within 40.
+    const auto border = [&](int x, int y, int dx, int dy) {
+        for (int i = 1; i <= 40; ++i) {
+            if (distance(at(bare, x + i * dx, y + i * dy), plaque) > 25) {
+                return i;
+            }
+        }
+        return 0;
+    };
+    const int toLeft = border(left, midY, -1, 0), toRight = border(right, midY, 1, 0);
+    const int below = border(midX, bottom, 0, -1), above = border(midX, top, 0, 1);
+    for (const int side : {toLeft, toRight, below, above}) {
+        EXPECT_GE(side, 6) << "left " << toLeft << ", right " << toRight << ", below " << below << ", above "
+                           << above;
+        EXPECT_LE(side, 20);
+    }
+    EXPECT_LE(std::abs(toLeft - toRight), 3);
+    EXPECT_LE(std::abs(below - above), 4);
+    // The plaque is centred in the window right of the panel strip.
+    EXPECT_LE(std::abs((left - toLeft + right + toRight) / 2 - (MY_Scene_Main::panelWidth + windowWidth) / 2), 3);
+    EXPECT_LE(std::abs((bottom - below + top + above) / 2 - windowHeight / 2), 3);
+    if (c.trips < 10) {
+        // The summary of a short game shows its plaque's picture pixel for pixel.
+        const Texture* picture = MY_ResourceManager::scenario->getTexture("summaryPlaque")->texture;
+        EXPECT_EQ(s->summaryPlaque->getWidth(true, false), static_cast<float>(picture->width));
+        EXPECT_EQ(s->summaryPlaque->getHeight(true, false), static_cast<float>(picture->height));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Summaries, GameOverSummaryTest,
+                         ::testing::Values(SummaryCase{"ShortGameAtTheDefaultWindowOfAFullHdMonitor", 1728, 972, 0, 0},
+                                           SummaryCase{"LongGameAtTheTestWindow", 1280, 720, 56, 1234}),
+                         [](const ::testing::TestParamInfo<SummaryCase>& info) { return info.param.name; });
 
 // A long building description is cut to the info box: the button row above
 // it looks as it does under a short one, and its buttons still answer.

@@ -1,6 +1,7 @@
 // Writes the tower game's flat pictures into "assets/textures/": the build panel, the button states and the
-// building icons, the trend arrows, the tutorial pages and the two game-over screens. Texts are drawn in
-// the game's own font, which scripts/make-game-assets.sh copies to "assets/fonts/" first.
+// building icons, the trend arrows, the tutorial pages, the two game-over screens and the plaque of their
+// summary. Texts are drawn in the game's own font, which scripts/make-game-assets.sh copies to "assets/fonts/"
+// first.
 // Run from the repository root.
 
 #include "Canvas.h"
@@ -482,58 +483,45 @@ void writeTutorial(TextFace& font) {
     }
 }
 
-// Where the game writes its summary over these screens: a 200 x 50 text area centred in the window right of the
-// 256-pixel panel strip, holding three lines in the game's 12-pixel font, left-aligned and stacked up from the
-// area's bottom edge, on which the last line stands. The screens are drawn for a 1280 x 720 window, where one
-// picture pixel is one window pixel; the game stretches them to other sizes, its text keeps its size. Change
-// these together with the summary in the game.
+// The plaque the game shows behind its game-over summary, sized as the game sizes it: its three lines in the
+// game's 12-pixel font, as wide as the widest, with the game's border round them (the top one is less: each line
+// leaves room above its capitals). Drawn for the one-digit summary of a short game, the common one, so that it
+// shows pixel for pixel then; the game stretches it a little for longer numbers. Change these together with the
+// summary in the game.
 struct SummaryLayout {
-    int panel = 256, width = 200, height = 50, fontPixels = 12;
-    // Two-digit numbers, so that a longer game's summary stays inside its frame too.
-    std::vector<std::string> sample{"Floors built: 00", "Floors flooded: 00", "Trips survived: 00"};
-    double left() const { return panel + (SW - panel) / 2.0 - width / 2.0; }
-    // The last line's baseline, from the top of the screen.
-    double lastBaseline() const { return SH / 2.0 + height / 2.0; }
+    int fontPixels = 12, border = 22, borderTop = 16;
+    std::vector<std::string> sample{"Floors built: 0", "Floors flooded: 0", "Trips survived: 0"};
 };
 const SummaryLayout SUMMARY;
 
-struct Bounds {
-    double x0, y0, x1, y1;
-};
-
-// The pixels the summary's ink covers, laid out as the game lays it out.
-Bounds summaryInk(TextFace& font) {
-    Image scratch(SW, SH);
-    const double line = font.lineHeight(SUMMARY.fontPixels);
-    const int lines = static_cast<int>(SUMMARY.sample.size());
-    for (int i = 0; i < lines; ++i) {
-        font.draw(scratch, SUMMARY.sample[i], SUMMARY.left(), SUMMARY.lastBaseline() - (lines - 1 - i) * line,
-                  SUMMARY.fontPixels, {1, 1, 1});
-    }
-    Bounds ink{SW, SH, 0, 0};
-    for (int y = 0; y < SH; ++y)
-        for (int x = 0; x < SW; ++x)
-            if (scratch.at(x, y).a > 0.05) {
-                ink = {std::min(ink.x0, x + 0.0), std::min(ink.y0, y + 0.0), std::max(ink.x1, x + 1.0),
-                       std::max(ink.y1, y + 1.0)};
-            }
-    if (ink.x1 <= ink.x0) fail("the summary sample draws nothing");
-    return ink;
+void writeSummaryPlaque(TextFace& font) {
+    double widest = 0;
+    for (const std::string& line : SUMMARY.sample) widest = std::max(widest, font.measure(line, SUMMARY.fontPixels));
+    const double lines = SUMMARY.sample.size() * font.lineHeight(SUMMARY.fontPixels);
+    // Even, as the game rounds them.
+    const int w = 2 * static_cast<int>(std::ceil(widest / 2)) + 2 * SUMMARY.border;
+    const int h = 2 * static_cast<int>(std::ceil(lines / 2)) + SUMMARY.border + SUMMARY.borderTop;
+    Image image(w, h);
+    // A soft dark card with a timber rim round a recessed well, as the cards of the other screens.
+    image.fill([=](Vec2 p) { return boxDistance(p, {0.5, 0.5}, {w - 0.5, h - 0.5}, 14); }, pal::ink, 0.85);
+    image.fill([=](Vec2 p) { return std::fabs(boxDistance(p, {4.5, 4.5}, {w - 4.5, h - 4.5}, 11)) - 1; }, pal::wood,
+               0.9);
+    image.fill([=](Vec2 p) { return boxDistance(p, {10, 10}, {w - 10.0, h - 10.0}, 7); }, hex("#15202a"));
+    image.writePng(TEXTURES + "summaryPlaque.png");
 }
 
-// The screen centres its texts on the plaque that frames the game's summary.
+// The game centres the summary's plaque in the window right of the 256-pixel panel strip, in window pixels,
+// while these screens are stretched to the window: in picture pixels the plaque's middle is at x 768 in a
+// 1280 x 720 window and at 735 in the default 1728 x 972 one, and at y 360 in both. The texts stand centred
+// between those, above and below the plaque.
 void gameOver(TextFace& font, const std::string& file, const std::string& heading, const std::string& reason,
               int sunkFloors) {
     Screen s(font, 7);
     towerPicture(s.image, 170, 600, 24, 4, sunkFloors > 0 ? 600 - 24 * (0.7 + sunkFloors) : 0);
-    const Bounds ink = summaryInk(font);
-    const Bounds well{ink.x0 - 12, ink.y0 - 10, ink.x1 + 12, ink.y1 + 10};
-    const double cx = (well.x0 + well.x1) / 2;
-    s.card(well.x0 - 10, well.y0 - 10, well.x1 + 10, well.y1 + 10);
-    s.image.fill([=](Vec2 p) { return boxDistance(p, {well.x0, well.y0}, {well.x1, well.y1}, 7); }, hex("#15202a"));
-    s.title(heading, cx, well.y0 - 104, 58, 0.5);
-    s.font.draw(s.image, reason, cx, well.y0 - 52, 26, pal::cream, 0.5);
-    s.font.draw(s.image, "Click to build a new tower", cx, well.y1 + 76, 26, pal::parchment, 0.5);
+    const double cx = 752, cy = SH / 2.0;
+    s.title(heading, cx, cy - 128, 58, 0.5);
+    s.font.draw(s.image, reason, cx, cy - 76, 26, pal::cream, 0.5);
+    s.font.draw(s.image, "Click to build a new tower", cx, cy + 100, 26, pal::parchment, 0.5);
     s.image.writePng(TEXTURES + file);
 }
 
@@ -590,6 +578,7 @@ int main(int argc, char** argv) {
         writeArrows();
         panelImage(font).writePng(TEXTURES + "uiPanel.png");
         writeTutorial(font);
+        writeSummaryPlaque(font);
         gameOver(font, "gameOver-1.png", "The tower sank", "No floor is left above the water.", 4);
         gameOver(font, "gameOver-2.png", "Everyone left", "No tenant stayed in your tower.", 0);
         if (argc > 1) writePanelMock(font, argv[1]);
