@@ -1,4 +1,5 @@
 #include "SoundFile.h"
+#include "SourceQueries.h"
 
 #include "LogCapture.h"
 #include "ScratchDir.h"
@@ -17,12 +18,6 @@
 #include <string>
 
 namespace {
-
-ALfloat sourceGain(const OpenAL_Sound& sound) {
-    ALfloat value = -12345.0f;
-    alGetSourcef(sound.source->sourceId, AL_GAIN, &value);
-    return value;
-}
 
 // Starts the engine, plays a simple sound and a stream for a few steps, deletes
 // them and shuts the engine down.

@@ -1,6 +1,7 @@
 #include "LoopbackDevice.h"
 #include "Playback.h"
 #include "SoundFile.h"
+#include "SourceQueries.h"
 
 #include "ScratchDir.h"
 
@@ -18,18 +19,6 @@
 #include <vector>
 
 namespace {
-
-ALint sourceInt(const OpenAL_Sound& sound, ALenum parameter) {
-    ALint value = -12345;
-    alGetSourcei(sound.source->sourceId, parameter, &value);
-    return value;
-}
-
-ALfloat sourceGain(const OpenAL_Sound& sound) {
-    ALfloat value = -12345.0f;
-    alGetSourcef(sound.source->sourceId, AL_GAIN, &value);
-    return value;
-}
 
 std::vector<ALfloat> sourcePosition(const OpenAL_Sound& sound) {
     std::vector<ALfloat> value(3, -12345.0f);

@@ -1,3 +1,5 @@
+#include "SourceQueries.h"
+
 #include "audio/OpenAL_Buffer.h"
 #include "audio/OpenAL_Source.h"
 
@@ -7,18 +9,6 @@
 #include <vector>
 
 namespace {
-
-ALint sourceInt(ALuint source, ALenum parameter) {
-    ALint value = -12345;
-    alGetSourcei(source, parameter, &value);
-    return value;
-}
-
-ALfloat sourceFloat(ALuint source, ALenum parameter) {
-    ALfloat value = -12345.0f;
-    alGetSourcef(source, parameter, &value);
-    return value;
-}
 
 std::vector<ALfloat> sourceVector(ALuint source, ALenum parameter) {
     std::vector<ALfloat> value(3, -12345.0f);

@@ -1,6 +1,7 @@
 #include "LoopbackDevice.h"
 #include "Playback.h"
 #include "SoundFile.h"
+#include "SourceQueries.h"
 
 #include "ScratchDir.h"
 
@@ -32,12 +33,6 @@ Action pause() { return {Do::Pause}; }
 Action update() { return {Do::Update}; }
 Action render(int frames) { return {Do::Render, frames}; }
 } // namespace act
-
-ALint sourceInt(const OpenAL_Sound& sound, ALenum parameter) {
-    ALint value = -12345;
-    alGetSourcei(sound.source->sourceId, parameter, &value);
-    return value;
-}
 
 } // namespace
 

@@ -22,8 +22,8 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-const char* const where = "Tuning file \"assets/stats.json\": ";
-const char* const refused = "; the file is refused. Fix the value.";
+const char* const tuningFile = "Tuning file \"assets/stats.json\": ";
+const char* const refusedFixTheValue = "; the file is refused. Fix the value.";
 
 std::string shippedTuning() {
     std::ifstream in(TOWER_SOURCE_DIR "/assets/stats.json");
@@ -57,7 +57,7 @@ struct Spoil {
 };
 
 std::string outOfRange(const std::string& path, const std::string& range, const std::string& found) {
-    return "\"" + path + "\" must be a number from " + range + ", not " + found + refused;
+    return "\"" + path + "\" must be a number from " + range + ", not " + found + refusedFixTheValue;
 }
 
 // A tuning key with the numbers the README's table gives it.
@@ -165,14 +165,14 @@ TEST_F(BadTuningTest, EachSpoiledNumberIsRefusedNamingTheFileTheKeyAndWhatIsAcce
          "\"tickMultipliers.food\" is missing; the file is refused. Add it: a number from 0 to 100."},
         {"statChanges.tenant.moneyGen", "",
          "\"statChanges.tenant.moneyGen\" is missing; the file is refused. Add it: a number from -1000 to 1000."},
-        {"caravans", "3", "\"caravans\" must be an object of tuning numbers, not 3" + std::string(refused)},
+        {"caravans", "3", "\"caravans\" must be an object of tuning numbers, not 3" + std::string(refusedFixTheValue)},
     };
     for (const Spoil& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " = " + c.value);
         folder.write("assets/stats.json", spoiled(c.path, c.value));
         log.clear();
         GameStats stats;
-        EXPECT_EQ(log.texts(Log::Level::Error), Texts{where + c.error});
+        EXPECT_EQ(log.texts(Log::Level::Error), Texts{tuningFile + c.error});
     }
 }
 
@@ -229,7 +229,7 @@ TEST_F(BadTuningTest, EveryKeyIsRefusedJustPastEachEndOfItsRangeInTheReadme) {
             folder.write("assets/stats.json", spoiled(range.path, text));
             log.clear();
             GameStats stats;
-            EXPECT_EQ(problems(), Texts{where + outOfRange(range.path, accepted, text)});
+            EXPECT_EQ(problems(), Texts{tuningFile + outOfRange(range.path, accepted, text)});
         }
     }
 }
@@ -238,7 +238,7 @@ TEST_F(BadTuningTest, ARootThatIsNotAnObjectIsRefusedOnceAndAFileThatDoesNotPars
     folder.write("assets/stats.json", "[1, 2]");
     GameStats list;
     EXPECT_EQ(log.texts(Log::Level::Error),
-              Texts{std::string(where) +
+              Texts{std::string(tuningFile) +
                     "the root must be an object of tuning numbers, not a list; the file is refused. Fix the file."});
     log.clear();
     folder.write("assets/stats.json", "{");

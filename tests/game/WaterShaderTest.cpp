@@ -318,7 +318,6 @@ TEST_F(WaterShaderTest, TheWaterIsDrawnWithItsWaveRingsAndSinking) {
         double time;
         std::vector<Probe> probes;
     };
-    const Rgb black{0, 0, 0};
     const Rgb quarter{0, 64, 64};
     const Rgb half{0, 128, 128};
     const std::vector<Case> cases = {

@@ -28,12 +28,6 @@
 
 namespace {
 
-const Rgb red{255, 0, 0};
-const Rgb green{0, 255, 0};
-const Rgb blue{0, 0, 255};
-const Rgb white{255, 255, 255};
-const Rgb black{0, 0, 0};
-
 struct Probe {
     int x;
     int y; // 0 is the bottom row

@@ -31,11 +31,6 @@
 
 namespace {
 
-const Rgb red{255, 0, 0};
-const Rgb green{0, 255, 0};
-const Rgb blue{0, 0, 255};
-const Rgb black{0, 0, 0};
-
 // A mesh that notes its own deletion.
 class NotedMesh : public QuadMesh {
 public:

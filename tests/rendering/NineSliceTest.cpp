@@ -234,17 +234,17 @@ TEST_F(NineSliceTest, GuideLayoutsGiveTheirSlicesAndRectangles) {
 
 namespace {
 
-struct ChannelCase {
+struct SliceChannels {
     int channels;
     const char* what;
 };
 
-const std::vector<ChannelCase> channelCases = {{1, "grey"}, {2, "grey and alpha"}, {3, "RGB"}};
+const std::vector<SliceChannels> sliceChannels = {{1, "grey"}, {2, "grey and alpha"}, {3, "RGB"}};
 
 } // namespace
 
 TEST_F(NineSliceTest, ImagesWithoutAnRgbaAlphaAreMarkedByTheirLastByte) {
-    for (const ChannelCase& c : channelCases) {
+    for (const SliceChannels& c : sliceChannels) {
         SCOPED_TRACE(c.what);
         // Odd widths: patch rows are not 4-byte aligned.
         const Image image = guideImage(7, 6, c.channels, {3, 4}, {2, 3, 4});

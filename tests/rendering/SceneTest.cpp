@@ -28,9 +28,9 @@
 namespace {
 
 
-const glm::vec4 red{1, 0, 0, 1};
-const glm::vec4 green{0, 1, 0, 1};
-const glm::vec4 blue{0, 0, 1, 1};
+const glm::vec4 redPaint{1, 0, 0, 1};
+const glm::vec4 greenPaint{0, 1, 0, 1};
+const glm::vec4 bluePaint{0, 0, 1, 1};
 const Rgb background{0, 0, 0};
 
 // Clears colour and depth, then draws as any scene does.
@@ -155,7 +155,7 @@ TEST_F(SceneTest, AnOrthographicPixelCameraPutsWorldUnitsOnPixels) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MeshEntity* entity = rect(c.x0, c.y0, c.x1, c.y1, red);
+        MeshEntity* entity = rect(c.x0, c.y0, c.x1, c.y1, redPaint);
         draw();
         for (const auto& probe : c.probes) {
             expectPixel(probe.first[0], probe.first[1], probe.second ? Rgb{255, 0, 0} : background);
@@ -168,8 +168,8 @@ TEST_F(SceneTest, AnOrthographicPixelCameraPutsWorldUnitsOnPixels) {
 
 TEST_F(SceneTest, TheDefaultPerspectiveCameraLooksAlongXWithZToItsRight) {
     perspectiveCamera();
-    facing(5, 0, 0, 0.1f, red);
-    facing(5, 0, 1, 0.1f, green);
+    facing(5, 0, 0, 0.1f, redPaint);
+    facing(5, 0, 1, 0.1f, greenPaint);
     draw();
     // One unit at distance 5 under a 60 degree view over 64 pixels is 11 pixels.
     expectPixel(32, 32, {255, 0, 0});
@@ -187,7 +187,7 @@ TEST_F(SceneTest, NestedTransformsCompose) {
     outer->addChild(inner, false);
     inner->scale(2, 3, 1);
     inner->translate(2, 1, 0); // a transform's own translation is not scaled by it
-    rect(0, 0, 4, 4, green, inner);
+    rect(0, 0, 4, 4, greenPaint, inner);
     draw();
     // x: 16 + 2 + 2 * [0, 4) = [18, 26); y: 8 + 1 + 3 * [0, 4) = [9, 21)
     expectPixel(18, 9, {0, 255, 0});
@@ -214,8 +214,8 @@ TEST_F(SceneTest, TheDepthTestDecidesWhichOfTwoQuadsShows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MeshEntity* first = c.nearFirst ? facing(5, 0, 0, 1, red) : facing(8, 0, 0, 2, blue);
-        MeshEntity* second = c.nearFirst ? facing(8, 0, 0, 2, blue) : facing(5, 0, 0, 1, red);
+        MeshEntity* first = c.nearFirst ? facing(5, 0, 0, 1, redPaint) : facing(8, 0, 0, 2, bluePaint);
+        MeshEntity* second = c.nearFirst ? facing(8, 0, 0, 2, bluePaint) : facing(5, 0, 0, 1, redPaint);
         RenderOptions options;
         options.depthEnabled = c.depth;
         draw(options);
@@ -230,7 +230,7 @@ TEST_F(SceneTest, TheDepthTestDecidesWhichOfTwoQuadsShows) {
 
 TEST_F(SceneTest, AlphaSortingBlendsAndItsAbsenceLeavesBlendingAlone) {
     pixelCamera();
-    rect(0, 0, width, height, blue);
+    rect(0, 0, width, height, bluePaint);
     rect(0, 0, width, height, {1, 0, 0, 0.5f});
     draw();
     expectPixel(32, 32, {128, 0, 127}, 1);
@@ -253,8 +253,8 @@ TEST_F(SceneTest, AlphaSortingBlendsAndItsAbsenceLeavesBlendingAlone) {
 
 TEST_F(SceneTest, AnOverrideShaderPaintsEveryEntityAndIsRestored) {
     pixelCamera();
-    rect(0, 0, width / 2.0f, height, red);
-    rect(width / 2.0f, 0, width, height, blue);
+    rect(0, 0, width / 2.0f, height, redPaint);
+    rect(width / 2.0f, 0, width, height, bluePaint);
     RenderOptions options;
     options.overrideShader = whiteShader;
     options.shader = colourShader;
@@ -271,7 +271,7 @@ TEST_F(SceneTest, AnOverrideShaderPaintsEveryEntityAndIsRestored) {
 
 TEST_F(SceneTest, AnInvisibleSceneSetsNothingAndDrawsNothing) {
     pixelCamera();
-    rect(0, 0, width, height, red);
+    rect(0, 0, width, height, redPaint);
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
@@ -299,7 +299,7 @@ TEST_F(SceneTest, ARenderOffersTheLightsAndClearsTheirFrameFlags) {
 
 // Without a camera the pass is reported and drawn with the stack's matrices as they were.
 TEST_F(SceneTest, ASceneWithoutACameraIsReportedAndStillDrawn) {
-    rect(-1, -1, 0, 1, red);
+    rect(-1, -1, 0, 1, redPaint);
     draw();
     EXPECT_TRUE(log.contains(Log::Level::Error, "No active camera; scene cannot be rendered."));
     expectPixel(10, 32, {255, 0, 0});

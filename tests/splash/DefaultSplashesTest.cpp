@@ -32,11 +32,6 @@
 
 namespace {
 
-double fakeNow = 0.0;
-double fakeClock() {
-    return fakeNow;
-}
-
 // The game's first scene: all green.
 class GreenScene : public Scene {
 public:

@@ -30,11 +30,6 @@
 
 namespace {
 
-double fakeNow = 0.0;
-double fakeClock() {
-    return fakeNow;
-}
-
 ALint stateOf(OpenAL_Sound* sound) {
     ALint state = 0;
     alGetSourcei(sound->source->sourceId, AL_SOURCE_STATE, &state);

@@ -9,6 +9,12 @@ class ComponentShaderBase;
 
 using Rgb = std::array<int, 3>;
 
+constexpr Rgb red{255, 0, 0};
+constexpr Rgb green{0, 255, 0};
+constexpr Rgb blue{0, 0, 255};
+constexpr Rgb white{255, 255, 255};
+constexpr Rgb black{0, 0, 0};
+
 // A GL context ready to draw textured meshes, whose shaders handed to keep()
 // are held by the test and released once it ends.
 class DrawingFixture : public GLContextTest {

@@ -19,6 +19,12 @@
 
 #include <vector>
 
+double fakeNow = 0.0;
+
+double fakeClock() {
+    return fakeNow;
+}
+
 Scene_Splash* testSplash(Game* game, unsigned width, unsigned height, std::array<std::uint8_t, 4> colour,
                          float durationSeconds) {
     std::vector<std::uint8_t> pixels;

@@ -17,6 +17,10 @@ public:
     void insertSplashScenes() override {}
 };
 
+// A clock for orva::timeSource that moves only when a test moves fakeNow.
+extern double fakeNow;
+double fakeClock();
+
 // A plain splash showing a one-colour RGBA picture of width x height pixels on a
 // black ground, with the engine's fallback sound. Needs a current GL context.
 Scene_Splash* testSplash(Game* game, unsigned width, unsigned height, std::array<std::uint8_t, 4> colour,

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr float automatic = -1.0f;
-
 struct Case {
     const char* name;
     bool horizontal;

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr float automatic = -1.0f;
-
 std::wstring shownCharacters(const TextLabel& label) {
     std::wstring shown;
     for (const UIGlyph* glyph : label.usedGlyphs) {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// A size below 0: the element takes it from its contents.
+constexpr float automatic = -1.0f;
+
 class ComponentShaderText;
 class Font;
 class NodeUI;
