@@ -372,8 +372,10 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
     return true;
 }
 
-bool writeWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string* problem) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+bool writeWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string* problem,
+                    IfPresent ifPresent) {
+    const int existing = ifPresent == IfPresent::Keep ? O_EXCL : O_TRUNC;
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | existing | O_NOCTTY | O_CLOEXEC, 0666);
     if (descriptor < 0) {
         if (problem != nullptr) {
             *problem = std::strerror(errno);

@@ -107,11 +107,17 @@ bool createDirectory(const std::string& path);
 // removed.
 bool writeFileAtomically(const std::string& path, const std::string& content, std::string* problem = nullptr);
 
-// Writes size bytes to path, creating it (0666 under the umask) or replacing
-// its content. False, with the system's reason in problem, when it could not
-// be opened or written whole; a regular file left part-written (a full disk)
-// is removed, so no cut file passes for a whole one. A device is never removed.
-bool writeWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string* problem = nullptr);
+// What writeWholeFile does with a file, link or anything else already at the path.
+enum class IfPresent { Replace, Keep };
+
+// Writes size bytes to path, creating it (0666 under the umask) or, with
+// IfPresent::Replace, replacing its content. False, with the system's reason in
+// problem, when it could not be opened or written whole (with IfPresent::Keep,
+// when anything is already there, a dangling link included); a regular file
+// left part-written (a full disk) is removed, so no cut file passes for a whole
+// one. A device is never removed.
+bool writeWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string* problem = nullptr,
+                    IfPresent ifPresent = IfPresent::Replace);
 
 // Test seam: called with the temporary file's path once it is written and
 // closed, right before the rename. A test ends the process here to stand for

@@ -19,7 +19,8 @@ void Screenshot::request(int width, int height) {
     const long long milliseconds = std::llround(orva::lastTimestamp * 1000.0);
     const std::string name = std::string(folder) + "/" + orva::dateTimeString() + "_" +
                              std::to_string(milliseconds) + ".png";
-    // A shot never replaces a file already there.
+    // A shot never replaces a file already there: a readable one is passed over
+    // quietly here, and the write itself never opens anything that is there.
     if (orva::fileExists(name)) {
         return;
     }
@@ -43,7 +44,7 @@ void Screenshot::writePending() {
     }
     std::string problem;
     // Straight into its folder, whatever became of "data/images".
-    const bool saved = screenshot->writeImageFile(request.name, true, true, &problem);
+    const bool saved = screenshot->writeImageFile(request.name, true, true, &problem, orva::IfPresent::Keep);
     delete screenshot;
     if (saved) {
         Log::info("Screenshot \"" + request.name + "\" saved");

@@ -149,7 +149,8 @@ bool Texture::writeImageData(const std::string& filename, bool flipVertically, b
     return writeImageFile(imagePath(filename), flipVertically, png, problem);
 }
 
-bool Texture::writeImageFile(const std::string& path, bool flipVertically, bool png, std::string* problem) {
+bool Texture::writeImageFile(const std::string& path, bool flipVertically, bool png, std::string* problem,
+                             orva::IfPresent ifPresent) {
     // Without pixels (or with a channel count the encoders cannot take) there is
     // nothing to write; encoding would read through a null or short buffer.
     const bool writable = data != nullptr && width > 0 && height > 0 && channels >= 1 && channels <= 4;
@@ -179,5 +180,5 @@ bool Texture::writeImageFile(const std::string& path, bool flipVertically, bool 
         }
         return false;
     }
-    return orva::writeWholeFile(path, encoded.data(), encoded.size(), problem);
+    return orva::writeWholeFile(path, encoded.data(), encoded.size(), problem, ifPresent);
 }

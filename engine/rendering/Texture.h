@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileUtils.h"
 #include "core/NodeResource.h"
 
 #include <GL/glew.h>
@@ -43,7 +44,8 @@ public:
     bool writeImageData(const std::string& filename, bool flipVertically, bool png, std::string* problem);
     // The same to a path of its own rather than one under "data/images/". A
     // file that fails part-way (a full disk) is removed.
-    bool writeImageFile(const std::string& path, bool flipVertically, bool png, std::string* problem);
+    bool writeImageFile(const std::string& path, bool flipVertically, bool png, std::string* problem,
+                        orva::IfPresent ifPresent = orva::IfPresent::Replace);
     virtual void genTextures();
     // Sets the sizes and the pixel and byte counts that follow from them.
     void setSize(unsigned width, unsigned height, unsigned channels);

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <dirent.h>
+#include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
 #include <stb/stb_image.h>
@@ -192,6 +194,21 @@ TEST_F(ScreenshotTest, AFileOfTheSameNameInTheScreenshotsFolderIsKeptAndSkipsThe
     EXPECT_EQ(std::string(content, std::fread(content, 1, sizeof content, file)), "the player's own");
     std::fclose(file);
     EXPECT_TRUE(log.entries().empty());
+
+    // A link of the name that leads nowhere (as a file the game may not read
+    // would): the shot is not written through it, and the player is told.
+    const std::string linked = shoot([](const std::string& name) {
+        ASSERT_EQ(symlink("../elsewhere.png", ("data/screenshots/" + name).c_str()), 0);
+    });
+    ASSERT_FALSE(linked.empty());
+    struct stat entry {};
+    ASSERT_EQ(lstat(("data/screenshots/" + linked).c_str(), &entry), 0);
+    EXPECT_TRUE(S_ISLNK(entry.st_mode));
+    EXPECT_FALSE(std::filesystem::exists("data/elsewhere.png"));
+    const std::vector<std::string> warnings = log.texts(Log::Level::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Screenshot not saved: \"data/screenshots/" + linked + "\""), std::string::npos)
+        << warnings[0];
     ASSERT_EQ(chdir(".."), 0);
 }
 

@@ -524,3 +524,24 @@ TEST(BadFileTest, AWholeFileWriteCutPartWayLeavesNoPartOfItAndNeverRemovesADevic
     ASSERT_TRUE(orva::writeWholeFile("whole.bin", "whole", 5, &problem)) << problem;
     EXPECT_EQ(scratch.read("whole.bin"), "whole");
 }
+
+TEST(BadFileTest, AWholeFileWriteThatKeepsWhatIsThereOpensNothingOfIt) {
+    ScratchDir scratch;
+    scratch.write("mine.png", "the player's own");
+    std::filesystem::create_symlink("nowhere.png", "dangling.png");
+    std::filesystem::create_directory("folder.png");
+    for (const char* path : {"mine.png", "dangling.png", "folder.png"}) {
+        SCOPED_TRACE(path);
+        std::string problem;
+        EXPECT_FALSE(orva::writeWholeFile(path, "shot", 4, &problem, orva::IfPresent::Keep));
+        EXPECT_EQ(problem, "File exists");
+    }
+    EXPECT_EQ(scratch.read("mine.png"), "the player's own");
+    EXPECT_TRUE(std::filesystem::is_symlink("dangling.png"));
+    EXPECT_FALSE(scratch.exists("nowhere.png")) << "nothing is written through a link";
+    EXPECT_TRUE(std::filesystem::is_directory("folder.png"));
+
+    std::string problem;
+    ASSERT_TRUE(orva::writeWholeFile("new.png", "shot", 4, &problem, orva::IfPresent::Keep)) << problem;
+    EXPECT_EQ(scratch.read("new.png"), "shot");
+}
