@@ -158,9 +158,17 @@ void Configuration::load(const std::string& path) {
         }
     }
 
+    // The text read above, unless the defaults were written since.
     Json::Value root;
-    if (!readJsonFile(path, root, resetAdvice)) {
-        return;
+    if (!read.ok || empty) {
+        if (!readJsonFile(path, root, resetAdvice)) {
+            return;
+        }
+    } else {
+        Log::info("File \"" + path + "\" read.");
+        if (!parseJsonText(path, read.content, root, resetAdvice)) {
+            return;
+        }
     }
     // Member look-ups on anything but an object would throw inside JsonCpp.
     if (!root.isObject()) {

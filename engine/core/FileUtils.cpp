@@ -204,7 +204,7 @@ CheckedFile::CheckedFile(const std::string& path, const FileKind& kind) {
     if (file.descriptor < 0) {
         error = errno;
         // A missing file needs no reason; any other failure does ("Permission denied").
-        why = error == ENOENT || error == ENOTDIR ? "could not be opened for reading."
+        why = isMissingError(error) ? "could not be opened for reading."
                                                   : "could not be opened for reading" + reasonText(error) + ".";
         return;
     }

@@ -30,6 +30,12 @@ std::string sizeText(std::uintmax_t bytes);
 // Counts in messages, the thousands marked: "1,000,000".
 std::string countText(std::uintmax_t count);
 
+// An open's error number that says nothing is there: neither the file nor,
+// perhaps, its folder. Any other says a file is there that cannot be read.
+inline bool isMissingError(int error) {
+    return error == ENOENT || error == ENOTDIR;
+}
+
 // The outcome of reading a file without reporting anything.
 struct FileRead {
     bool ok = false;
@@ -43,9 +49,8 @@ struct FileRead {
     // The system's error number when the open or a read failed; 0 otherwise.
     int error = 0;
 
-    // Nothing is there to read: neither the file nor, perhaps, its folder.
-    // Any other failure means a file is there that this user cannot read.
-    bool missing() const { return !opened && (error == ENOENT || error == ENOTDIR); }
+    // Nothing is there to read (see isMissingError).
+    bool missing() const { return !opened && isMissingError(error); }
 };
 
 // A file opened for reading once it is known to be a regular file of at most
