@@ -112,7 +112,8 @@ void sounds() {
         delete buffer;
     }
     std::printf("sounds: %zu files, %.1f MB decoded, %.0f ms; largest %lld samples of %lld allowed\n",
-                files.size(), megabytes(samples * 2), nowMs() - start, largest, OpenAL_Buffer::maxSamples);
+                files.size(), megabytes(samples * OpenAL_Buffer::bytesPerSample), nowMs() - start, largest,
+                OpenAL_Buffer::maxSamples);
 }
 
 } // namespace

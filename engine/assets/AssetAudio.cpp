@@ -19,8 +19,6 @@ const orva::AssetSourceRule audioSource = {"NO_AUDIO", "assets/audio/", "assets/
 // A tenth of a second of 44.1 kHz mono per chunk.
 constexpr int streamChunkSamples = 4410;
 constexpr int streamBuffers = 4;
-// Decoded samples are 16-bit.
-constexpr std::uint64_t sampleBytes = 2;
 
 } // namespace
 
@@ -35,7 +33,8 @@ AssetAudio::AssetAudio(Json::Value json, Scenario* scenario) : Asset(json, scena
     long long allowed = OpenAL_Buffer::maxSamples;
     if (scenario != nullptr) {
         allowed = static_cast<long long>(
-            std::min<std::uint64_t>(scenario->soundBytesLeft() / sampleBytes, OpenAL_Buffer::maxSamples));
+            std::min<std::uint64_t>(scenario->soundBytesLeft() / OpenAL_Buffer::bytesPerSample,
+                                    OpenAL_Buffer::maxSamples));
     }
     if (stream) {
         sound = new OpenAL_SoundStream(file.c_str(), positional, streamChunkSamples, streamBuffers, category,
@@ -45,7 +44,8 @@ AssetAudio::AssetAudio(Json::Value json, Scenario* scenario) : Asset(json, scena
     }
     const OpenAL_Buffer* decoded = sound->source->buffer;
     if (decoded->pastAllowance && scenario != nullptr) {
-        scenario->warnSoundPastBudget(*this, static_cast<std::uint64_t>(decoded->neededSamples) * sampleBytes);
+        scenario->warnSoundPastBudget(*this, static_cast<std::uint64_t>(decoded->neededSamples) *
+                                                 OpenAL_Buffer::bytesPerSample);
     }
 }
 
@@ -59,7 +59,7 @@ AssetAudio* AssetAudio::create(Json::Value json, Scenario* scenario) {
 }
 
 std::uint64_t AssetAudio::soundBytes() const {
-    return static_cast<std::uint64_t>(sound->source->buffer->sampleCount) * sampleBytes;
+    return static_cast<std::uint64_t>(sound->source->buffer->sampleCount) * OpenAL_Buffer::bytesPerSample;
 }
 
 void AssetAudio::load() {

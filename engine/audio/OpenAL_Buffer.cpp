@@ -14,7 +14,7 @@ OpenAL_Buffer::OpenAL_Buffer(const char* file, long long allowedSamples) : NodeR
         return;
     }
     if (decode(file, allowedSamples)) {
-        alBufferData(bufferId, format, samples.data(), sampleCount * 2, sampleRate);
+        alBufferData(bufferId, format, samples.data(), static_cast<ALsizei>(sampleCount * bytesPerSample), sampleRate);
     }
 }
 

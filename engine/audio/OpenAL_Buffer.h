@@ -4,6 +4,7 @@
 #include "core/NodeResource.h"
 
 #include <AL/al.h>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,8 @@ public:
     // The most samples a decoded file may hold: ten minutes of 48 kHz stereo.
     // Longer files are refused, so no header can ask for gigabytes.
     static constexpr long long maxSamples = 10LL * 60 * 48000 * 2;
+    // What one decoded sample takes, in memory and on the card.
+    static constexpr std::size_t bytesPerSample = sizeof(std::int16_t);
 
     // A null file gives an empty buffer; so does a file that cannot be decoded or
     // is too long, with a warning. Files of more than two channels keep their first two.
