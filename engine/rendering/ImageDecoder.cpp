@@ -164,7 +164,7 @@ bool readImageSize(const std::string& path, ImageSize& size, std::string& proble
     return true;
 }
 
-DecodedImage decodeImage(const std::string& path) {
+DecodedImage decodeImage(const std::string& path, std::uint64_t reservedBytes) {
     DecodedImage image;
     const std::string named = "Texture \"" + path + "\" could not be loaded: ";
     const FileRead read = readRegularFile(path, imageFile);
@@ -185,6 +185,11 @@ DecodedImage decodeImage(const std::string& path) {
     const std::string tooLarge = sizeProblem(declared);
     if (!tooLarge.empty()) {
         image.problem = named + tooLarge;
+        return image;
+    }
+    if (reservedBytes != 0 && declared.bytes() > reservedBytes) {
+        image.problem = named + "it is now " + sideText(declared) + " pixels (" + sizeText(declared.bytes()) +
+                        " decoded), more than the " + sizeText(reservedBytes) + " it was weighed at.";
         return image;
     }
 

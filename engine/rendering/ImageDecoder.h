@@ -40,7 +40,9 @@ bool readImageSize(const std::string& path, ImageSize& size, std::string& proble
 // within the picture size cap; its header must declare at most maxImageSide on
 // either side; and the decoder may hold no more than that size needs (with room
 // for the file itself), so data that unpacks to more than its header says is
-// refused, never decoded into gigabytes.
-DecodedImage decodeImage(const std::string& path);
+// refused, never decoded into gigabytes. A caller that weighed the picture
+// before (by its header, when its entry was made) gives what it reserved: a
+// picture that now declares more bytes than that is refused undecoded.
+DecodedImage decodeImage(const std::string& path, std::uint64_t reservedBytes = 0);
 
 } // namespace orva
