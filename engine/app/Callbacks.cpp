@@ -4,6 +4,7 @@
 #include "core/Keyboard.h"
 #include "core/Mouse.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace orva {
@@ -55,6 +56,14 @@ void refocusClickCallback(GLFWwindow* window, int, int, int) {
     glfwSetInputMode(window, GLFW_CURSOR, cursorMode);
     setInputCallbacks(window, true);
     Mouse::getInstance().active = true;
+}
+
+void windowSizeCallback(GLFWwindow* window, int width, int height) {
+    const int heldWidth = std::max(width, smallestWindowHeld.x);
+    const int heldHeight = std::max(height, smallestWindowHeld.y);
+    if (heldWidth != width || heldHeight != height) {
+        glfwSetWindowSize(window, heldWidth, heldHeight);
+    }
 }
 
 // The listeners drop a release whose press the game never saw: the click that

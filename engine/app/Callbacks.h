@@ -16,6 +16,12 @@ void focusCallback(GLFWwindow* window, int focused);
 // While the gate is closed: a click inside the window opens it again.
 void refocusClickCallback(GLFWwindow* window, int button, int action, int modifiers);
 
+// Puts a window made smaller than smallestWindowHeld back to that size, on
+// the sides that went under it: a window manager keeps the size limits
+// itself, but without one (or with one that ignores them) a player could
+// shrink the window until the game's controls fall outside it.
+void windowSizeCallback(GLFWwindow* window, int width, int height);
+
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
 void mouseButtonCallback(GLFWwindow* window, int button, int action, int mods);
 void cursorPositionCallback(GLFWwindow* window, double x, double y);

@@ -32,32 +32,62 @@ Configuration::Resolution defaultResolution(const Configuration::Resolution& con
     return scaled;
 }
 
-Configuration::Resolution fitToMonitor(const Configuration::Resolution& size, const GLFWvidmode* mode,
-                                       const std::string& settingsPath) {
-    if (mode == nullptr || (size.x <= mode->width && size.y <= mode->height)) {
+Configuration::Resolution chooseWindowSize(const Configuration::Resolution& configured, bool fullscreen,
+                                           const GLFWvidmode* primaryMode, const GLFWvidmode* monitorMode,
+                                           const Configuration::Resolution& minimum,
+                                           const std::string& settingsPath) {
+    const bool unset = configured.x == 0 && configured.y == 0;
+    const Configuration::Resolution asked = defaultResolution(configured, primaryMode);
+    if (unset && primaryMode == nullptr) {
+        // Reported: there is nothing to size the window by.
+        return asked;
+    }
+    Configuration::Resolution size = asked;
+    // Full screen takes a mode of the monitor's whatever size is asked for.
+    const bool smaller = !fullscreen && (asked.x < minimum.x || asked.y < minimum.y);
+    if (smaller) {
+        size.x = std::max(size.x, minimum.x);
+        size.y = std::max(size.y, minimum.y);
+    }
+    // Even past the game's minimum: a window must fit the monitor it is
+    // centred on. Full screen is bounded alike, since its mode search adds the
+    // sides up.
+    const bool larger = monitorMode != nullptr && (asked.x > monitorMode->width || asked.y > monitorMode->height);
+    if (monitorMode != nullptr) {
+        size.x = std::min(size.x, monitorMode->width);
+        size.y = std::min(size.y, monitorMode->height);
+    }
+    if (size.x == asked.x && size.y == asked.y) {
         return size;
     }
-    Configuration::Resolution fitted;
-    fitted.x = std::min(size.x, mode->width);
-    fitted.y = std::min(size.y, mode->height);
-    Log::warn(settingsFile(settingsPath) + "\"resolution\" " + sizeText(size.x, size.y) +
-              " is larger than the monitor (" + sizeText(mode->width, mode->height) + "); it is cut to " +
-              sizeText(fitted.x, fitted.y) + ".");
-    return fitted;
-}
 
-Configuration::Resolution raiseToMinimum(const Configuration::Resolution& size,
-                                         const Configuration::Resolution& minimum, const std::string& settingsPath) {
-    if (size.x >= minimum.x && size.y >= minimum.y) {
+    std::string reasons;
+    if (smaller) {
+        reasons = "smaller than the game's smallest window (" + sizeText(minimum.x, minimum.y) + ")";
+    }
+    const std::string monitorSize = monitorMode != nullptr ? sizeText(monitorMode->width, monitorMode->height) : "";
+    if (larger) {
+        reasons += (reasons.empty() ? "" : " and ") + std::string("larger than the monitor (") + monitorSize + ")";
+    } else if (size.x < minimum.x || size.y < minimum.y) {
+        reasons += ", which the monitor (" + monitorSize + ") cannot show whole";
+    }
+    const std::string outcome =
+        (larger && !smaller ? "; it is cut to " : "; the window opens at ") + sizeText(size.x, size.y) + ".";
+    if (!unset) {
+        Log::warn(settingsFile(settingsPath) + "\"resolution\" " + sizeText(asked.x, asked.y) + " is " + reasons +
+                  outcome);
         return size;
     }
-    Configuration::Resolution raised;
-    raised.x = std::max(size.x, minimum.x);
-    raised.y = std::max(size.y, minimum.y);
-    Log::warn(settingsFile(settingsPath) + "\"resolution\" " + sizeText(size.x, size.y) +
-              " is smaller than the game's smallest window (" + sizeText(minimum.x, minimum.y) +
-              "); the window opens at " + sizeText(raised.x, raised.y) + ".");
-    return raised;
+    // The player asked for nothing: no fault of the settings. Only a window
+    // below the game's smallest is worth a warning.
+    const std::string text =
+        "The default window, 90 % of the primary monitor (" + sizeText(asked.x, asked.y) + "), is " + reasons + outcome;
+    if (!fullscreen && (size.x < minimum.x || size.y < minimum.y)) {
+        Log::warn(text);
+    } else {
+        Log::info(text);
+    }
+    return size;
 }
 
 const GLFWvidmode* chooseFullscreenMode(const GLFWvidmode* modes, int count, int width, int height) {

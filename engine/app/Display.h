@@ -27,19 +27,20 @@ struct WindowPlan {
 // (GLFW could not tell it) an unset resolution stays unset, with an error.
 Configuration::Resolution defaultResolution(const Configuration::Resolution& configured, const GLFWvidmode* mode);
 
-// A window size larger than the monitor's video mode, on either side, is cut
-// to the mode, with a warning naming the settings file (settingsPath) and the
-// key: a window the monitor cannot show is of no use, and X refuses the
-// largest outright. Full screen is bounded alike, since its mode search adds
-// the sides up. Without a mode the size stays.
-Configuration::Resolution fitToMonitor(const Configuration::Resolution& size, const GLFWvidmode* mode,
-                                       const std::string& settingsPath);
-
-// A window size smaller than the game's minimum, on either side, is raised to
-// it, with a warning naming the settings file and the key; a side of the
-// minimum that is 0 sets no bound.
-Configuration::Resolution raiseToMinimum(const Configuration::Resolution& size,
-                                         const Configuration::Resolution& minimum, const std::string& settingsPath);
+// The size the window opens at, worked out in this one place from the
+// configured resolution: an unset one (0 x 0) is 90 % of the primary
+// monitor's mode (primaryMode), a window (not full screen) is raised to the
+// game's smallest (a side of minimum that is 0 sets no bound), and any size is
+// cut to the chosen monitor's mode (monitorMode; a window the monitor cannot
+// show is of no use, and X refuses the largest outright). At most one message
+// says what became of the size and why: a warning naming the settings file
+// (settingsPath) and the key when the player's own size was changed; for a
+// size the player did not set, a warning when the monitor cannot show the
+// game's smallest window and otherwise an info message when it was changed.
+Configuration::Resolution chooseWindowSize(const Configuration::Resolution& configured, bool fullscreen,
+                                           const GLFWvidmode* primaryMode, const GLFWvidmode* monitorMode,
+                                           const Configuration::Resolution& minimum,
+                                           const std::string& settingsPath);
 
 // The first mode with the smallest signed (width + height - mode width - mode
 // height), which is the largest mode rather than the nearest; null when the

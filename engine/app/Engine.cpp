@@ -26,6 +26,7 @@ bool hmdActive = false;
 ovrSession* hmdSession = nullptr;
 ovrHmdDesc hmdDescription{};
 Configuration::Resolution minimumWindowSize;
+Configuration::Resolution smallestWindowHeld;
 
 namespace {
 
@@ -82,14 +83,9 @@ void initialize() {
     glfwWindowHint(GLFW_DECORATED, config.windowDecorated ? GLFW_TRUE : GLFW_FALSE);
 
     monitor = pickMonitor();
-    config.resolution = defaultResolution(config.resolution, glfwGetVideoMode(glfwGetPrimaryMonitor()));
-    // Full screen takes a mode of the monitor's whatever size is asked for.
-    if (!config.fullscreen) {
-        config.resolution = raiseToMinimum(config.resolution, minimumWindowSize, settingsPath);
-    }
-    // A window must fit the monitor it is centred on, even past the game's
-    // minimum; full screen is bounded alike.
-    config.resolution = fitToMonitor(config.resolution, glfwGetVideoMode(monitor), settingsPath);
+    config.resolution = chooseWindowSize(config.resolution, config.fullscreen,
+                                         glfwGetVideoMode(glfwGetPrimaryMonitor()), glfwGetVideoMode(monitor),
+                                         minimumWindowSize, settingsPath);
 
     seedRandom(config.rngSeed);
 
@@ -148,9 +144,13 @@ GLFWwindow* initWindow() {
     }
 
     // A bound larger than the window (cut to its monitor) would push it off the screen.
-    const auto bound = [](int minimum, int side) { return minimum > 0 ? std::min(minimum, side) : GLFW_DONT_CARE; };
-    glfwSetWindowSizeLimits(created, bound(minimumWindowSize.x, plan.width), bound(minimumWindowSize.y, plan.height),
-                            GLFW_DONT_CARE, GLFW_DONT_CARE);
+    smallestWindowHeld.x = std::max(0, std::min(minimumWindowSize.x, plan.width));
+    smallestWindowHeld.y = std::max(0, std::min(minimumWindowSize.y, plan.height));
+    const auto limit = [](int side) { return side > 0 ? side : GLFW_DONT_CARE; };
+    glfwSetWindowSizeLimits(created, limit(smallestWindowHeld.x), limit(smallestWindowHeld.y), GLFW_DONT_CARE,
+                            GLFW_DONT_CARE);
+    // The limits are only a request to a window manager; without one they hold nothing.
+    glfwSetWindowSizeCallback(created, windowSizeCallback);
 
     glfwSetInputMode(created, GLFW_CURSOR, cursorMode);
     setInputCallbacks(created, true);
@@ -176,6 +176,7 @@ void destruct() {
     if (window != nullptr) {
         setInputCallbacks(window, false);
         glfwSetWindowFocusCallback(window, nullptr);
+        glfwSetWindowSizeCallback(window, nullptr);
         glfwDestroyWindow(window);
         window = nullptr;
     }
@@ -194,6 +195,7 @@ void destruct() {
 
     // A later start-up opens its window with the gate open.
     hasFocus = true;
+    smallestWindowHeld = {};
     Mouse::getInstance().active = true;
 
     Log::info("*** Orva Destruction ***");

@@ -18,6 +18,9 @@ extern ovrHmdDesc hmdDescription;
 // initialize: a smaller configured size is raised to it (with a warning) and
 // the player cannot make the window smaller. 0 x 0, the default, sets no bound.
 extern Configuration::Resolution minimumWindowSize;
+// What the open window is held to: the minimum within the size it opened at,
+// which its monitor may have cut; a side of 0 holds nothing.
+extern Configuration::Resolution smallestWindowHeld;
 
 // Brings the engine up: data folders, configuration, GLFW, the window and its
 // context, GLEW and FreeType. Returns with the window open, or ends the program.

@@ -502,57 +502,6 @@ TEST(BadSettingsStartTest, ANegativeResolutionEndsTheStartNamingTheKeyBeforeGlfw
     }
 }
 
-TEST(BadSettingsDisplayTest, FittingLeavesWhatFitsAndCutsEachSideThatDoesNot) {
-    LogCapture log;
-    const GLFWvidmode mode{1280, 720, 8, 8, 8, 60};
-    const struct {
-        Configuration::Resolution in;
-        Configuration::Resolution out;
-        bool warned;
-    } cases[] = {
-        {{1280, 720}, {1280, 720}, false}, {{640, 480}, {640, 480}, false}, {{1281, 720}, {1280, 720}, true},
-        {{640, 721}, {640, 720}, true},    {{5000, 5000}, {1280, 720}, true},
-    };
-    for (const auto& c : cases) {
-        log.clear();
-        const Configuration::Resolution fitted = orva::fitToMonitor(c.in, &mode, "data/config.json");
-        EXPECT_EQ(fitted.x, c.out.x);
-        EXPECT_EQ(fitted.y, c.out.y);
-        EXPECT_EQ(log.texts(Log::Level::Warning).size(), c.warned ? 1u : 0u);
-    }
-    const Configuration::Resolution kept = orva::fitToMonitor({5000, 5000}, nullptr, "data/config.json");
-    EXPECT_EQ(kept.x, 5000);
-}
-
-TEST(BadSettingsDisplayTest, AWindowSmallerThanTheGamesMinimumIsRaisedToItWithAWarning) {
-    LogCapture log;
-    const struct {
-        Configuration::Resolution in;
-        Configuration::Resolution minimum;
-        Configuration::Resolution out;
-        const char* warning; // null: none
-    } cases[] = {
-        {{640, 400}, {640, 512}, {640, 512},
-         "\"resolution\" 640 x 400 is smaller than the game's smallest window (640 x 512); the window opens at "
-         "640 x 512."},
-        {{300, 900}, {640, 512}, {640, 900},
-         "\"resolution\" 300 x 900 is smaller than the game's smallest window (640 x 512); the window opens at "
-         "640 x 900."},
-        {{640, 512}, {640, 512}, {640, 512}, nullptr},
-        {{1728, 972}, {640, 512}, {1728, 972}, nullptr},
-        // No minimum set: any size stands.
-        {{200, 100}, {0, 0}, {200, 100}, nullptr},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.in.x) + " x " + std::to_string(c.in.y));
-        log.clear();
-        const Configuration::Resolution raised = orva::raiseToMinimum(c.in, c.minimum, "data/config.json");
-        EXPECT_EQ(raised.x, c.out.x);
-        EXPECT_EQ(raised.y, c.out.y);
-        EXPECT_EQ(log.texts(Log::Level::Warning), c.warning != nullptr ? Texts{kNamed + c.warning} : Texts{});
-    }
-}
-
 TEST(BadSettingsDisplayTest, AMonitorThatIsNotThereIsAWarningNamingTheMonitorUsed) {
     LogCapture log;
     const struct {

@@ -79,6 +79,91 @@ TEST(DisplayTest, AMonitorWithoutAModeIsReported) {
     }
 }
 
+// Worked out in one place: the default, the game's smallest window and the
+// monitor each play their part, and one message at most says what came of
+// the size. Only a size the player set is blamed on the settings file.
+TEST(DisplayTest, TheWindowSizeIsWorkedOutOnceWithAtMostOneMessage) {
+    const std::string named = "Settings file \"data/config.json\": \"resolution\" ";
+    const GLFWvidmode fullHd = mode(1920, 1080);
+    const GLFWvidmode hd = mode(1280, 720);
+    const GLFWvidmode small = mode(700, 500);
+    const GLFWvidmode justLarger = mode(700, 560);
+    const Resolution smallest = resolution(640, 512);
+    struct Case {
+        const char* name;
+        Resolution configured;
+        bool fullscreen;
+        const GLFWvidmode* primary;
+        const GLFWvidmode* monitor;
+        Resolution minimum;
+        Resolution size;
+        Log::Level level;
+        std::string message; // empty: none at all
+    };
+    const std::vector<Case> cases = {
+        {"default", resolution(0, 0), false, &fullHd, &fullHd, smallest, resolution(1728, 972), Log::Level::Info, ""},
+        {"default on a monitor too small for the game", resolution(0, 0), false, &small, &small, smallest,
+         resolution(640, 500), Log::Level::Warning,
+         "The default window, 90 % of the primary monitor (630 x 450), is smaller than the game's smallest window "
+         "(640 x 512), which the monitor (700 x 500) cannot show whole; the window opens at 640 x 500."},
+        {"default raised to the game's smallest", resolution(0, 0), false, &justLarger, &justLarger, smallest,
+         resolution(640, 512), Log::Level::Info,
+         "The default window, 90 % of the primary monitor (630 x 504), is smaller than the game's smallest window "
+         "(640 x 512); the window opens at 640 x 512."},
+        {"default on a smaller second monitor", resolution(0, 0), false, &fullHd, &hd, smallest, resolution(1280, 720),
+         Log::Level::Info,
+         "The default window, 90 % of the primary monitor (1728 x 972), is larger than the monitor (1280 x 720); "
+         "it is cut to 1280 x 720."},
+        {"set below the smallest", resolution(640, 400), false, &fullHd, &fullHd, smallest, resolution(640, 512),
+         Log::Level::Warning,
+         named + "640 x 400 is smaller than the game's smallest window (640 x 512); the window opens at 640 x 512."},
+        {"set below it on one side", resolution(300, 900), false, &fullHd, &fullHd, smallest, resolution(640, 900),
+         Log::Level::Warning,
+         named + "300 x 900 is smaller than the game's smallest window (640 x 512); the window opens at 640 x 900."},
+        {"set larger than the monitor", resolution(1281, 720), false, &hd, &hd, smallest, resolution(1280, 720),
+         Log::Level::Warning,
+         named + "1281 x 720 is larger than the monitor (1280 x 720); it is cut to 1280 x 720."},
+        {"set below and beyond", resolution(300, 5000), false, &hd, &hd, smallest, resolution(640, 720),
+         Log::Level::Warning,
+         named + "300 x 5000 is smaller than the game's smallest window (640 x 512) and larger than the monitor "
+                 "(1280 x 720); the window opens at 640 x 720."},
+        {"set below the smallest on a small monitor", resolution(640, 400), false, &small, &small, smallest,
+         resolution(640, 500), Log::Level::Warning,
+         named + "640 x 400 is smaller than the game's smallest window (640 x 512), which the monitor (700 x 500) "
+                 "cannot show whole; the window opens at 640 x 500."},
+        {"full screen is cut, never raised", resolution(5000, 5000), true, &hd, &hd, smallest, resolution(1280, 720),
+         Log::Level::Warning, named + "5000 x 5000 is larger than the monitor (1280 x 720); it is cut to 1280 x 720."},
+        {"full screen small", resolution(300, 200), true, &hd, &hd, smallest, resolution(300, 200),
+         Log::Level::Info, ""},
+        {"set and fitting", resolution(640, 512), false, &hd, &hd, smallest, resolution(640, 512), Log::Level::Info,
+         ""},
+        {"set to the whole monitor", resolution(1280, 720), false, &hd, &hd, smallest, resolution(1280, 720),
+         Log::Level::Info, ""},
+        {"no bound", resolution(200, 100), false, &hd, &hd, resolution(0, 0), resolution(200, 100),
+         Log::Level::Info, ""},
+        {"a monitor without a mode cuts nothing", resolution(5000, 5000), false, &hd, nullptr, smallest,
+         resolution(5000, 5000), Log::Level::Info, ""},
+        {"no mode to size the default by", resolution(0, 0), false, nullptr, nullptr, smallest, resolution(0, 0),
+         Log::Level::Error, "The primary monitor reports no video mode to size the window from."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        const Resolution size = orva::chooseWindowSize(c.configured, c.fullscreen, c.primary, c.monitor, c.minimum,
+                                                       "data/config.json");
+        EXPECT_EQ(size.x, c.size.x);
+        EXPECT_EQ(size.y, c.size.y);
+        std::vector<std::string> all;
+        for (const LogCapture::Entry& entry : log.entries()) {
+            all.push_back(entry.text);
+        }
+        EXPECT_EQ(all, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+        if (!c.message.empty()) {
+            EXPECT_EQ(log.texts(c.level).size(), 1u);
+        }
+    }
+}
+
 TEST(DisplayTest, FullScreenTakesTheFirstLargestMode) {
     struct Case {
         const char* name;

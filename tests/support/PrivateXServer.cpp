@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-PrivateXServer::PrivateXServer() {
+PrivateXServer::PrivateXServer(const std::string& screen) {
     if (const char* display = std::getenv("DISPLAY")) {
         hadDisplay = true;
         previousDisplay = display;
@@ -35,7 +35,7 @@ PrivateXServer::PrivateXServer() {
             dup2(quiet, 1);
             dup2(quiet, 2);
         }
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }

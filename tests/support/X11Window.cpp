@@ -43,6 +43,20 @@ WindowSizeHint windowMinimumSize(GLFWwindow* window) {
     return size;
 }
 
+void resizeWindow(GLFWwindow* window, int width, int height) {
+    XResizeWindow(glfwGetX11Display(), glfwGetX11Window(window), static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
+    XSync(glfwGetX11Display(), False);
+}
+
+std::pair<int, int> windowSizeOnServer(GLFWwindow* window) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(glfwGetX11Display(), glfwGetX11Window(window), &attributes) == 0) {
+        return {0, 0};
+    }
+    return {attributes.width, attributes.height};
+}
+
 std::string windowTitle(GLFWwindow* window) {
     char* name = nullptr;
     std::string title;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 struct GLFWwindow;
 
@@ -17,6 +18,13 @@ struct WindowSizeHint {
     int height = 0;
 };
 WindowSizeHint windowMinimumSize(GLFWwindow* window);
+
+// Resizes the window through the X server, as a player's drag does where no
+// window manager steps in, and waits until the server has done it.
+void resizeWindow(GLFWwindow* window, int width, int height);
+
+// The window's width and height as the X server holds them.
+std::pair<int, int> windowSizeOnServer(GLFWwindow* window);
 
 // A key event of type KeyPress or KeyRelease for the key symbol.
 void sendKey(GLFWwindow* window, unsigned long keySymbol, int type);

@@ -1,0 +1,114 @@
+// The window's size against the game's smallest window, on X servers of the
+// tests' own: no window manager keeps a size hint there, as on a bare X
+// session, and the screen is as small as a test needs.
+
+#include "LogCapture.h"
+#include "PrivateXServer.h"
+#include "ScratchDir.h"
+#include "X11Window.h"
+
+#include "app/Engine.h"
+#include "core/Configuration.h"
+#include "core/Log.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Extent = std::pair<int, int>;
+
+Extent sizeGlfwHolds() {
+    Extent size;
+    glfwGetWindowSize(orva::window, &size.first, &size.second);
+    return size;
+}
+
+// Lets GLFW take the X server's events, as the loop's polls would, until the
+// window stands at that size both for GLFW and on the server; bounded, for a
+// size that never comes.
+void waitForSize(const Extent& expected) {
+    for (int i = 0; i < 100 && (sizeGlfwHolds() != expected || windowSizeOnServer(orva::window) != expected); ++i) {
+        glfwWaitEventsTimeout(0.05);
+    }
+}
+
+// Every message of a level that speaks of the window's size.
+std::vector<std::string> sizeMessages(const LogCapture& log) {
+    std::vector<std::string> found;
+    for (const LogCapture::Entry& entry : log.entries()) {
+        if (entry.text.find("window") != std::string::npos || entry.text.find("resolution") != std::string::npos) {
+            found.push_back(entry.text);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// With the default size on a monitor smaller than the game's smallest window,
+// the window is as large as the monitor allows, and one message says so
+// without blaming a settings file the player never touched.
+TEST(WindowSizeTest, TheDefaultOnASmallMonitorIsOneMessageNamingNoSettings) {
+    PrivateXServer xServer("700x500x24");
+    ASSERT_TRUE(xServer.started());
+    ScratchDir dir;
+    LogCapture log;
+    orva::minimumWindowSize = {640, 512};
+    orva::initialize();
+    ASSERT_NE(orva::window, nullptr);
+
+    EXPECT_EQ(sizeGlfwHolds(), Extent(640, 500));
+    EXPECT_EQ(sizeMessages(log), std::vector<std::string>{
+                                     "The default window, 90 % of the primary monitor (630 x 450), is smaller than the "
+                                     "game's smallest window (640 x 512), which the monitor (700 x 500) cannot show "
+                                     "whole; the window opens at 640 x 500."});
+    EXPECT_EQ(log.texts(Log::Level::Warning).size(), 1u);
+    Json::Value written;
+    ASSERT_TRUE(Json::Reader().parse(dir.read("data/config.json"), written));
+    EXPECT_EQ(written["resolution"]["x"].asInt(), 0) << "the settings keep the default";
+    orva::destruct();
+}
+
+// A window made smaller than the game's smallest, on either side, goes back
+// to it on that side; a larger one stays. Without a bound any size stays.
+TEST(WindowSizeTest, AWindowMadeSmallerThanTheSmallestIsPutBack) {
+    PrivateXServer xServer;
+    ASSERT_TRUE(xServer.started());
+    ScratchDir dir;
+    LogCapture log;
+    dir.write("data/config.json", R"({"resolution": {"x": 800, "y": 600}})");
+    const struct {
+        Extent minimum;
+        Extent resizedTo;
+        Extent kept;
+    } cases[] = {
+        {{640, 512}, {400, 300}, {640, 512}},
+        {{640, 512}, {700, 300}, {700, 512}},
+        {{640, 512}, {500, 600}, {640, 600}},
+        {{640, 512}, {900, 700}, {900, 700}},
+        {{0, 0}, {400, 300}, {400, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.resizedTo.first) + " x " + std::to_string(c.resizedTo.second) +
+                     (c.minimum.first > 0 ? "" : ", no bound"));
+        orva::minimumWindowSize = {c.minimum.first, c.minimum.second};
+        orva::initialize();
+        ASSERT_NE(orva::window, nullptr);
+        waitForSize({800, 600});
+        resizeWindow(orva::window, c.resizedTo.first, c.resizedTo.second);
+        // The resize itself is seen first; what puts it back follows.
+        waitForSize(c.resizedTo != c.kept ? c.kept : c.resizedTo);
+        glfwWaitEventsTimeout(0.1);
+        glfwPollEvents();
+        EXPECT_EQ(sizeGlfwHolds(), c.kept);
+        EXPECT_EQ(windowSizeOnServer(orva::window), c.kept);
+        orva::destruct();
+    }
+    EXPECT_TRUE(log.texts(Log::Level::Warning).empty());
+}
