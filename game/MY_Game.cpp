@@ -3,6 +3,7 @@
 #include "MY_ResourceManager.h"
 #include "MY_Scene_Main.h"
 
+#include "app/Engine.h"
 #include "assets/AssetAudio.h"
 #include "assets/Scenario.h"
 #include "audio/OpenAL_Sound.h"
@@ -25,6 +26,11 @@ void applyGain(OpenAL_Sound* sound) {
 }
 
 } // namespace
+
+void MY_Game::initializeEngine() {
+    orva::minimumWindowSize = {MY_Scene_Main::minimumWindowWidth, MY_Scene_Main::minimumWindowHeight};
+    orva::initialize();
+}
 
 // The scene is built before the Game part of the object: it only keeps the pointer.
 MY_Game::MY_Game() : Game("game", new MY_Scene_Main(this), true) {

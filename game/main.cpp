@@ -1,6 +1,5 @@
 #include "MY_Game.h"
 #include "MY_ResourceManager.h"
-#include "MY_Scene_Main.h"
 #include "WorkingFolder.h"
 
 #include "app/Engine.h"
@@ -24,9 +23,7 @@ int main() {
     }
 
     Log::throwOnError = true;
-    // The build panel keeps its size: a smaller window would put its buttons out of reach.
-    orva::minimumWindowSize = {MY_Scene_Main::minimumWindowWidth, MY_Scene_Main::minimumWindowHeight};
-    orva::initialize();
+    MY_Game::initializeEngine();
 
     auto* resources = new MY_ResourceManager();
     auto* game = new MY_Game();

@@ -33,6 +33,7 @@
 #include <memory>
 #include <stb/stb_image.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -363,6 +364,7 @@ TEST_F(GameScreenTest, TheViewIsDrawnOnlyWhileNoPictureCoversTheWindow) {
     // Small, to keep the game quick under the sanitizers.
     windowWidth = 400;
     windowHeight = 300;
+    gamesSmallestWindow = false;
     start("");
     MeshInterface* page = scene()->tutorial->background->mesh;
     const GLubyte marker[4] = {255, 0, 255, 255};
@@ -464,6 +466,7 @@ TEST_F(GameScreenTest, RestartingFortyTimesGrowsNothing) {
     // Small, to keep forty games quick under the sanitizers.
     windowWidth = 400;
     windowHeight = 300;
+    gamesSmallestWindow = false;
     start();
     std::string lastKey = game->currentSceneKey;
     // Every twentieth game is drawn as well: what only drawing makes (the
@@ -540,21 +543,23 @@ TEST_F(GameScreenTest, RestartingFortyTimesGrowsNothing) {
     EXPECT_LT(grown, allowed) << "bytes";
 }
 
-// The build panel keeps its size at the bottom left: a window asked lower than
-// the panel opens at the game's smallest window instead, with a warning, and
-// asks its window manager to keep it at least that large, so the build
-// buttons on the panel's top row stay within reach of the cursor.
+// The build panel keeps its size at the bottom left. Started as the entry
+// function starts it, a window asked lower than the panel opens at the game's
+// smallest window instead, with a warning, and asks its window manager to keep
+// it at least that large; where none does (as under bare Xvfb), a window made
+// smaller is put back. The build buttons on the panel's top row stay within
+// the window and answer the cursor.
 TEST_F(GameScreenTest, ASmallWindowIsRaisedSoThatTheBuildButtonsStayWithinReach) {
     windowWidth = 640;
     windowHeight = 400;
-    // As the game's entry function sets it.
-    orva::minimumWindowSize = {MY_Scene_Main::minimumWindowWidth, MY_Scene_Main::minimumWindowHeight};
     start("");
-    int width = 0;
-    int height = 0;
-    glfwGetWindowSize(orva::window, &width, &height);
-    EXPECT_EQ(width, 640);
-    EXPECT_EQ(height, MY_Scene_Main::panelHeight);
+    const auto size = []() {
+        std::pair<int, int> held;
+        glfwGetWindowSize(orva::window, &held.first, &held.second);
+        return held;
+    };
+    const std::pair<int, int> smallest(MY_Scene_Main::minimumWindowWidth, MY_Scene_Main::minimumWindowHeight);
+    EXPECT_EQ(size(), smallest);
     EXPECT_EQ(warnings(), std::vector<std::string>{
                               "Settings file \"data/config.json\": \"resolution\" 640 x 400 is smaller than the game's "
                               "smallest window (640 x 512); the window opens at 640 x 512."});
@@ -562,18 +567,27 @@ TEST_F(GameScreenTest, ASmallWindowIsRaisedSoThatTheBuildButtonsStayWithinReach)
     EXPECT_EQ(kept.width, 640);
     EXPECT_EQ(kept.height, 512);
 
-    windowHeight = height;
+    // The player drags the window to 400 x 300.
+    resizeWindow(orva::window, 400, 300);
+    for (int i = 0; i < 100 && !(size() == smallest && windowSizeOnServer(orva::window) == smallest); ++i) {
+        glfwWaitEventsTimeout(0.05);
+    }
+    EXPECT_EQ(size(), smallest);
+    EXPECT_EQ(windowSizeOnServer(orva::window), smallest);
+
+    windowHeight = size().second;
     finishTutorial();
-    // The first button, 2 pixels in and 16 down from the panel's top, under
-    // the cursor as the player moves it: the mouse keeps it within the window.
-    Mouse& mouse = Mouse::getInstance();
-    mouse.mousePositionListener(2 + 2 + 16, MY_Scene_Main::panelHeight - 16 - 2 - 16);
-    steps(2);
-    mouse.mouseDownListener(0);
-    steps(2);
-    mouse.mouseUpListener(0);
-    steps(3);
-    EXPECT_EQ(scene()->selectedBuilding, "support");
+    // Each button, 2 pixels in and 16 down from the panel's top, under the
+    // cursor as the player moves it: the mouse keeps it within the window.
+    const double buttonY = MY_Scene_Main::panelHeight - 16 - 2 - 16;
+    ASSERT_LT(buttonY + 16, windowHeight);
+    const char* const types[] = {"support", "balloon", "room", "stairs", "foodcourt", "supplies", "empty"};
+    for (int i = 0; i < 7; ++i) {
+        const double buttonX = 2 + i * 36 + 2 + 16;
+        ASSERT_LT(buttonX + 16, windowWidth);
+        click(buttonX, buttonY);
+        EXPECT_EQ(scene()->selectedBuilding, types[i]);
+    }
     EXPECT_TRUE(errors().empty());
 }
 
@@ -582,6 +596,7 @@ TEST_F(GameScreenTest, ASmallWindowIsRaisedSoThatTheBuildButtonsStayWithinReach)
 TEST_F(GameScreenTest, AWindowNoWiderThanThePanelDrawsWithoutAView) {
     windowWidth = 200;
     windowHeight = 600;
+    gamesSmallestWindow = false;
     start();
     finishTutorial();
     frame();

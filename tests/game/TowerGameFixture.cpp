@@ -77,7 +77,12 @@ void TowerGameTest::start(const std::string& statsJson, unsigned seed) {
     // that drive their own windows with it. Start-up keeps the hint.
     glfwInit();
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    orva::initialize();
+    if (gamesSmallestWindow) {
+        MY_Game::initializeEngine();
+    } else {
+        orva::minimumWindowSize = {};
+        orva::initialize();
+    }
     resources = new MY_ResourceManager();
     game = new MY_Game();
     game->init();
@@ -85,8 +90,6 @@ void TowerGameTest::start(const std::string& statsJson, unsigned seed) {
 }
 
 void TowerGameTest::TearDown() {
-    // A test may bound the window as the game's entry function does.
-    orva::minimumWindowSize = {};
     if (!started) {
         return;
     }

@@ -29,6 +29,10 @@ protected:
     // Set before start to change the window's size.
     int windowWidth = 1280;
     int windowHeight = 720;
+    // Set false before start for a window below the game's smallest, as a
+    // frame drawn in the midst of a resize may see it: the engine starts
+    // without the bound the entry function gives it.
+    bool gamesSmallestWindow = true;
 
     ScratchDir folder;
     LogCapture log;
