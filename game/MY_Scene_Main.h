@@ -53,6 +53,8 @@ public:
     // Shows the selected building, translucent, in the cell under the mouse.
     MeshEntity* buildCursor;
     TextArea* messageLog;
+    // The selected building's name and description.
+    TextArea* infoText;
     NodeUI* moneyArrow;
     NodeUI* foodArrow;
     NodeUI* moraleArrow;
@@ -172,8 +174,6 @@ private:
     Transform* boatWrapper;
     Transform* cursorWrapper;
     MeshEntity* foundation;
-    // The selected building's name and description.
-    TextArea* infoText;
 
     void buildPanel();
     // Sizes the summary's plaque to the lines its text takes.

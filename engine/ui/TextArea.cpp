@@ -88,21 +88,25 @@ void TextArea::updateText() {
         const std::size_t limit = lineLimit();
         // Each line takes the text from where the last one stopped.
         std::size_t at = 0;
+        std::size_t lineStart = 0;
         std::size_t placed = 0;
         while (usedLines.size() < limit) {
             TextLabel* line = getNewLine();
-            std::size_t consumed = line->setTextFrom(text, at);
-            const bool last = usedLines.size() == limit;
-            if (last && at + consumed < text.size()) {
-                consumed = line->setTextCutFrom(text, at);
-            }
+            lineStart = at;
+            const std::size_t consumed = line->setTextFrom(text, at);
             at += consumed;
             placed += line->usedGlyphs.size();
-            textDisplayed += line->textDisplayed;
             // A line that placed nothing would hand the same text on forever.
             if (at >= text.size() || line->textDisplayed.empty() || consumed == 0 || placed >= maxGlyphs) {
                 break;
             }
+        }
+        // Whatever stopped the lines, text left in a cut area is marked on the last one shown.
+        if (cutToHeight && at < text.size() && !usedLines.empty()) {
+            usedLines.back()->setTextCutFrom(text, lineStart);
+        }
+        for (const TextLabel* line : usedLines) {
+            textDisplayed += line->textDisplayed;
         }
         updateRequired = false;
         wrappedWidth = available;

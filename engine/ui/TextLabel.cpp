@@ -123,9 +123,10 @@ std::size_t TextLabel::wrapCharacters(const std::wstring& source, std::size_t be
 
 std::size_t TextLabel::wrapWords(const std::wstring& source, std::size_t begin, bool fixedWidth,
                                  float available) {
-    // The words are the pieces between spaces, empty ones included, but not
-    // an empty piece after a closing space. Each is measured only as far as
-    // it could still fit, so a line never walks the rest of a long text.
+    // The words are the pieces between spaces and line feeds, empty ones
+    // included, but not an empty piece after a closing space. Each is measured
+    // only as far as it could still fit, so a line never walks the rest of a
+    // long text.
     const std::size_t end = source.size();
     const float spaceAdvance = advanceOf(space);
     // Whether a word of that many characters and that width still goes on
@@ -135,6 +136,7 @@ std::size_t TextLabel::wrapWords(const std::wstring& source, std::size_t begin, 
         return !(fixedWidth && lineWidth + spaceAdvance + wordWidth > available) &&
                usedGlyphs.size() + length + 1 <= maxGlyphs;
     };
+    const auto endsWord = [](wchar_t c) { return c == space || c == lineFeed; };
     std::size_t consumed = 0;
     std::size_t at = begin;
     while (at < end) {
@@ -142,22 +144,29 @@ std::size_t TextLabel::wrapWords(const std::wstring& source, std::size_t begin, 
         float wordWidth = 0.0f;
         bool fitting = fits(0, 0.0f);
         // Advances are never negative: once a part of the word is too much, the whole word is.
-        while (fitting && wordEnd < end && source[wordEnd] != space) {
+        while (fitting && wordEnd < end && !endsWord(source[wordEnd])) {
             wordWidth += advanceOf(source[wordEnd]);
             ++wordEnd;
             fitting = fits(wordEnd - at, wordWidth);
         }
         if (!fitting) {
-            textDisplayed += lineFeed;
-            return consumed;
+            // A word too wide for a line of its own is broken where the line
+            // is full, or it would hold up all the text after it. The room
+            // for the space stays free, as on every line that wraps.
+            const std::size_t broken =
+                usedGlyphs.empty() ? breakWord(source, at, fixedWidth, available - spaceAdvance) : 0;
+            if (at + broken < end) {
+                textDisplayed += lineFeed;
+            }
+            return consumed + broken;
         }
         for (std::size_t i = at; i < wordEnd; ++i) {
-            if (source[i] == lineFeed) {
-                textDisplayed += lineFeed;
-                return consumed + 1;
-            }
             addGlyph(source[i]);
             ++consumed;
+        }
+        if (wordEnd < end && source[wordEnd] == lineFeed) {
+            textDisplayed += lineFeed;
+            return consumed + 1;
         }
         // A space glyph only between words.
         if (wordEnd + 1 < end) {
@@ -168,6 +177,22 @@ std::size_t TextLabel::wrapWords(const std::wstring& source, std::size_t begin, 
         at = wordEnd + 1;
     }
     return consumed;
+}
+
+std::size_t TextLabel::breakWord(const std::wstring& source, std::size_t begin, bool fixedWidth, float available) {
+    std::size_t at = begin;
+    while (at < source.size() && source[at] != space && source[at] != lineFeed && usedGlyphs.size() < maxGlyphs &&
+           !(fixedWidth && lineWidth + advanceOf(source[at]) > available)) {
+        addGlyph(source[at]);
+        ++at;
+    }
+    // All of it fitted (when only the glyph elements ran short): the space
+    // or line feed that ends it goes with it, or the next line would start
+    // with it.
+    if (at > begin && at < source.size() && (source[at] == space || source[at] == lineFeed)) {
+        ++at;
+    }
+    return at - begin;
 }
 
 std::size_t TextLabel::placeAll(const std::wstring& source, std::size_t begin) {

@@ -103,6 +103,8 @@ private:
     std::size_t layOut(const std::wstring& source, std::size_t begin);
     std::size_t wrapCharacters(const std::wstring& source, std::size_t begin, bool fixedWidth, float available);
     std::size_t wrapWords(const std::wstring& source, std::size_t begin, bool fixedWidth, float available);
+    // Places as much of the word at begin as the line holds.
+    std::size_t breakWord(const std::wstring& source, std::size_t begin, bool fixedWidth, float available);
     std::size_t placeAll(const std::wstring& source, std::size_t begin);
     std::size_t placeWithEllipsis(const std::wstring& source, std::size_t begin, bool fixedWidth, float available);
     void placeEllipsis();

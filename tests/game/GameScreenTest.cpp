@@ -24,6 +24,7 @@
 #include "rendering/StandardFrameBuffer.h"
 #include "rendering/Texture.h"
 #include "ui/TextArea.h"
+#include "ui/TextLabel.h"
 
 #include <GL/glew.h>
 #include <algorithm>
@@ -342,6 +343,67 @@ TEST_F(GameScreenTest, ALongDescriptionStaysInTheInfoBoxBelowTheButtons) {
     EXPECT_TRUE(block(0, 458, 256, 54) == row) << "nothing is drawn over the buttons";
     click(roomX + 36, buttonY);
     EXPECT_EQ(scene()->selectedBuilding, "stairs");
+}
+
+// A word wider than the info box is broken over its lines: the effect lines
+// above it stay whole and the text after it shows; a description longer than
+// the box ends in three full stops.
+TEST_F(GameScreenTest, AWordWiderThanTheInfoBoxIsBrokenAndTheEffectsStayWhole) {
+    start("");
+    finishTutorial();
+    AssetBuilding* supplies = MY_ResourceManager::getBuilding("supplies");
+    const auto wordOf = [](std::size_t letters) {
+        std::string word;
+        for (std::size_t i = 0; i < letters; ++i) {
+            word += static_cast<char>('a' + i % 26);
+        }
+        return word;
+    };
+    std::string longText;
+    for (int i = 0; i < 30; ++i) {
+        longText += "The food the boat brings back. ";
+    }
+    const struct {
+        const char* name;
+        std::string text;
+        const char* ending; // of the last line shown
+    } cases[] = {
+        {"a word of 40 letters", "Before " + wordOf(40) + " the food the boat brings back.", "back."},
+        {"a word of 68 letters", wordOf(68) + " then the food the boat brings back.", "back."},
+        {"a word of 68 letters in a long text", wordOf(68) + " " + longText, "..."},
+    };
+    // The sixth button ("supplies") of the row 16 pixels below the panel's top.
+    const double suppliesX = 2 + 5 * 36 + 2 + 16;
+    const double buttonY = MY_Scene_Main::panelHeight - 16 - 2 - 16;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        supplies->description = AssetBuilding::describeEffects(supplies->cost, supplies->weight, supplies->capacity,
+                                                               supplies->foodGen, supplies->moraleGen,
+                                                               supplies->moneyGen, c.text);
+        click(suppliesX, buttonY);
+        ASSERT_EQ(scene()->selectedBuilding, "supplies");
+        TextArea* info = scene()->infoText;
+        std::vector<std::wstring> lines;
+        std::wstring shown;
+        for (TextLabel* line : info->usedLines) {
+            lines.push_back(line->textDisplayed);
+            EXPECT_LE(line->getContentsWidth(), info->getWidth(false, false)) << "within the box";
+            for (const wchar_t ch : line->textDisplayed) {
+                if (ch != L'\n') {
+                    shown += ch;
+                }
+            }
+        }
+        ASSERT_GE(lines.size(), 6u);
+        EXPECT_EQ(std::vector<std::wstring>(lines.begin(), lines.begin() + 5),
+                  (std::vector<std::wstring>{L"supplies:\n", L"-20 money\n", L"-1.5 buoyancy\n", L"+4 food/trip\n",
+                                             L"\n"}));
+        const std::wstring word = TextLabel::widen(c.text.substr(0, c.text.find(' ', 10)));
+        EXPECT_NE(shown.find(word), std::wstring::npos) << "the long word, whole over its lines";
+        const std::wstring ending = TextLabel::widen(c.ending);
+        ASSERT_GE(lines.back().size(), ending.size());
+        EXPECT_EQ(lines.back().substr(lines.back().size() - ending.size()), ending);
+    }
 }
 
 // The view is drawn into its frame buffer only while no opaque picture covers

@@ -90,13 +90,20 @@ INSTANTIATE_TEST_SUITE_P(Modes, LongTextAreaTest,
                                            TextLabel::ELLIPSIS));
 
 TEST_F(LongTextTest, AMegabyteWordOrLineIsMeasuredOnlyAsFarAsItCouldFit) {
-    // One word of a megabyte fits no line: the first line measures it up to
-    // the width and the area stops there.
+    // One word of a megabyte fits no line: it is broken line by line, each
+    // line measuring it up to the width, until the area has its share of
+    // glyph elements.
     const std::wstring word(megabyte, L'w');
     auto a = area(250, TextLabel::WORD_WRAP);
-    EXPECT_LE(requestsFor(*a, word), 64u);
-    EXPECT_EQ(a->usedLines.size(), 1u);
-    EXPECT_EQ(a->textDisplayed, L"\n");
+    const std::uint64_t requests = requestsFor(*a, word);
+    const std::size_t shown = glyphsShown(*a);
+    EXPECT_GE(shown, TextArea::maxGlyphs);
+    EXPECT_LE(shown, TextArea::maxGlyphs + 24);
+    EXPECT_LE(requests, 4 * shown + 64);
+    // Each line as wide as a line of words can be: a space short of the area.
+    for (const TextLabel* line : a->usedLines) {
+        EXPECT_EQ(line->textDisplayed, std::wstring(24, L'w') + L"\n");
+    }
 
     // A label alone, as wide as its text, stops at its own share of glyph
     // elements and keeps the rest as its remainder.

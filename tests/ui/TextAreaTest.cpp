@@ -35,7 +35,9 @@ TEST_F(TextAreaTest, TheTextFlowsFromLineToLine) {
         {"words", TextLabel::WORD_WRAP, 90, L"aaaa bbbb cccc", {L"aaaa \n", L"bbbb \n", L"cccc"}},
         {"characters at a line feed", TextLabel::CHARACTER_WRAP, 100, L"ab\ncd", {L"ab\n", L"cd"}},
         {"characters at the width", TextLabel::CHARACTER_WRAP, 30, L"abcdefg", {L"abc", L"def", L"g"}},
-        {"a word wider than the area", TextLabel::WORD_WRAP, 30, L"abcdef gh", {L"\n"}},
+        {"a word wider than the area is broken", TextLabel::WORD_WRAP, 30, L"abcdef gh",
+         {L"ab\n", L"cd\n", L"ef \n", L"gh"}},
+        {"a line feed ends a word", TextLabel::WORD_WRAP, 90, L"ab\ncdefghi", {L"ab\n", L"cdefghi"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,8 +134,8 @@ TEST_F(TextAreaTest, AnAreaWithoutWidthShowsNothingUntilItHasOne) {
 }
 
 // Cut to its height, an area shows only the lines it has room for; the last
-// of them ends with three full stops when text is left, also where it stops at
-// a line feed. Not cut, the lines stand out of the area.
+// of them ends with three full stops whenever text is left, also where it
+// stops at a line feed. Not cut, the lines stand out of the area.
 TEST_F(TextAreaTest, ACutAreaShowsTheLinesItsHeightHoldsAndMarksTheCut) {
     struct Case {
         const char* name;
@@ -151,6 +153,12 @@ TEST_F(TextAreaTest, ACutAreaShowsTheLinesItsHeightHoldsAndMarksTheCut) {
         {"all of it fits", TextLabel::WORD_WRAP, 90, 3, L"aaaa bbbb cccc", {L"aaaa \n", L"bbbb \n", L"cccc"}},
         {"a closing line feed is no text left", TextLabel::CHARACTER_WRAP, 200, 2, L"ab\ncd\n", {L"ab\n", L"cd\n"}},
         {"no room for a line", TextLabel::CHARACTER_WRAP, 200, 0.9f, L"ab", {}},
+        // A word wider than the area is broken, and the cut marked after it.
+        {"a word wider than two lines", TextLabel::WORD_WRAP, 30, 2, L"abcdef gh", {L"ab\n", L"..."}},
+        {"a word wider than the one line", TextLabel::WORD_WRAP, 30, 1, L"abcdef gh", {L"..."}},
+        {"a word broken over both lines", TextLabel::WORD_WRAP, 50, 2, L"abcdefghijklmn op", {L"abcd\n", L"ef..."}},
+        // Even a line that places nothing does not hide that text is left.
+        {"narrower than a character", TextLabel::WORD_WRAP, 5, 3, L"abc", {L"..."}},
     };
     const float lineHeight = TextLabel::lineHeight(font);
     ASSERT_GT(lineHeight, 0.0f);
