@@ -456,21 +456,19 @@ TEST_F(GameScreenTest, TheViewIsDrawnOnlyWhileNoPictureCoversTheWindow) {
     }
 }
 
-// The water rising past the deck of the floor in view: at every level the deck
-// shows whole (up to the water's own height) or the water covers it whole,
-// never the two in patches. Read at the middle of every empty cell that
-// nothing else stands in front of.
+// The water rising past the deck of the floor in view, the first and the one
+// above it: at every level the deck shows whole (up to the water's own
+// height) or the water covers it whole, never the two in patches. Read at the
+// middle of every empty cell that nothing else stands in front of.
 TEST_F(GameScreenTest, TheWaterMeetsADeckCleanlyAtEveryLevel) {
-    windowWidth = 640;
-    windowHeight = 400;
+    windowWidth = MY_Scene_Main::minimumWindowWidth;
+    windowHeight = MY_Scene_Main::minimumWindowHeight;
     start("");
     finishTutorial();
     MY_Scene_Main* s = scene();
     // The clock stopped: the water stays where it is put; the cursor is hidden.
     s->pause();
-    steps(60);
     Transform* water = s->water->firstParent();
-    const float deck = s->foundationHeight;
     // The deck is wood, the water and the sky through it blue.
     enum class Seen { Deck, Water, Other };
     const auto seenAt = [&](glm::ivec2 cell) {
@@ -478,52 +476,61 @@ TEST_F(GameScreenTest, TheWaterMeetsADeckCleanlyAtEveryLevel) {
         const auto p = pixel(static_cast<int>(at.x), static_cast<int>(at.y));
         return p[0] > p[2] + 20 ? Seen::Deck : p[2] > p[0] + 20 ? Seen::Water : Seen::Other;
     };
-    const auto showWaterAt = [&](float above) {
-        water->translate(0.0f, deck + above, 0.0f, false);
-        frame();
-    };
+    ASSERT_EQ(s->floors.size(), 2u);
+    for (const unsigned viewed : {0u, 1u}) {
+        SCOPED_TRACE("floor " + std::to_string(viewed));
+        s->setViewedFloor(viewed);
+        // The floors' pop-in done.
+        steps(60);
+        // Storeys are one high and start on the foundation.
+        const float deck = s->foundationHeight + static_cast<float>(s->floorsFlooded + static_cast<int>(viewed));
+        const auto showWaterAt = [&](float above) {
+            water->translate(0.0f, deck + above, 0.0f, false);
+            frame();
+        };
 
-    std::vector<glm::ivec2> cells;
-    for (int x = 0; x < Floor::size; ++x) {
-        for (int z = 0; z < Floor::size; ++z) {
-            if (s->floors[0]->cells[x][z]->building->flat) {
-                cells.emplace_back(x, z);
+        std::vector<glm::ivec2> cells;
+        for (int x = 0; x < Floor::size; ++x) {
+            for (int z = 0; z < Floor::size; ++z) {
+                if (s->floors[viewed]->cells[x][z]->building->flat) {
+                    cells.emplace_back(x, z);
+                }
             }
         }
-    }
-    // Far below and far above the deck, every cell open to view shows it and then the water.
-    showWaterAt(-0.3f);
-    std::vector<Seen> farBelow;
-    for (const glm::ivec2& cell : cells) {
-        farBelow.push_back(seenAt(cell));
-    }
-    showWaterAt(0.3f);
-    std::vector<glm::ivec2> open;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (farBelow[i] == Seen::Deck && seenAt(cells[i]) == Seen::Water) {
-            open.push_back(cells[i]);
+        // Far below and far above the deck, every cell open to view shows it and then the water.
+        showWaterAt(-0.3f);
+        std::vector<Seen> farBelow;
+        for (const glm::ivec2& cell : cells) {
+            farBelow.push_back(seenAt(cell));
         }
-    }
-    ASSERT_GE(open.size(), 20u);
-
-    // By as little as the water moves in one update (0.005) and less, and at its very height.
-    for (const float above : {-0.05f, -0.01f, -0.002f, 0.0f, 0.002f, 0.005f, 0.01f, 0.05f}) {
-        SCOPED_TRACE("water " + std::to_string(above) + " above the deck");
-        showWaterAt(above);
-        const Seen expected = above <= 0.0f ? Seen::Deck : Seen::Water;
-        std::vector<std::string> otherwise;
-        for (const glm::ivec2& cell : open) {
-            if (seenAt(cell) != expected) {
-                otherwise.push_back("(" + std::to_string(cell.x) + ", " + std::to_string(cell.y) + ")");
+        showWaterAt(0.3f);
+        std::vector<glm::ivec2> open;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (farBelow[i] == Seen::Deck && seenAt(cells[i]) == Seen::Water) {
+                open.push_back(cells[i]);
             }
         }
-        EXPECT_EQ(otherwise, std::vector<std::string>{}) << "of " << open.size() << " cells";
+        ASSERT_GE(open.size(), 20u);
+
+        // By as little as the water moves in one update (0.005) and less, and at its very height.
+        for (const float above : {-0.05f, -0.01f, -0.002f, 0.0f, 0.002f, 0.005f, 0.01f, 0.05f}) {
+            SCOPED_TRACE("water " + std::to_string(above) + " above the deck");
+            showWaterAt(above);
+            const Seen expected = above <= 0.0f ? Seen::Deck : Seen::Water;
+            std::vector<std::string> otherwise;
+            for (const glm::ivec2& cell : open) {
+                if (seenAt(cell) != expected) {
+                    otherwise.push_back("(" + std::to_string(cell.x) + ", " + std::to_string(cell.y) + ")");
+                }
+            }
+            EXPECT_EQ(otherwise, std::vector<std::string>{}) << "of " << open.size() << " cells";
+        }
     }
 }
 
 // Forty games ended and restarted in one process leave the GL objects, the
 // shaders and the heap where they were: a scene left behind is megabytes, and
-// anything kept per game past 75 KB adds up over the limit.
+// what the heap holds may not grow by more than a few kilobytes a game.
 TEST_F(GameScreenTest, RestartingFortyTimesGrowsNothing) {
     // Small, to keep forty games quick under the sanitizers.
     windowWidth = 400;
@@ -579,12 +586,26 @@ TEST_F(GameScreenTest, RestartingFortyTimesGrowsNothing) {
         EXPECT_GT(sceneBytes, allowed);
     }
     const std::size_t heap = heapInUse();
+    // What the heap holds after each game. Drawing moves the driver's own
+    // pools by megabytes, so the growth a game is read only from one undrawn
+    // game to the next: there what the heap holds moves by bytes.
+    std::vector<double> held;
+    double undrawnGrowth = 0.0;
+    int undrawnGames = 0;
     for (int i = 0; i < 40; ++i) {
-        endAndRestart(i % 20 == 19);
+        const bool draw = i % 20 == 19;
+        endAndRestart(draw);
         if (HasFatalFailure()) {
             return;
         }
+        held.push_back(static_cast<double>(heapInUse()));
+        if (i > 0 && !draw && (i - 1) % 20 != 19) {
+            undrawnGrowth += held[i] - held[i - 1];
+            ++undrawnGames;
+        }
     }
+    ASSERT_GE(undrawnGames, 30);
+    EXPECT_LT(undrawnGrowth / undrawnGames, 4.0 * 1024.0) << "bytes a game, over " << undrawnGames << " games";
     frame();
     const GLCensus after = GLCensus::take();
     EXPECT_EQ(after.textures, before.textures);
@@ -599,7 +620,7 @@ TEST_F(GameScreenTest, RestartingFortyTimesGrowsNothing) {
     EXPECT_EQ(scene()->buildCursor->mesh->vertices.size(),
               MY_ResourceManager::scenario->getMesh("cube")->meshes.front()->vertices.size());
     EXPECT_EQ(sharedTextures(), texturesOfSharedMeshes);
-    // The driver's own pools move by a megabyte or so over the run.
+    // With the drawn games, the driver's own pools move by a megabyte or so over the run.
     const double grown = static_cast<double>(heapInUse()) - static_cast<double>(heap);
 
     EXPECT_LT(grown, allowed) << "bytes";
