@@ -2,6 +2,7 @@
 
 #include "UITest.h"
 
+#include "shaders/ComponentShaderText.h"
 #include "ui/TextArea.h"
 
 #include <memory>
