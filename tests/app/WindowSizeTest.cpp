@@ -85,29 +85,28 @@ TEST(WindowSizeTest, AWindowMadeSmallerThanTheSmallestIsPutBack) {
     dir.write("data/config.json", R"({"resolution": {"x": 800, "y": 600}})");
     const struct {
         Extent minimum;
-        Extent resizedTo;
-        Extent kept;
-    } cases[] = {
-        {{640, 512}, {400, 300}, {640, 512}},
-        {{640, 512}, {700, 300}, {700, 512}},
-        {{640, 512}, {500, 600}, {640, 600}},
-        {{640, 512}, {900, 700}, {900, 700}},
-        {{0, 0}, {400, 300}, {400, 300}},
+        std::vector<std::pair<Extent, Extent>> resizedToAndKept;
+    } windows[] = {
+        {{640, 512},
+         {{{400, 300}, {640, 512}}, {{700, 300}, {700, 512}}, {{500, 600}, {640, 600}}, {{900, 700}, {900, 700}}}},
+        {{0, 0}, {{{400, 300}, {400, 300}}}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.resizedTo.first) + " x " + std::to_string(c.resizedTo.second) +
-                     (c.minimum.first > 0 ? "" : ", no bound"));
-        orva::minimumWindowSize = {c.minimum.first, c.minimum.second};
+    for (const auto& w : windows) {
+        orva::minimumWindowSize = {w.minimum.first, w.minimum.second};
         orva::initialize();
         ASSERT_NE(orva::window, nullptr);
         waitForSize({800, 600});
-        resizeWindow(orva::window, c.resizedTo.first, c.resizedTo.second);
-        // The resize itself is seen first; what puts it back follows.
-        waitForSize(c.resizedTo != c.kept ? c.kept : c.resizedTo);
-        glfwWaitEventsTimeout(0.1);
-        glfwPollEvents();
-        EXPECT_EQ(sizeGlfwHolds(), c.kept);
-        EXPECT_EQ(windowSizeOnServer(orva::window), c.kept);
+        for (const auto& [resizedTo, kept] : w.resizedToAndKept) {
+            SCOPED_TRACE(std::to_string(resizedTo.first) + " x " + std::to_string(resizedTo.second) +
+                         (w.minimum.first > 0 ? "" : ", no bound"));
+            resizeWindow(orva::window, resizedTo.first, resizedTo.second);
+            waitForSize(kept);
+            // Nothing follows that would move it again.
+            glfwWaitEventsTimeout(0.1);
+            glfwPollEvents();
+            EXPECT_EQ(sizeGlfwHolds(), kept);
+            EXPECT_EQ(windowSizeOnServer(orva::window), kept);
+        }
         orva::destruct();
     }
     EXPECT_TRUE(log.texts(Log::Level::Warning).empty());
