@@ -53,7 +53,8 @@ TEST(Log, SwitchesEndTheProgramWithTheText) {
             Log::warn("a warning that stops");
         },
         testing::ExitedWithCode(1), "a warning that stops");
-    EXPECT_EXIT(orva::exitWithError("invalid scale mode"), testing::ExitedWithCode(1), "invalid scale mode");
+    EXPECT_EXIT(orva::exitWithError("invalid scale mode"), testing::ExitedWithCode(1),
+                testing::Eq("error: invalid scale mode\n"));
 }
 
 // ORVA_LOG for the rest of the process; null removes it.
@@ -98,16 +99,17 @@ TEST(Log, WithoutASinkMessagesGoToStandardErrorOneLineEach) {
     EXPECT_EQ(standardError.text(), "error: back on standard error\n");
 }
 
+// Led by its level, on one line, as every other message.
 TEST(Log, AFatalReasonReachesStandardErrorExactlyOnce) {
     const struct {
         const char* setting;
         bool warningEnds;
         std::string expected;
     } cases[] = {
-        {nullptr, false, "warning: before\nthe reason\n"},
-        {"info", false, "info: first\nwarning: before\nthe reason\n"},
-        {"off", false, "the reason\n"},
-        {nullptr, true, "the reason\n"},
+        {nullptr, false, "warning: before\nerror: the reason | more\n"},
+        {"info", false, "info: first\nwarning: before\nerror: the reason | more\n"},
+        {"off", false, "error: the reason | more\n"},
+        {nullptr, true, "warning: the reason | more\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting != nullptr ? std::string("ORVA_LOG=") + c.setting : "ORVA_LOG unset");
