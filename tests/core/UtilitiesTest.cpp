@@ -120,10 +120,10 @@ TEST(Log, AFatalReasonReachesStandardErrorExactlyOnce) {
                 Log::info("first");
                 if (c.warningEnds) {
                     Log::throwOnWarning = true;
-                    Log::warn("the reason");
+                    Log::warn("the reason\nmore");
                 }
                 Log::warn("before");
-                Log::error("the reason");
+                Log::error("the reason\nmore");
             },
             testing::ExitedWithCode(1), testing::Eq(c.expected));
     }
@@ -152,7 +152,7 @@ TEST_F(FileUtilsTest, ReadFileReturnsTheWholeContent) {
 TEST_F(FileUtilsTest, ReadingAMissingFileIsAnError) {
     EXPECT_EQ(orva::readFile("missing.txt"), "");
     EXPECT_EQ(log.texts(Log::Level::Error),
-              std::vector<std::string>{"File \"missing.txt\" could not be opened for reading."});
+              std::vector<std::string>{"File \"missing.txt\" could not be opened for reading (No such file or directory)."});
     EXPECT_TRUE(log.texts(Log::Level::Info).empty());
 
     EXPECT_EXIT(
@@ -160,7 +160,8 @@ TEST_F(FileUtilsTest, ReadingAMissingFileIsAnError) {
             Log::throwOnError = true;
             orva::readFile("missing.txt");
         },
-        testing::ExitedWithCode(1), "File \"missing.txt\" could not be opened for reading\\.");
+        testing::ExitedWithCode(1),
+        testing::Eq("error: File \"missing.txt\" could not be opened for reading (No such file or directory).\n"));
 }
 
 TEST_F(FileUtilsTest, FileExists) {
