@@ -15,7 +15,7 @@
 namespace orva {
 
 const FileKind textFile = {"a text file", 16u << 20};
-const FileKind jsonFile = {"a JSON file", 16u << 20};
+const FileKind jsonFile = {"a JSON file", 1u << 20};
 const FileKind shaderFile = {"a shader file", 4u << 20};
 const FileKind meshFile = {"a mesh file", 64u << 20};
 const FileKind imageFile = {"a picture", 64u << 20};

@@ -17,7 +17,7 @@ struct FileKind {
 };
 
 extern const FileKind textFile;   // any other text: 16 MiB
-extern const FileKind jsonFile;   // scenarios, settings, tuning, sampler definitions: 16 MiB
+extern const FileKind jsonFile;   // scenarios, settings, tuning, sampler definitions: 1 MiB
 extern const FileKind shaderFile; // GLSL texts: 4 MiB
 extern const FileKind meshFile;   // OBJ meshes and their material files: 64 MiB
 extern const FileKind imageFile;  // pictures for textures: 64 MiB

@@ -193,6 +193,8 @@ TEST_F(BadSettingsTest, ACorruptFileNamesTheLineAndColumnAndHowToReset) {
         {"text after the value", "{\"fps\":60} } ] garbage", "line 1, column 12: "},
         {"a second object", "{\"fps\": 60}\n{\"fps\": 30}\n", "line 2, column 1: "},
         {"a comment left open after the value", "{\"fps\": 60} /* 30", "line 1, column 13: "},
+        // Neither value is taken for the player's.
+        {"a key given twice", "{\"fps\": 60, \"fps\": 30}", "line 1, column 13: the key \"fps\" is given twice"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

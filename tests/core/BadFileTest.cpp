@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -55,7 +56,7 @@ TEST(BadFileTest, EveryKindOfFileRefusesDevicesPipesFoldersAndGiantsNamingTheFil
         const char* limit;
     } kinds[] = {
         {&orva::textFile, "notes.txt", "16 MB allowed for a text file"},
-        {&orva::jsonFile, "scenario.json", "16 MB allowed for a JSON file"},
+        {&orva::jsonFile, "scenario.json", "1 MB allowed for a JSON file"},
         {&orva::shaderFile, "noise.glsl", "4 MB allowed for a shader file"},
         {&orva::meshFile, "tower.obj", "64 MB allowed for a mesh file"},
         {&orva::imageFile, "uiPanel.png", "64 MB allowed for a picture"},
@@ -246,6 +247,17 @@ TEST(BadFileTest, EveryParseErrorNamesTheFileTheLineAndTheColumn) {
         {"a number too large for a double", "{\"fps\": 1e999}", "line 1, column 9: '1e999' is not a number."},
         {"nesting past the reader's limit", "{\"a\":\n" + std::string(100000, '['),
          "line 2, column 1000: arrays and objects nest deeper than 1000 levels."},
+        // Read strictly: a key given twice (the last would silently win), a
+        // trailing comma, text after the one value.
+        {"a key given twice", "{\"fps\": 60,\n \"fps\": 30}",
+         "line 2, column 2: the key \"fps\" is given twice in one object; give it once."},
+        {"a key given twice deeper down", "{\"a\": {\"b\": 1, \"c\": {}, \"b\": 2}}",
+         "line 1, column 25: the key \"b\" is given twice in one object; give it once."},
+        {"a trailing comma", "[1, 2,]", "line 1, column 7: Syntax error: value, object or array expected."},
+        {"text after the value", "{\"a\": 1} 2", "line 1, column 10: more text follows the JSON value; a file holds one value."},
+        {"a comment left open after the value", "{\"a\": 1} /* 2", "line 1, column 10: more text follows the JSON value; a file holds one value."},
+        // An editor's byte order mark is no column of the text.
+        {"a byte order mark", "\xEF\xBB\xBF{\n\"a\" 1}", "line 2, column 5: Missing ':' after object member name."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -307,14 +319,102 @@ TEST(BadFileTest, AParseErrorCanBeAWarningAndEndsTheProgramAsAnError) {
 }
 
 TEST(BadFileTest, AGoodJsonFileIsReadWhole) {
+    const std::string text = "// the tuning\n{\"a\": [1, 2], /* b */ \"b\": {\"c\": \"d\"}, \"c\": {\"c\": 3}} // end\n";
+    // As an editor may write it, with a byte order mark first.
+    for (const std::string& start : {std::string(), std::string("\xEF\xBB\xBF")}) {
+        SCOPED_TRACE(start.empty() ? "plain" : "with a byte order mark");
+        ScratchDir scratch;
+        LogCapture log;
+        scratch.write("f.json", start + text);
+        Json::Value root;
+        ASSERT_TRUE(orva::readJsonFile("f.json", root));
+        EXPECT_EQ(root.getMemberNames(), (Texts{"a", "b", "c"}));
+        EXPECT_EQ(root["a"][1].asInt(), 2);
+        EXPECT_EQ(root["b"]["c"].asString(), "d");
+        EXPECT_EQ(root["c"]["c"].asInt(), 3) << "a key may be given again in another object";
+        EXPECT_TRUE(log.texts(Log::Level::Error).empty());
+    }
+}
+
+namespace {
+
+// "[0,0,...]" of the given number of values, the list included.
+std::string listOfValues(std::size_t values) {
+    std::string text = "[";
+    for (std::size_t i = 1; i < values; ++i) {
+        text += i > 1 ? ",0" : "0";
+    }
+    return text + "]";
+}
+
+} // namespace
+
+// What a parsed file takes grows with the values it holds, to some 60 times
+// its bytes: their number is bounded before anything is built.
+TEST(BadFileTest, AJsonFileOfMoreValuesThanAllowedIsRefusedUnparsed) {
+    const std::size_t limit = orva::maxJsonValues;
+    std::string members;
+    for (std::size_t i = 1; i < limit; ++i) {
+        members += (i > 1 ? "," : "") + ("\"" + std::to_string(i) + "\":0");
+    }
+    // Brackets, commas and colons in strings and comments are no values.
+    const std::string quoted = R"(["[{,:}]", /* [0,{}] */ "\"[", // ,[
+)";
+    const struct {
+        const char* what;
+        std::string text;
+        bool read;
+    } cases[] = {
+        {"a list at the limit", listOfValues(limit), true},
+        {"a list one past it", listOfValues(limit + 1), false},
+        // The keys are part of their members.
+        {"an object at the limit", "{" + members + "}", true},
+        {"an object one past it", "{" + members + ",\"k\":[]}", false},
+        {"strings and comments holding brackets", quoted + listOfValues(limit - 2).substr(1), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        LogCapture log;
+        scratch.write("f.json", c.text);
+        Json::Value root;
+        EXPECT_EQ(orva::readJsonFile("f.json", root, "Fix it."), c.read);
+        if (c.read) {
+            EXPECT_TRUE(log.texts(Log::Level::Error).empty());
+            continue;
+        }
+        EXPECT_TRUE(root.isNull());
+        EXPECT_EQ(log.texts(Log::Level::Error),
+                  Texts{"JSON file \"f.json\" holds 20,001 values, more than the 20,000 allowed for a JSON file; it "
+                        "was not read. Fix it."});
+    }
+}
+
+// At both limits, of the costliest shape (objects of objects, a short key
+// each) with the rest of the bytes in one string, a tree takes some 5 MB.
+TEST(BadFileTest, TheTreeOfAJsonFileAtItsLimitsStaysWithinItsBound) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own count";
+#endif
+    std::string text = "{";
+    for (std::size_t i = 1; i < orva::maxJsonValues - 1; ++i) {
+        text += "\"" + std::to_string(i) + "\":{},";
+    }
+    text += "\"s\":\"";
+    text += std::string(orva::jsonFile.maxBytes - text.size() - 2, 'x') + "\"}";
+    ASSERT_EQ(text.size(), orva::jsonFile.maxBytes);
     ScratchDir scratch;
-    LogCapture log;
-    scratch.write("f.json", "// the tuning\n{\"a\": [1, 2], /* b */ \"b\": \"c\"}\n");
+    scratch.write("f.json", text);
+    text.clear();
+    text.shrink_to_fit();
+
+    const std::size_t before = mallinfo2().uordblks;
     Json::Value root;
     ASSERT_TRUE(orva::readJsonFile("f.json", root));
-    EXPECT_EQ(root["a"][1].asInt(), 2);
-    EXPECT_EQ(root["b"].asString(), "c");
-    EXPECT_TRUE(log.texts(Log::Level::Error).empty());
+    const std::size_t held = mallinfo2().uordblks - before;
+    EXPECT_EQ(root.size(), orva::maxJsonValues - 1);
+    EXPECT_GT(held, std::size_t{3} << 20);
+    EXPECT_LT(held, std::size_t{6} << 20);
 }
 
 // ---- Atomic writes ----
