@@ -305,6 +305,9 @@ std::unique_ptr<Json::CharReader> strictReader() {
     builder["collectComments"] = false;
     // The settings' own messages explain a root that is not an object.
     builder["strictRoot"] = false;
+    builder["failIfExtra"] = true;
+    builder["rejectDupKeys"] = true;
+    builder["allowTrailingCommas"] = false;
     builder["stackLimit"] = static_cast<int>(maxNesting);
     // The mark is taken off before the parse, so lines and columns count from after it.
     builder["skipBom"] = false;

@@ -21,9 +21,6 @@ public:
     // The current read frame buffer as an unloaded 4-channel texture, bottom row
     // first; 0 x 0 without pixels, with an error, when there is no memory for them.
     static ProgrammaticTexture* capture(int width, int height);
-    // Why a shot was not saved, with what to do: the file's name, the reason
-    // (problem) and the system's error number of the write (0 for none).
-    static std::string whyNotSaved(const std::string& name, const std::string& problem, int error);
 
 private:
     struct Request {
