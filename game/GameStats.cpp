@@ -1,5 +1,6 @@
 #include "GameStats.h"
 
+#include "core/FileUtils.h"
 #include "core/JsonUtils.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
@@ -7,9 +8,17 @@
 #include <set>
 
 GameStats::GameStats(const std::string& path) {
+    const orva::FileRead read = orva::readRegularFile(path, orva::jsonFile);
+    if (!read.ok) {
+        Log::error("File \"" + path + "\" " + read.problem + " " +
+                   (read.denied() ? "Let this user read it." : "Put back the game's own tuning file."));
+        return;
+    }
+    Log::info("File \"" + path + "\" read.");
     // A file that does not parse leaves stats null, after an error naming its line and column.
-    orva::readJsonFile(path, stats);
-    checkRanges(path);
+    if (orva::parseJsonText(path, read.content, stats, "Fix the file, or put back the game's own.")) {
+        checkRanges(path);
+    }
 }
 
 const std::vector<GameStats::Range>& GameStats::ranges() {

@@ -6,7 +6,6 @@
 #include "core/Log.h"
 
 #include <cstdint>
-#include <cstdio>
 
 // Asks hybrid-graphics drivers for the discrete GPU; it has no effect on Linux.
 extern "C" {
@@ -18,8 +17,7 @@ int main() {
     // stray data/ folder behind and fail on its first file.
     const std::string problem = tower::workingFolderProblem();
     if (!problem.empty()) {
-        std::fprintf(stderr, "%s\n", problem.c_str());
-        return 1;
+        orva::exitWithError(problem);
     }
 
     Log::throwOnError = true;

@@ -16,6 +16,7 @@
 #include "ui/NodeUI.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 
 namespace orva {
@@ -62,6 +63,10 @@ void shutDownLibOVR() {
 } // namespace
 
 void initialize() {
+    // A write past the file-size limit then fails (EFBIG) like one on a full
+    // disk, and its clean-up and message run, rather than ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     createDirectory("data");
     createDirectory("data/screenshots");
     createDirectory("data/images");

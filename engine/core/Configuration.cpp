@@ -40,8 +40,8 @@ const GLenum* findScaleMode(const std::string& name) {
 // stands in where errors do not end the program.
 void refuseSetting(const JsonSource& source, const std::string& key, const std::string& shown,
                    const std::string& accepted, const std::string& fallback) {
-    Log::error(source.where + ": \"" + key + "\" is " + shown + "; it must be " + accepted + " (" + fallback +
-               " is the default).");
+    Log::error(source.where + ": \"" + key + "\" is " + shown + ", but it must be " + accepted +
+               "; the file is refused. Fix the value, or remove the key for the default " + fallback + ".");
 }
 
 GLenum readScaleMode(const Json::Value& root, const std::string& key, const std::string& fallback,
@@ -129,14 +129,18 @@ bool usableResolution(const Configuration::Resolution& r) {
 
 void Configuration::load(const std::string& path) {
     const JsonSource settings("Settings file \"" + path + "\"", JsonSource::AsWritten);
-    const std::string resetAdvice = "Correct it, or delete it to start again with the default settings.";
+    const std::string startAgain = "delete it to start again with the default settings.";
+    const std::string resetAdvice = "Correct it, or " + startAgain;
     const FileRead read = readRegularFile(path, jsonFile);
     // Only a file that is not there gets the defaults: one that is there but
     // cannot be read is the player's, and is never replaced.
     if (!read.ok && !read.missing()) {
+        // Reading it may be the player's to allow; nothing can be read from a
+        // pipe, a socket or a link that leads round in a loop.
         Log::error("File \"" + path + "\" " + read.problem + " " +
-                   (read.opened ? resetAdvice
-                                : "Let this user read it, or delete it to start again with the default settings."));
+                   (read.denied()   ? "Let this user read it, or " + startAgain
+                    : read.regular ? resetAdvice
+                                   : "Delete it to start again with the default settings."));
         return;
     }
     // Empty or nothing but white space: what a write cut short may leave.
@@ -181,7 +185,8 @@ void Configuration::load(const std::string& path) {
     if (!usableResolution(resolution)) {
         Log::error(settings.where + ": \"resolution\" is " + std::to_string(resolution.x) + " x " +
                    std::to_string(resolution.y) +
-                   "; give a width and a height of at least 1, or 0 x 0 for 90 % of the monitor.");
+                   ", but a window needs a width and a height of at least 1; the file is refused. Fix the value, or "
+                   "remove \"resolution\" for 90 % of the monitor.");
         resolution = Resolution{};
     }
     fps = readDouble(root, "fps", defaultFps, settings);

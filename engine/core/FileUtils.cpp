@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -14,7 +15,7 @@
 namespace orva {
 
 const FileKind textFile = {"a text file", 16u << 20};
-const FileKind jsonFile = {"a JSON file", 16u << 20};
+const FileKind jsonFile = {"a JSON file", 1u << 20};
 const FileKind shaderFile = {"a shader file", 4u << 20};
 const FileKind meshFile = {"a mesh file", 64u << 20};
 const FileKind imageFile = {"a picture", 64u << 20};
@@ -65,6 +66,15 @@ const char* kindOfNode(mode_t mode) {
         return "a socket";
     }
     return "something else";
+}
+
+// What a writer finds where it would write a file.
+std::string thereInstead(mode_t mode) {
+    return std::string(kindOfNode(mode)) + " is there, not a regular file";
+}
+
+std::string notRegular(mode_t mode) {
+    return std::string("is ") + kindOfNode(mode) + ", not a regular file; it was not read.";
 }
 
 std::string tooLarge(const FileKind& kind, const std::string& size) {
@@ -129,16 +139,43 @@ std::string baseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The name of the temporary file beside "folder/name" is
-// "folder/.name.tmp-" followed by mkstemp's six letters: in the same folder,
-// so the rename never crosses file systems, and named after the file, so a
-// leftover of a crash says whose it was.
+// The name of the temporary file beside "folder/name" is "folder/.name.tmp-",
+// the writer's process id, "-" and mkstemp's six letters: in the same folder,
+// so the rename never crosses file systems; named after the file, so a
+// leftover of a crash says whose it was; and after its writer, so another
+// game writing the same file at the same time can tell it is not a leftover.
 std::string temporaryPrefixFor(const std::string& path) {
     const std::string::size_type slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     return folder + "." + baseOf(path) + ".tmp-";
 }
 constexpr std::size_t temporaryLetters = 6;
+
+// The writer named in a temporary file's name after its prefix; 0 when the
+// name is not of the pattern.
+pid_t writerOf(const std::string& name, const std::string& prefix) {
+    if (name.compare(0, prefix.size(), prefix) != 0 || name.size() < prefix.size() + 2 + temporaryLetters) {
+        return 0;
+    }
+    const std::size_t dash = name.size() - temporaryLetters - 1;
+    if (name[dash] != '-' || dash - prefix.size() > 9) {
+        return 0;
+    }
+    pid_t writer = 0;
+    for (std::size_t i = prefix.size(); i < dash; ++i) {
+        if (name[i] < '0' || name[i] > '9') {
+            return 0;
+        }
+        writer = writer * 10 + (name[i] - '0');
+    }
+    return writer;
+}
+
+// A process that is gone cannot be signalled at all; one of another user's
+// can be told apart by the refusal.
+bool isGone(pid_t process) {
+    return ::kill(process, 0) != 0 && errno == ESRCH;
+}
 
 // The file a path names at last, through any chain of symbolic links (a
 // relative link leads on from the link's own folder). A path that is no link,
@@ -161,19 +198,33 @@ bool followLinks(const std::string& path, std::string& file) {
 }
 
 // What a write cut by a crash left: regular files of this file's temporary
-// name pattern (links and folders of that name are not ours).
+// name pattern whose writer is gone. A writer still running is mid-write (a
+// second game started at once); links and folders of that name are not ours.
 void removeStaleTemporaries(const std::string& path) {
     namespace fs = std::filesystem;
     const std::string prefix = "." + baseOf(path) + ".tmp-";
     std::error_code error;
     for (fs::directory_iterator entry(folderOf(path), error), end; !error && entry != end; entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        if (name.size() == prefix.size() + temporaryLetters && name.compare(0, prefix.size(), prefix) == 0 &&
-            entry->symlink_status(error).type() == fs::file_type::regular) {
+        const pid_t writer = writerOf(entry->path().filename().string(), prefix);
+        if (writer > 0 && entry->symlink_status(error).type() == fs::file_type::regular && isGone(writer)) {
             fs::remove(entry->path(), error);
         }
         error.clear();
     }
+}
+
+// Why an open failed, to follow the file's name. Some reasons say little of
+// what is there ("No such device or address" for a socket): that is said.
+std::string cannotOpen(const std::string& path, int error) {
+    if (error == ELOOP) {
+        return "is a link that leads round in a loop" + reasonText(error) + "; it was not read.";
+    }
+    struct stat status {};
+    if (!isMissingError(error) && error != EACCES && ::stat(path.c_str(), &status) == 0 &&
+        !S_ISREG(status.st_mode)) {
+        return notRegular(status.st_mode);
+    }
+    return "could not be opened for reading" + reasonText(error) + ".";
 }
 
 mode_t currentUmask() {
@@ -203,9 +254,7 @@ CheckedFile::CheckedFile(const std::string& path, const FileKind& kind) {
     OpenDescriptor file(openForReading(path));
     if (file.descriptor < 0) {
         error = errno;
-        // A missing file needs no reason; any other failure does ("Permission denied").
-        why = isMissingError(error) ? "could not be opened for reading."
-                                                  : "could not be opened for reading" + reasonText(error) + ".";
+        why = cannotOpen(path, error);
         return;
     }
     wasOpened = true;
@@ -216,9 +265,10 @@ CheckedFile::CheckedFile(const std::string& path, const FileKind& kind) {
         return;
     }
     if (!S_ISREG(status.st_mode)) {
-        why = std::string("is ") + kindOfNode(status.st_mode) + ", not a regular file; it was not read.";
+        why = notRegular(status.st_mode);
         return;
     }
+    isRegular = true;
     bytes = static_cast<std::uintmax_t>(status.st_size);
     if (bytes > kind.maxBytes) {
         why = tooLarge(kind, bytes);
@@ -243,6 +293,7 @@ FileRead readRegularFile(const std::string& path, const FileKind& kind) {
     FileRead result;
     const CheckedFile file(path, kind);
     result.opened = file.opened();
+    result.regular = file.regular();
     result.error = file.errorNumber();
     if (!file.ok()) {
         result.problem = file.problem();
@@ -328,12 +379,12 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
         return fail("\"" + path + "\" does not lead to a file");
     }
     const std::string folder = folderOf(file);
-    // Only this file's own leftovers; two writers of one file at once are not expected.
     removeStaleTemporaries(file);
 
     struct stat old {};
     const bool replacing = ::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    std::string temporary = temporaryPrefixFor(file) + std::string(temporaryLetters, 'X');
+    std::string temporary =
+        temporaryPrefixFor(file) + std::to_string(::getpid()) + "-" + std::string(temporaryLetters, 'X');
     const int descriptor = ::mkstemp(&temporary[0]);
     if (descriptor < 0) {
         return fail("no file could be made in the folder \"" + folder + "\"");
@@ -373,19 +424,43 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
 }
 
 bool writeWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string* problem,
-                    IfPresent ifPresent) {
-    const int existing = ifPresent == IfPresent::Keep ? O_EXCL : O_TRUNC;
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | existing | O_NOCTTY | O_CLOEXEC, 0666);
-    if (descriptor < 0) {
+                    IfPresent ifPresent, int* error) {
+    // Composed while the reason is still known.
+    const auto fail = [&](const std::string& what, int reason) {
         if (problem != nullptr) {
-            *problem = std::strerror(errno);
+            *problem = what;
+        }
+        if (error != nullptr) {
+            *error = reason;
         }
         return false;
+    };
+    // Without waiting: a pipe opened for writing would otherwise block until
+    // something reads it. Nothing is cut before it is known to be a file.
+    const int existing = ifPresent == IfPresent::Keep ? O_EXCL : 0;
+    const int descriptor =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | existing | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        const int reason = errno;
+        struct stat status {};
+        // A pipe with no reader refuses the open ("No such device or address"): say what it is.
+        if (reason == ENXIO && ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+            return fail(thereInstead(status.st_mode), 0);
+        }
+        return fail(std::strerror(reason), reason);
     }
-    bool written = writeAll(descriptor, bytes, size);
-    int reason = errno;
     struct stat opened {};
-    const bool regular = ::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode);
+    if (::fstat(descriptor, &opened) != 0) {
+        const int reason = errno;
+        ::close(descriptor);
+        return fail(std::strerror(reason), reason);
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        ::close(descriptor);
+        return fail(thereInstead(opened.st_mode), 0);
+    }
+    bool written = ::ftruncate(descriptor, 0) == 0 && writeAll(descriptor, bytes, size);
+    int reason = errno;
     // A failed close may be the first news of bytes that never reached the disk.
     if (::close(descriptor) != 0 && written) {
         written = false;
@@ -394,16 +469,13 @@ bool writeWholeFile(const std::string& path, const void* bytes, std::size_t size
     if (written) {
         return true;
     }
-    // Only the very file written is removed: not a device, nor a link to it,
-    // nor another file put there meanwhile.
+    // Only the very file written is removed: not a link to it, nor another
+    // file put there meanwhile.
     struct stat now {};
-    if (regular && ::lstat(path.c_str(), &now) == 0 && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino) {
+    if (::lstat(path.c_str(), &now) == 0 && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino) {
         ::unlink(path.c_str());
     }
-    if (problem != nullptr) {
-        *problem = std::strerror(reason);
-    }
-    return false;
+    return fail(std::strerror(reason), reason);
 }
 
 } // namespace orva

@@ -17,7 +17,7 @@ struct FileKind {
 };
 
 extern const FileKind textFile;   // any other text: 16 MiB
-extern const FileKind jsonFile;   // scenarios, settings, tuning, sampler definitions: 16 MiB
+extern const FileKind jsonFile;   // scenarios, settings, tuning, sampler definitions: 1 MiB
 extern const FileKind shaderFile; // GLSL texts: 4 MiB
 extern const FileKind meshFile;   // OBJ meshes and their material files: 64 MiB
 extern const FileKind imageFile;  // pictures for textures: 64 MiB
@@ -41,16 +41,20 @@ struct FileRead {
     bool ok = false;
     // False when the file could not even be opened (it is missing, or not ours to read).
     bool opened = false;
+    // True when what was opened is a regular file (if too large to read).
+    bool regular = false;
     std::string content;
     // When not ok, what went wrong, to follow the file's name: "is a pipe,
     // not a regular file; it was not read." or "could not be opened for
-    // reading (Permission denied)."
+    // reading (No such file or directory)."
     std::string problem;
     // The system's error number when the open or a read failed; 0 otherwise.
     int error = 0;
 
     // Nothing is there to read (see isMissingError).
     bool missing() const { return !opened && isMissingError(error); }
+    // Something is there that this user may not read.
+    bool denied() const { return !opened && (error == EACCES || error == EPERM); }
 };
 
 // A file opened for reading once it is known to be a regular file of at most
@@ -70,6 +74,8 @@ public:
     const std::string& problem() const { return why; }
     // The system's error number when the open failed; 0 otherwise.
     int errorNumber() const { return error; }
+    // True when what was opened is a regular file (if too large to read).
+    bool regular() const { return isRegular; }
     std::uintmax_t size() const { return bytes; }
     int fd() const { return descriptor; }
     // Hands the descriptor over to a reader that closes it itself.
@@ -78,6 +84,7 @@ public:
 private:
     int descriptor = -1;
     bool wasOpened = false;
+    bool isRegular = false;
     int error = 0;
     std::uintmax_t bytes = 0;
     std::string why;
@@ -106,23 +113,27 @@ bool createDirectory(const std::string& path);
 // symbolic link is written through: its target is replaced, in the target's own
 // folder, and the link stays. A file replaced keeps its mode (and, where the
 // system allows, its owner); a new one gets 0666 under the umask. Temporary
-// files that an earlier write left behind in a crash are removed first. False,
-// with the reason in problem ("no file could be made in the folder \"data\"
-// (Not a directory)"), when any step fails; this write's temporary file is then
-// removed.
+// files that an earlier write left behind in a crash are removed first, but
+// only those of writers that are gone: another process writing the same file
+// at the same time keeps its own. False, with the reason in problem ("no file
+// could be made in the folder \"data\" (Not a directory)"), when any step
+// fails; this write's temporary file is then removed.
 bool writeFileAtomically(const std::string& path, const std::string& content, std::string* problem = nullptr);
 
 // What writeWholeFile does with a file, link or anything else already at the path.
 enum class IfPresent { Replace, Keep };
 
 // Writes size bytes to path, creating it (0666 under the umask) or, with
-// IfPresent::Replace, replacing its content. False, with the system's reason in
-// problem, when it could not be opened or written whole (with IfPresent::Keep,
-// when anything is already there, a dangling link included); a regular file
-// left part-written (a full disk) is removed, so no cut file passes for a whole
-// one. A device is never removed.
+// IfPresent::Replace, replacing the content of the regular file there. False,
+// with the reason in problem and the system's error number in error (0 when
+// the reason is not the system's), when it could not be opened or written
+// whole: with IfPresent::Keep when anything is already there, a dangling link
+// included (EEXIST); with IfPresent::Replace when what is there is no regular
+// file ("a pipe is there, not a regular file"), which is neither waited on nor
+// written to. A file left part-written (a full disk) is removed, so no cut file
+// passes for a whole one.
 bool writeWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string* problem = nullptr,
-                    IfPresent ifPresent = IfPresent::Replace);
+                    IfPresent ifPresent = IfPresent::Replace, int* error = nullptr);
 
 // Test seam: called with the temporary file's path once it is written and
 // closed, right before the rename. A test ends the process here to stand for

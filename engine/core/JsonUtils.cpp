@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <json/reader.h>
 #include <limits>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 namespace orva {
@@ -168,9 +171,16 @@ const Json::Value* readObject(const Json::Value& object, const std::string& key,
 
 namespace {
 
+// The deepest nesting of lists and objects a file may have; the parser
+// recurses once a level.
+constexpr std::size_t maxNesting = 1000;
+
+// A UTF-8 byte order mark, which some editors write at the start of a file.
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
 // JsonCpp's own numbering: lines from 1, columns from 1, a line end being
 // "\n", "\r\n" or a lone "\r".
-void lineAndColumn(const std::string& text, std::size_t offset, int& line, int& column) {
+void lineAndColumn(std::string_view text, std::size_t offset, int& line, int& column) {
     line = 1;
     std::size_t lineStart = 0;
     offset = std::min(offset, text.size());
@@ -189,40 +199,64 @@ void lineAndColumn(const std::string& text, std::size_t offset, int& line, int& 
     column = static_cast<int>(offset - lineStart) + 1;
 }
 
-// Where the nesting of arrays and objects first passes limit, skipping
-// strings and comments; the text's end when it never does.
-std::size_t nestingPast(const std::string& text, std::size_t limit) {
+// What a pass over the text finds before anything is built: the values it
+// holds (a key is part of its member, not a value) and where its nesting first
+// passes maxNesting. Strings and comments are passed over. For text that does
+// not parse the count is rough; the parser then says what is wrong.
+struct TextShape {
+    std::size_t values = 0;
+    std::size_t tooDeepAt = std::string_view::npos;
+};
+
+TextShape shapeOf(std::string_view text) {
+    TextShape shape;
+    std::size_t starts = 0; // every list, object, string, number and word
+    std::size_t keys = 0;   // every ':' follows a key, which is a string
     std::size_t depth = 0;
+    bool inWord = false; // a number, true, false or null
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        const bool comment = c == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*');
+        const bool wordLetter = !comment && std::string_view("[]{}\",: \t\r\n").find(c) == std::string_view::npos;
+        if (wordLetter && !inWord) {
+            ++starts;
+        }
+        inWord = wordLetter;
         if (c == '"') {
+            ++starts;
             for (++i; i < text.size() && text[i] != '"'; ++i) {
-                if (text[i] == '\\') {
-                    ++i;
-                }
+                i += text[i] == '\\' ? 1 : 0;
             }
-        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-            i = std::min(text.find('\n', i), text.size());
-        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+        } else if (comment && text[i + 1] == '/') {
+            i = std::min(text.find_first_of("\r\n", i), text.size());
+        } else if (comment) {
             const std::size_t end = text.find("*/", i + 2);
-            i = end == std::string::npos ? text.size() : end + 1;
+            i = end == std::string_view::npos ? text.size() : end + 1;
         } else if (c == '[' || c == '{') {
-            if (++depth > limit) {
-                return i;
+            ++starts;
+            if (++depth > maxNesting && shape.tooDeepAt == std::string_view::npos) {
+                shape.tooDeepAt = i;
             }
         } else if (c == ']' || c == '}') {
             depth = depth > 0 ? depth - 1 : 0;
+        } else if (c == ':') {
+            ++keys;
         }
     }
-    return text.size();
+    shape.values = starts > keys ? starts - keys : 0;
+    return shape;
 }
 
-std::string located(const std::string& path, const std::string& text, std::size_t offset) {
+std::string located(const std::string& path, int line, int column) {
+    return "JSON file \"" + path + "\" does not parse: line " + std::to_string(line) + ", column " +
+           std::to_string(column) + ": ";
+}
+
+std::string located(const std::string& path, std::string_view text, std::size_t offset) {
     int line = 0;
     int column = 0;
     lineAndColumn(text, offset, line, column);
-    return "JSON file \"" + path + "\" does not parse: line " + std::to_string(line) + ", column " +
-           std::to_string(column) + ": ";
+    return located(path, line, column);
 }
 
 // The parser's texts end with or without a full stop; ours always do.
@@ -236,36 +270,63 @@ std::string sentence(std::string text) {
     return text;
 }
 
+// The parser's first complaint, "* Line 3, Column 7\n  Missing ':' after
+// object member name.\n...", as ours: where, then what, the key that is given
+// twice named as messages name values.
+std::string firstComplaint(const std::string& path, const std::string& complaints) {
+    int line = 0;
+    int column = 0;
+    const std::size_t what = complaints.find("\n  ");
+    if (std::sscanf(complaints.c_str(), "* Line %d, Column %d", &line, &column) != 2 || what == std::string::npos) {
+        return "JSON file \"" + path + "\" does not parse: " + sentence(complaints);
+    }
+    std::string message = complaints.substr(what + 3, complaints.find('\n', what + 3) - (what + 3));
+    const std::string duplicate = "Duplicate key: '";
+    if (message.size() > duplicate.size() && message.compare(0, duplicate.size(), duplicate) == 0 &&
+        message.back() == '\'') {
+        const std::string key = message.substr(duplicate.size(), message.size() - duplicate.size() - 1);
+        message = "the key " + describeValue(Json::Value(key)) + " is given twice in one object; give it once.";
+    } else if (message.rfind("Extra non-whitespace after JSON value", 0) == 0) {
+        message = "more text follows the JSON value; a file holds one value.";
+    }
+    return located(path, line, column) + sentence(message);
+}
+
 std::string withAdvice(const std::string& message, const std::string& advice) {
     return advice.empty() ? message : message + " " + advice;
 }
 
-// Where the first text after the value ending at offset begins, past white
-// space and comments; the text's end when nothing follows. A comment left
-// open counts as text.
-std::size_t textAfter(const std::string& text, std::size_t offset) {
-    std::size_t i = std::min(offset, text.size());
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            ++i;
-        } else if (text.compare(i, 2, "//") == 0) {
-            i = std::min(text.find_first_of("\r\n", i), text.size());
-        } else if (text.compare(i, 2, "/*") == 0) {
-            const std::size_t end = text.find("*/", i + 2);
-            if (end == std::string::npos) {
-                return i;
-            }
-            i = end + 2;
-        } else {
-            return i;
-        }
-    }
-    return text.size();
+// Strict but for comments, which the game's files use: nothing may follow the
+// value, no key may be given twice, no trailing commas, quotes or bare words.
+std::unique_ptr<Json::CharReader> strictReader() {
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    builder["allowComments"] = true;
+    builder["collectComments"] = false;
+    // The settings' own messages explain a root that is not an object.
+    builder["strictRoot"] = false;
+    builder["failIfExtra"] = true;
+    builder["rejectDupKeys"] = true;
+    builder["allowTrailingCommas"] = false;
+    builder["stackLimit"] = static_cast<int>(maxNesting);
+    // The mark is taken off before the parse, so lines and columns count from after it.
+    builder["skipBom"] = false;
+    return std::unique_ptr<Json::CharReader>(builder.newCharReader());
 }
 
-// The reader's deepest nesting (JsonCpp's fixed limit for Json::Reader).
-constexpr std::size_t readerNestingLimit = 1000;
+// What stops a text from becoming a tree, before any is built; "" when nothing does.
+std::string refusedUnparsed(const std::string& path, std::string_view text) {
+    const TextShape shape = shapeOf(text);
+    if (shape.tooDeepAt != std::string_view::npos) {
+        return located(path, text, shape.tooDeepAt) + "arrays and objects nest deeper than " +
+               std::to_string(maxNesting) + " levels.";
+    }
+    if (shape.values > maxJsonValues) {
+        return "JSON file \"" + path + "\" holds " + countText(shape.values) + " values, more than the " +
+               countText(maxJsonValues) + " allowed for a JSON file; it was not read.";
+    }
+    return "";
+}
 
 } // namespace
 
@@ -274,34 +335,25 @@ bool parseJsonText(const std::string& path, const std::string& text, Json::Value
     if (report == nullptr) {
         report = Log::error;
     }
-    Json::Reader reader;
-    std::string message;
-    try {
-        if (reader.parse(text, root, false)) {
-            // The reader stops after the first value and ignores the rest: a
-            // second value, or a stray bracket, would pass unseen.
-            const std::size_t extra = textAfter(text, static_cast<std::size_t>(std::max<std::ptrdiff_t>(
-                                                          0, root.getOffsetLimit())));
-            if (extra == text.size()) {
+    std::string_view body = text;
+    if (body.substr(0, byteOrderMark.size()) == byteOrderMark) {
+        body.remove_prefix(byteOrderMark.size());
+    }
+    std::string message = refusedUnparsed(path, body);
+    if (message.empty()) {
+        std::string complaints;
+        try {
+            if (strictReader()->parse(body.data(), body.data() + body.size(), &root, &complaints)) {
                 return true;
             }
-            message = located(path, text, extra) + "more text follows the JSON value; a file holds one value.";
-        } else if (const std::vector<Json::Reader::StructuredError> errors = reader.getStructuredErrors();
-                   errors.empty()) {
-            message = "JSON file \"" + path + "\" does not parse: " + reader.getFormattedErrorMessages();
-        } else {
-            const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, errors[0].offset_start));
-            message = located(path, text, offset) + sentence(errors[0].message);
+            message = firstComplaint(path, complaints);
+        } catch (const std::exception& thrown) {
+            // The parser throws rather than recursing past its nesting limit,
+            // which the pass above should have seen first.
+            message = "JSON file \"" + path + "\" does not parse: " + sentence(thrown.what());
         }
-    } catch (const std::exception& thrown) {
-        // The reader throws rather than recursing past its nesting limit.
-        const std::size_t deep = nestingPast(text, readerNestingLimit);
-        message = deep < text.size() ? located(path, text, deep) + "arrays and objects nest deeper than " +
-                                           std::to_string(readerNestingLimit) + " levels."
-                                     : "JSON file \"" + path + "\" does not parse: " + sentence(thrown.what());
     }
-    // The reader may have built part of the document before it failed, or
-    // all of the first value.
+    // The reader may have built part of the document before it failed.
     root = Json::Value();
     report(withAdvice(message, advice));
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <json/value.h>
 #include <string>
 
@@ -74,12 +75,23 @@ int readInt(const Json::Value& object, const std::string& key, int fallback, con
 const Json::Value* readObject(const Json::Value& object, const std::string& key, const std::string& expected,
                               const std::string& removed, const JsonSource& source);
 
+// The most values (numbers, strings, true, false, null, lists and objects; a
+// key is part of its member) one JSON file may hold. With the size of a JSON
+// file (orva::jsonFile) it bounds what the parsed tree takes: JsonCpp spends
+// up to about 190 bytes on a value, so 20,000 values and 1 MB of text make at
+// most some 5 MB, however the file is shaped; the game holds a few such trees
+// (and copies of entries) at once.
+constexpr std::size_t maxJsonValues = 20000;
+
 // Reads a JSON file (a regular file within orva::jsonFile's size) and parses
-// it, comments allowed. On failure root is null, false is returned and one
-// message goes to report (Log::error unless another is given): for text that
-// does not parse it names the file, the line and the column and says what the
-// parser found; otherwise it is the file reader's own (missing, not a regular
-// file, too large). advice, when given, ends the message ("delete it to ...").
+// it, comments allowed, a UTF-8 byte order mark at the start passed over. It is
+// read strictly: text after the value, a key given twice in one object, a
+// trailing comma, nesting deeper than 1000 levels and more than maxJsonValues
+// values refuse it. On failure root is null, false is returned and one message
+// goes to report (Log::error unless another is given): for text that does not
+// parse it names the file, the line and the column and says what the parser
+// found; otherwise it is the file reader's own (missing, not a regular file,
+// too large). advice, when given, ends the message ("delete it to ...").
 bool readJsonFile(const std::string& path, Json::Value& root, const std::string& advice = "",
                   void (*report)(const std::string&) = nullptr);
 

@@ -9,17 +9,6 @@ bool Log::throwOnWarning = false;
 bool Log::throwOnError = false;
 Log::Sink Log::sink;
 
-namespace orva {
-bool drawTransformIndicators = false;
-
-void exitWithError(const std::string& message) {
-    std::fputs(message.c_str(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-    std::_Exit(EXIT_FAILURE);
-}
-} // namespace orva
-
 namespace {
 
 // Read at every message, so the setting can change while the program runs.
@@ -66,15 +55,34 @@ std::string oneLine(const std::string& message) {
     return line;
 }
 
-void writeToStandardError(Log::Level level, const std::string& message) {
-    if (!shownOnStandardError(level)) {
-        return;
-    }
+void writeLine(Log::Level level, const std::string& message) {
     const std::string line = std::string(levelName(level)) + ": " + oneLine(message) + "\n";
     std::fputs(line.c_str(), stderr);
 }
 
+void writeToStandardError(Log::Level level, const std::string& message) {
+    if (shownOnStandardError(level)) {
+        writeLine(level, message);
+    }
+}
+
+// The reason an ending gives reaches standard error in every setting, led by
+// its level like every other message.
+[[noreturn]] void endWith(Log::Level level, const std::string& message) {
+    writeLine(level, message);
+    std::fflush(stderr);
+    std::_Exit(EXIT_FAILURE);
+}
+
 } // namespace
+
+namespace orva {
+bool drawTransformIndicators = false;
+
+void exitWithError(const std::string& message) {
+    endWith(Log::Level::Error, message);
+}
+} // namespace orva
 
 void Log::setSink(Sink newSink) {
     sink = std::move(newSink);
@@ -84,11 +92,11 @@ void Log::pass(Level level, const std::string& message, bool fatal) {
     if (sink) {
         sink(level, message);
     } else if (!fatal) {
-        // A fatal message's reason is written by exitWithError, once.
+        // A fatal message's reason is written by endWith, once.
         writeToStandardError(level, message);
     }
     if (fatal) {
-        orva::exitWithError(message);
+        endWith(level, message);
     }
 }
 

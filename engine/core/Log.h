@@ -35,8 +35,8 @@ namespace orva {
 // Debug drawing of transform indicators.
 extern bool drawTransformIndicators;
 
-// Ends the program with a failure status. The text goes to standard error first
-// so the player learns why; no clean-up runs.
+// Ends the program with a failure status. The text goes to standard error
+// first, as an error ("error: ..."), so the player learns why; no clean-up runs.
 [[noreturn]] void exitWithError(const std::string& message);
 
 } // namespace orva

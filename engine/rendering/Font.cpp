@@ -31,6 +31,29 @@ Int truncated(float value) {
     return static_cast<Int>(value);
 }
 
+const char* const useAFontFile = "Use a TrueType or OpenType font file.";
+
+// FreeType's own words for its error codes ("unknown file format"): its
+// error header read once more, as a table.
+#undef FTERRORS_H_
+#define FT_ERRORDEF(code, value, text) {code, text},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST {0, nullptr}};
+const struct {
+    int code;
+    const char* text;
+} freeTypeReasons[] =
+#include FT_ERRORS_H
+
+std::string freeTypeReason(FT_Error error) {
+    for (const auto& reason : freeTypeReasons) {
+        if (reason.text != nullptr && reason.code == error) {
+            return reason.text;
+        }
+    }
+    return "error " + std::to_string(error);
+}
+
 int monitorDpi() {
     if (orva::monitor == nullptr) {
         return Font::fallbackDpi;
@@ -57,16 +80,23 @@ Font::Font(const std::string& path, float size, int unit, bool autoRelease)
     // gigabytes is refused before anything is read.
     orva::FileRead read = orva::readRegularFile(path, orva::fontFile);
     if (!read.ok) {
-        Log::error(read.opened ? "File \"" + path + "\" " + read.problem : "Couldn't load font: " + path);
+        Log::error("File \"" + path + "\" " + read.problem + " " +
+                   (read.denied()    ? "Let this user read it."
+                    : read.missing() ? "Put the font file there, or name one that is."
+                                     : useAFontFile));
         return;
     }
     faceBytes = std::move(read.content);
-    if (FT_New_Memory_Face(orva::freeTypeLibrary, reinterpret_cast<const FT_Byte*>(faceBytes.data()),
-                           static_cast<FT_Long>(faceBytes.size()), 0, &face) != 0) {
+    const FT_Error error = FT_New_Memory_Face(orva::freeTypeLibrary, reinterpret_cast<const FT_Byte*>(faceBytes.data()),
+                                              static_cast<FT_Long>(faceBytes.size()), 0, &face);
+    if (error != 0) {
         face = nullptr;
+        const bool empty = faceBytes.empty();
         faceBytes.clear();
         faceBytes.shrink_to_fit();
-        Log::error("Couldn't load font: " + path);
+        Log::error("Couldn't load font: " + path +
+                   (empty ? " is empty. " : " is no font FreeType can read (" + freeTypeReason(error) + "). ") +
+                   useAFontFile);
     }
 }
 

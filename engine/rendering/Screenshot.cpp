@@ -8,12 +8,37 @@
 #include "rendering/ProgrammaticTexture.h"
 
 #include <GL/glew.h>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
 Screenshot::Request Screenshot::pending;
 
 const char* const Screenshot::folder = "data/screenshots";
+
+namespace {
+
+// Why a shot was not saved, with what to do: the file's name, the reason
+// (problem) and the system's error number of the write (0 for none).
+std::string whyNotSaved(const std::string& name, const std::string& problem, int error) {
+    const std::string named = "\"" + name + "\"";
+    switch (error) {
+    case EEXIST:
+        return "something is already there under the name " + named +
+               ", and it was left as it is; take the shot again for a new name.";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return named + " could not be written (" + problem + "); make room for it on the disk.";
+    case 0:
+        return named + " could not be written (" + problem + ").";
+    default:
+        return named + " could not be written (" + problem + "); check that " + Screenshot::folder +
+               " is a folder you may write to.";
+    }
+}
+
+} // namespace
 
 void Screenshot::request(int width, int height) {
     const long long milliseconds = std::llround(orva::lastTimestamp * 1000.0);
@@ -43,16 +68,17 @@ void Screenshot::writePending() {
         return;
     }
     std::string problem;
+    int error = 0;
     // Straight into its folder, whatever became of "data/images".
-    const bool saved = screenshot->writeImageFile(request.name, true, true, &problem, orva::IfPresent::Keep);
+    const bool saved =
+        screenshot->writeImageFile(request.name, true, true, &problem, orva::IfPresent::Keep, &error);
     delete screenshot;
     if (saved) {
         Log::info("Screenshot \"" + request.name + "\" saved");
     } else {
         // A screenshot is never worth the game: the player is told where it
-        // could not go, and plays on.
-        Log::warn("Screenshot not saved: \"" + request.name + "\" could not be written (" + problem + "); check that " +
-                  folder + " is a folder you may write to.");
+        // could not go, and why, and plays on.
+        Log::warn("Screenshot not saved: " + whyNotSaved(request.name, problem, error));
     }
 }
 

@@ -136,11 +136,12 @@ std::string Texture::imagePath(const std::string& filename) {
 
 bool Texture::saveImageData(const std::string& filename, bool flipVertically, bool png) {
     const std::string path = imagePath(filename);
-    const bool saved = writeImageData(filename, flipVertically, png, nullptr);
+    std::string problem;
+    const bool saved = writeImageData(filename, flipVertically, png, &problem);
     if (saved) {
         Log::info("Texture \"" + path + "\" saved");
     } else {
-        Log::error("Texture \"" + path + "\" not saved");
+        Log::error("Texture \"" + path + "\" not saved (" + problem + ")");
     }
     return saved;
 }
@@ -150,9 +151,12 @@ bool Texture::writeImageData(const std::string& filename, bool flipVertically, b
 }
 
 bool Texture::writeImageFile(const std::string& path, bool flipVertically, bool png, std::string* problem,
-                             orva::IfPresent ifPresent) {
+                             orva::IfPresent ifPresent, int* error) {
     // Without pixels (or with a channel count the encoders cannot take) there is
     // nothing to write; encoding would read through a null or short buffer.
+    if (error != nullptr) {
+        *error = 0;
+    }
     const bool writable = data != nullptr && width > 0 && height > 0 && channels >= 1 && channels <= 4;
     if (!writable) {
         if (problem != nullptr) {
@@ -180,5 +184,5 @@ bool Texture::writeImageFile(const std::string& path, bool flipVertically, bool 
         }
         return false;
     }
-    return orva::writeWholeFile(path, encoded.data(), encoded.size(), problem, ifPresent);
+    return orva::writeWholeFile(path, encoded.data(), encoded.size(), problem, ifPresent, error);
 }

@@ -43,9 +43,10 @@ public:
     // file was not written.
     bool writeImageData(const std::string& filename, bool flipVertically, bool png, std::string* problem);
     // The same to a path of its own rather than one under "data/images/". A
-    // file that fails part-way (a full disk) is removed.
+    // file that fails part-way (a full disk) is removed. error, when given,
+    // gets the system's error number of a failed write (orva::writeWholeFile).
     bool writeImageFile(const std::string& path, bool flipVertically, bool png, std::string* problem,
-                        orva::IfPresent ifPresent = orva::IfPresent::Replace);
+                        orva::IfPresent ifPresent = orva::IfPresent::Replace, int* error = nullptr);
     virtual void genTextures();
     // Sets the sizes and the pixel and byte counts that follow from them.
     void setSize(unsigned width, unsigned height, unsigned channels);

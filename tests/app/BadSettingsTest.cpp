@@ -25,12 +25,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,7 +68,8 @@ TEST_F(BadSettingsTest, AResolutionNoWindowCanTakeIsRefusedNamingTheFileAndTheKe
         log.clear();
         const Configuration settings = loadText(c.text);
         EXPECT_EQ(errors(), Texts{kNamed + "\"resolution\" is " + c.shown +
-                                  "; give a width and a height of at least 1, or 0 x 0 for 90 % of the monitor."});
+                                  ", but a window needs a width and a height of at least 1; the file is refused. "
+                                  "Fix the value, or remove \"resolution\" for 90 % of the monitor."});
         // Were the program to go on, the default size stands.
         EXPECT_EQ(settings.resolution.x, 0);
         EXPECT_EQ(settings.resolution.y, 0);
@@ -88,7 +91,8 @@ TEST_F(BadSettingsTest, AStepRateOutsideOneToAThousandIsRefusedNamingTheFileAndT
         log.clear();
         const Configuration settings = loadText(std::string(R"({"title": "Tower", "fps": )") + c.value + "}");
         EXPECT_EQ(errors(), Texts{kNamed + "\"fps\" is " + c.shown +
-                                  "; it must be from 1 to 1000 steps per second (60 is the default)."});
+                                  ", but it must be from 1 to 1000 steps per second; the file is refused. Fix the "
+                                  "value, or remove the key for the default 60."});
         EXPECT_EQ(settings.fps, 60.0);
         EXPECT_EQ(settings.title, "Tower");
     }
@@ -118,7 +122,9 @@ TEST_F(BadSettingsTest, AGainOutsideZeroToOneIsRefusedNamingTheFileAndTheKey) {
         log.clear();
         const Configuration settings = loadText(c.text);
         EXPECT_EQ(errors(), Texts{"Settings file \"data/config.json\", \"gain\": \"" + std::string(c.key) + "\" is " +
-                                  c.shown + "; it must be from 0 to 1 (1 is the default)."});
+                                  c.shown +
+                                  ", but it must be from 0 to 1; the file is refused. Fix the value, or remove the key "
+                                  "for the default 1."});
         EXPECT_EQ(settings.gain.at(c.key), 1.0f);
     }
     // The ends of the range are gains like any other.
@@ -135,11 +141,12 @@ TEST_F(BadSettingsTest, ABadValueEndsTheProgramWithTheReason) {
         const char* text;
         const char* reason;
     } cases[] = {
-        {R"({"fps": 1e-300})", "Settings file \"data/config.json\": \"fps\" is 1e-300; it must be from 1 to 1000"},
+        {R"({"fps": 1e-300})", "error: Settings file \"data/config.json\": \"fps\" is 1e-300, but it must be from 1 to "
+                               "1000 steps per second; the file is refused. Fix the value"},
         {R"({"scaleModeMagDefault": "GL_BOGUS"})",
-         "Settings file \"data/config.json\": \"scaleModeMagDefault\" must be one of \"GL_NEAREST\", .*not "
+         "error: Settings file \"data/config.json\": \"scaleModeMagDefault\" must be one of \"GL_NEAREST\", .*not "
          "\"GL_BOGUS\"; the file is refused"},
-        {R"({"fps": "fast"})", "Settings file \"data/config.json\": \"fps\" must be a number, not \"fast\""},
+        {R"({"fps": "fast"})", "error: Settings file \"data/config.json\": \"fps\" must be a number, not \"fast\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -186,6 +193,8 @@ TEST_F(BadSettingsTest, ACorruptFileNamesTheLineAndColumnAndHowToReset) {
         {"text after the value", "{\"fps\":60} } ] garbage", "line 1, column 12: "},
         {"a second object", "{\"fps\": 60}\n{\"fps\": 30}\n", "line 2, column 1: "},
         {"a comment left open after the value", "{\"fps\": 60} /* 30", "line 1, column 13: "},
+        // Neither value is taken for the player's.
+        {"a key given twice", "{\"fps\": 60, \"fps\": 30}", "line 1, column 13: the key \"fps\" is given twice"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,13 +233,12 @@ std::vector<std::string> folderState() {
     return state;
 }
 
-const std::string kReset = "Correct it, or delete it to start again with the default settings.";
-
 } // namespace
 
 // Only a settings file that does not exist gets the defaults: one that is
 // there but cannot be read stays the player's, untouched, and the start stops
-// naming it and the reason.
+// naming it, the reason and what to do: let this user read it when that is
+// all, delete it when nothing could be read there.
 TEST_F(BadSettingsTest, ASettingsFileThatIsThereButCannotBeReadIsRefusedAndLeftAsItWas) {
     struct Case {
         std::string what;
@@ -240,10 +248,13 @@ TEST_F(BadSettingsTest, ASettingsFileThatIsThereButCannotBeReadIsRefusedAndLeftA
     };
     // One kind of file that is no file shows the wiring; BadFileTest has them all.
     const SpoiledFile& pipe = spoiledFile("a pipe");
+    const std::string startAgain = " Delete it to start again with the default settings.";
     std::vector<Case> cases = {
-        {pipe.what, [&] { pipe.make(kPath); }, false,
-         std::string("File \"data/config.json\" ") + pipe.problem + " " + kReset},
+        {pipe.what, [&] { pipe.make(kPath); }, false, std::string("File \"data/config.json\" ") + pipe.problem + startAgain},
     };
+    for (const SpoiledFile& u : unopenableFiles()) {
+        cases.push_back({u.what, [&u] { u.make(kPath); }, false, std::string("File \"data/config.json\" ") + u.problem + startAgain});
+    }
     for (const UnreadableFile& u : unreadableFiles()) {
         cases.push_back({u.what, [&u] { u.make(kPath, R"({"title": "Mine"})"); }, u.needsRoot,
                          std::string("File \"data/config.json\" ") + unreadableProblem +
@@ -415,7 +426,61 @@ TEST_F(BadSettingsTest, ASettingsWriteCutBeforeItsRenameLeavesTheOldFileWhole) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data"), std::filesystem::directory_iterator()), 1);
 }
 
+// Two games started at once in a fresh folder both write the defaults: the
+// first is held right before its rename while the second starts, and both
+// start.
+TEST_F(BadSettingsTest, TwoGamesStartedAtOnceInAFreshFolderBothGetTheDefaults) {
+    const pid_t first = ::getpid();
+    ChildOutcome second;
+    orva::beforeAtomicRename = [&](const std::string&) {
+        if (::getpid() == first) {
+            second = runInChild([] {
+                Configuration settings;
+                settings.load(kPath);
+                EXPECT_EQ(settings.fps, 60.0);
+            });
+        }
+    };
+    Configuration settings;
+    settings.load(kPath);
+    orva::beforeAtomicRename = nullptr;
+
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_EQ(settings.fps, 60.0);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(second.texts(Log::Level::Error).empty()) << second.texts(Log::Level::Error).front();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data"), std::filesystem::directory_iterator()), 1);
+}
+
 // ---- Start-up ----
+
+// Past the largest file this user may write (a limit set on the process), the
+// write fails as on a full disk: the start ends with the reason, nothing is
+// left behind, and the limit's signal does not end the program first.
+TEST(BadSettingsStartTest, AFileSizeLimitEndsTheStartWithTheReasonAndLeavesNothing) {
+    ScratchDir dir;
+    const ChildEnd end = runToTheEnd([] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        Log::throwOnError = true;
+        orva::initialize();
+    });
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_EQ(end.exitCode, 1);
+    EXPECT_EQ(end.standardError,
+              "error: Settings file \"data/config.json\" does not exist and the default settings could not be written: "
+              "\"data/config.json\" could not be written (File too large). Check that its folder exists, lets this user "
+              "write and has room on its disk.\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("data")) {
+        left.push_back(entry.path().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (Texts{"data/images", "data/screenshots"}));
+}
 
 TEST(BadSettingsStartTest, AWindowLargerThanTheMonitorIsFittedToItWithAWarning) {
     XServerTurn turn;
@@ -571,7 +636,8 @@ TEST_F(BadRateLoopTest, AWindowCloseIsHonouredWhateverRateTheLoopWasGiven) {
 
 // A screenshot goes straight to data/screenshots: what became of data/images
 // does not matter. One that cannot be written there is a warning naming the
-// path, leaves no part of the file, and the game goes on.
+// path, the reason and what to do, leaves no part of the file, and the game
+// goes on.
 TEST_F(BadRateLoopTest, AScreenshotDependsOnItsOwnFolderAloneAndAFailureIsAWarning) {
     ScratchDir scratch;
     const struct {
@@ -585,10 +651,10 @@ TEST_F(BadRateLoopTest, AScreenshotDependsOnItsOwnFolderAloneAndAFailureIsAWarni
              std::filesystem::remove("data/screenshots");
              orva::createFile("data/screenshots");
          },
-         RLIM_INFINITY, "(Not a directory)"},
+         RLIM_INFINITY, "(Not a directory); check that data/screenshots is a folder you may write to."},
         {"no folder", [] { std::filesystem::remove("data/screenshots"); }, RLIM_INFINITY,
-         "(No such file or directory)"},
-        {"a disk that fills part-way", [] {}, 50, "(File too large)"},
+         "(No such file or directory); check that data/screenshots is a folder you may write to."},
+        {"a disk that fills part-way", [] {}, 50, "(File too large); make room for it on the disk."},
         {"a file where the images folder should be",
          [] {
              std::filesystem::remove("data/images");
@@ -634,8 +700,7 @@ TEST_F(BadRateLoopTest, AScreenshotDependsOnItsOwnFolderAloneAndAFailureIsAWarni
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_EQ(warnings[0].rfind("Screenshot not saved: \"data/screenshots/", 0), 0u) << warnings[0];
         EXPECT_NE(warnings[0].find("_4000.png\" could not be written"), std::string::npos) << warnings[0];
-        EXPECT_NE(warnings[0].find(c.reason), std::string::npos) << warnings[0];
-        EXPECT_NE(warnings[0].find("check that data/screenshots is a folder you may write to."), std::string::npos);
+        EXPECT_EQ(warnings[0].substr(warnings[0].find(" could not be written ") + 22), c.reason) << warnings[0];
 
         // The game goes on: the next frame is drawn as ever.
         log.clear();

@@ -207,8 +207,8 @@ TEST_F(ScreenshotTest, AFileOfTheSameNameInTheScreenshotsFolderIsKeptAndSkipsThe
     EXPECT_FALSE(std::filesystem::exists("data/elsewhere.png"));
     const std::vector<std::string> warnings = log.texts(Log::Level::Warning);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("Screenshot not saved: \"data/screenshots/" + linked + "\""), std::string::npos)
-        << warnings[0];
+    EXPECT_EQ(warnings[0], "Screenshot not saved: something is already there under the name \"data/screenshots/" +
+                               linked + "\", and it was left as it is; take the shot again for a new name.");
     ASSERT_EQ(chdir(".."), 0);
 }
 

@@ -253,7 +253,7 @@ TEST(StartupTest, AWindowWithAZeroSideEndsTheProgramNamingTheKey) {
                 Log::throwOnError = true;
                 orva::initialize();
             },
-            testing::ExitedWithCode(1), "Settings file \"data/config.json\": \"resolution\" is [0-9]+ x [0-9]+;");
+            testing::ExitedWithCode(1), "error: Settings file \"data/config.json\": \"resolution\" is [0-9]+ x [0-9]+, but");
     }
 }
 

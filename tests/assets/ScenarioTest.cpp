@@ -470,7 +470,7 @@ TEST_F(ScenarioTest, ABrokenFileIsReportedAndLeavesAUsableEmptyScenario) {
         // that cannot be read is the reader's error alone.
         const std::string expected = c.content != nullptr
                                          ? "JSON file \"" + path + "\" does not parse: line 1, column "
-                                         : "File \"" + path + "\" could not be opened for reading.";
+                                         : "File \"" + path + "\" could not be opened for reading (No such file or directory).";
         EXPECT_EQ(reported.back().rfind(expected, 0), 0u) << reported.back();
         EXPECT_TRUE(scenario->assets.empty());
         EXPECT_TRUE(journal.empty());

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 
 #include "ChildProcess.h"
+#include "FailingFolderSync.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
 #include "SpoiledFiles.h"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -54,7 +56,7 @@ TEST(BadFileTest, EveryKindOfFileRefusesDevicesPipesFoldersAndGiantsNamingTheFil
         const char* limit;
     } kinds[] = {
         {&orva::textFile, "notes.txt", "16 MB allowed for a text file"},
-        {&orva::jsonFile, "scenario.json", "16 MB allowed for a JSON file"},
+        {&orva::jsonFile, "scenario.json", "1 MB allowed for a JSON file"},
         {&orva::shaderFile, "noise.glsl", "4 MB allowed for a shader file"},
         {&orva::meshFile, "tower.obj", "64 MB allowed for a mesh file"},
         {&orva::imageFile, "uiPanel.png", "64 MB allowed for a picture"},
@@ -129,6 +131,7 @@ TEST(BadFileTest, AFileThePlayerMayNotReadIsRefusedWithTheReasonAndIsNotMissing)
             EXPECT_FALSE(read.ok);
             EXPECT_FALSE(read.opened);
             EXPECT_FALSE(read.missing());
+            EXPECT_TRUE(read.denied());
             EXPECT_EQ(read.error, EACCES);
             EXPECT_EQ(orva::readFile("f.json"), "");
         });
@@ -139,12 +142,38 @@ TEST(BadFileTest, AFileThePlayerMayNotReadIsRefusedWithTheReasonAndIsNotMissing)
     // Missing: the file, or the folder it would be in (a file stands there).
     ScratchDir scratch;
     scratch.write("data", "a file, not a folder");
-    for (const char* path : {"missing.json", "data/config.json"}) {
-        SCOPED_TRACE(path);
-        LogCapture log;
-        const orva::FileRead read = orva::readRegularFile(path, orva::jsonFile);
+    const struct {
+        const char* path;
+        const char* problem;
+    } missing[] = {
+        {"missing.json", "could not be opened for reading (No such file or directory)."},
+        {"data/config.json", "could not be opened for reading (Not a directory)."},
+    };
+    for (const auto& m : missing) {
+        SCOPED_TRACE(m.path);
+        const orva::FileRead read = orva::readRegularFile(m.path, orva::jsonFile);
         EXPECT_TRUE(read.missing());
-        EXPECT_EQ(read.problem, "could not be opened for reading.");
+        EXPECT_FALSE(read.denied());
+        EXPECT_EQ(read.problem, m.problem);
+    }
+}
+
+// There, but nothing that can even be opened: said for what it is, never
+// taken for a file that is missing, nor for one the player may not read.
+TEST(BadFileTest, ASocketOrALinkLoopIsRefusedForWhatItIs) {
+    for (const SpoiledFile& u : unopenableFiles()) {
+        SCOPED_TRACE(u.what);
+        ScratchDir scratch;
+        LogCapture log;
+        u.make("f.json");
+        const orva::FileRead read = orva::readRegularFile("f.json", orva::jsonFile);
+        EXPECT_FALSE(read.ok);
+        EXPECT_FALSE(read.opened);
+        EXPECT_FALSE(read.missing());
+        EXPECT_FALSE(read.denied());
+        EXPECT_EQ(read.problem, u.problem);
+        EXPECT_EQ(orva::readFile("f.json"), "");
+        EXPECT_EQ(log.texts(Log::Level::Error), Texts{"File \"f.json\" " + std::string(u.problem)});
     }
 }
 
@@ -218,6 +247,17 @@ TEST(BadFileTest, EveryParseErrorNamesTheFileTheLineAndTheColumn) {
         {"a number too large for a double", "{\"fps\": 1e999}", "line 1, column 9: '1e999' is not a number."},
         {"nesting past the reader's limit", "{\"a\":\n" + std::string(100000, '['),
          "line 2, column 1000: arrays and objects nest deeper than 1000 levels."},
+        // Read strictly: a key given twice (the last would silently win), a
+        // trailing comma, text after the one value.
+        {"a key given twice", "{\"fps\": 60,\n \"fps\": 30}",
+         "line 2, column 2: the key \"fps\" is given twice in one object; give it once."},
+        {"a key given twice deeper down", "{\"a\": {\"b\": 1, \"c\": {}, \"b\": 2}}",
+         "line 1, column 25: the key \"b\" is given twice in one object; give it once."},
+        {"a trailing comma", "[1, 2,]", "line 1, column 7: Syntax error: value, object or array expected."},
+        {"text after the value", "{\"a\": 1} 2", "line 1, column 10: more text follows the JSON value; a file holds one value."},
+        {"a comment left open after the value", "{\"a\": 1} /* 2", "line 1, column 10: more text follows the JSON value; a file holds one value."},
+        // An editor's byte order mark is no column of the text.
+        {"a byte order mark", "\xEF\xBB\xBF{\n\"a\" 1}", "line 2, column 5: Missing ':' after object member name."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -253,7 +293,8 @@ TEST(BadFileTest, AJsonFileThatCannotBeReadIsTheReadersMessageWithTheAdvice) {
     LogCapture log;
     Json::Value root;
     EXPECT_FALSE(orva::readJsonFile("missing.json", root));
-    EXPECT_EQ(log.texts(Log::Level::Error), Texts{"File \"missing.json\" could not be opened for reading."});
+    EXPECT_EQ(log.texts(Log::Level::Error),
+              Texts{"File \"missing.json\" could not be opened for reading (No such file or directory)."});
 }
 
 TEST(BadFileTest, AParseErrorCanBeAWarningAndEndsTheProgramAsAnError) {
@@ -278,14 +319,102 @@ TEST(BadFileTest, AParseErrorCanBeAWarningAndEndsTheProgramAsAnError) {
 }
 
 TEST(BadFileTest, AGoodJsonFileIsReadWhole) {
+    const std::string text = "// the tuning\n{\"a\": [1, 2], /* b */ \"b\": {\"c\": \"d\"}, \"c\": {\"c\": 3}} // end\n";
+    // As an editor may write it, with a byte order mark first.
+    for (const std::string& start : {std::string(), std::string("\xEF\xBB\xBF")}) {
+        SCOPED_TRACE(start.empty() ? "plain" : "with a byte order mark");
+        ScratchDir scratch;
+        LogCapture log;
+        scratch.write("f.json", start + text);
+        Json::Value root;
+        ASSERT_TRUE(orva::readJsonFile("f.json", root));
+        EXPECT_EQ(root.getMemberNames(), (Texts{"a", "b", "c"}));
+        EXPECT_EQ(root["a"][1].asInt(), 2);
+        EXPECT_EQ(root["b"]["c"].asString(), "d");
+        EXPECT_EQ(root["c"]["c"].asInt(), 3) << "a key may be given again in another object";
+        EXPECT_TRUE(log.texts(Log::Level::Error).empty());
+    }
+}
+
+namespace {
+
+// "[0,0,...]" of the given number of values, the list included.
+std::string listOfValues(std::size_t values) {
+    std::string text = "[";
+    for (std::size_t i = 1; i < values; ++i) {
+        text += i > 1 ? ",0" : "0";
+    }
+    return text + "]";
+}
+
+} // namespace
+
+// What a parsed file takes grows with the values it holds, to some 60 times
+// its bytes: their number is bounded before anything is built.
+TEST(BadFileTest, AJsonFileOfMoreValuesThanAllowedIsRefusedUnparsed) {
+    const std::size_t limit = orva::maxJsonValues;
+    std::string members;
+    for (std::size_t i = 1; i < limit; ++i) {
+        members += (i > 1 ? "," : "") + ("\"" + std::to_string(i) + "\":0");
+    }
+    // Brackets, commas and colons in strings and comments are no values.
+    const std::string quoted = R"(["[{,:}]", /* [0,{}] */ "\"[", // ,[
+)";
+    const struct {
+        const char* what;
+        std::string text;
+        bool read;
+    } cases[] = {
+        {"a list at the limit", listOfValues(limit), true},
+        {"a list one past it", listOfValues(limit + 1), false},
+        // The keys are part of their members.
+        {"an object at the limit", "{" + members + "}", true},
+        {"an object one past it", "{" + members + ",\"k\":[]}", false},
+        {"strings and comments holding brackets", quoted + listOfValues(limit - 2).substr(1), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        LogCapture log;
+        scratch.write("f.json", c.text);
+        Json::Value root;
+        EXPECT_EQ(orva::readJsonFile("f.json", root, "Fix it."), c.read);
+        if (c.read) {
+            EXPECT_TRUE(log.texts(Log::Level::Error).empty());
+            continue;
+        }
+        EXPECT_TRUE(root.isNull());
+        EXPECT_EQ(log.texts(Log::Level::Error),
+                  Texts{"JSON file \"f.json\" holds 20,001 values, more than the 20,000 allowed for a JSON file; it "
+                        "was not read. Fix it."});
+    }
+}
+
+// At both limits, of the costliest shape (objects of objects, a short key
+// each) with the rest of the bytes in one string, a tree takes some 5 MB.
+TEST(BadFileTest, TheTreeOfAJsonFileAtItsLimitsStaysWithinItsBound) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own count";
+#endif
+    std::string text = "{";
+    for (std::size_t i = 1; i < orva::maxJsonValues - 1; ++i) {
+        text += "\"" + std::to_string(i) + "\":{},";
+    }
+    text += "\"s\":\"";
+    text += std::string(orva::jsonFile.maxBytes - text.size() - 2, 'x') + "\"}";
+    ASSERT_EQ(text.size(), orva::jsonFile.maxBytes);
     ScratchDir scratch;
-    LogCapture log;
-    scratch.write("f.json", "// the tuning\n{\"a\": [1, 2], /* b */ \"b\": \"c\"}\n");
+    scratch.write("f.json", text);
+    text.clear();
+    text.shrink_to_fit();
+
+    const std::size_t before = mallinfo2().uordblks;
     Json::Value root;
     ASSERT_TRUE(orva::readJsonFile("f.json", root));
-    EXPECT_EQ(root["a"][1].asInt(), 2);
-    EXPECT_EQ(root["b"].asString(), "c");
-    EXPECT_TRUE(log.texts(Log::Level::Error).empty());
+    const std::size_t held = mallinfo2().uordblks - before;
+    EXPECT_EQ(root.size(), orva::maxJsonValues - 1);
+    EXPECT_GT(held, std::size_t{3} << 20);
+    EXPECT_LT(held, std::size_t{6} << 20);
 }
 
 // ---- Atomic writes ----
@@ -437,31 +566,134 @@ TEST(BadFileTest, AWriteCutBetweenTheTemporaryFileAndTheRenameLeavesTheOldFileWh
     ASSERT_EQ(WEXITSTATUS(status), 7) << "the writer reached the seam";
 
     EXPECT_EQ(scratch.read("data/config.json"), old);
-    // The new content waits whole in the temporary file, in the same folder.
+    // The new content waits whole in the temporary file, in the same folder,
+    // named after the file and its writer.
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator("data")) {
         left.push_back(entry.path().filename().string());
     }
     ASSERT_EQ(left.size(), 2u);
     const std::string temporary = left[0] == "config.json" ? left[1] : left[0];
-    EXPECT_EQ(temporary.rfind(".config.json.tmp-", 0), 0u) << temporary;
+    const std::string gone = std::to_string(child);
+    EXPECT_EQ(temporary.rfind(".config.json.tmp-" + gone + "-", 0), 0u) << temporary;
+    EXPECT_EQ(temporary.size(), std::string(".config.json.tmp--XXXXXX").size() + gone.size()) << temporary;
     EXPECT_EQ(scratch.read("data/" + temporary), next);
 
     // The next write takes the leftover away, and only what is of its own
-    // name pattern: not another file's, nor a name that only looks alike.
-    const Texts others = {".config.json.tmp-abcdefg", ".config.json.tmp-other", ".other.json.tmp-abcdef",
-                          "config.json.tmp-abcdef"};
+    // name pattern and left by a writer that is gone: not a running writer's
+    // (this process's own stands for one), not another file's, nor a name
+    // that only looks alike.
+    const std::string running = std::to_string(::getpid());
+    const Texts others = {".config.json.tmp-" + running + "-abcdef", ".config.json.tmp-abcdef",
+                          ".config.json.tmp-" + gone + "-abcdefg", ".config.json.tmp-" + gone + "+abcdef",
+                          ".config.json.tmp-x" + gone + "-abcdef", ".config.json.tmp-0-abcdef",
+                          ".other.json.tmp-" + gone + "-abcdef", "config.json.tmp-" + gone + "-abcdef"};
     for (const std::string& other : others) {
         scratch.write("data/" + other, "someone else's");
     }
-    std::filesystem::create_directory("data/.config.json.tmp-folder");
+    const std::string folder = ".config.json.tmp-" + gone + "-folder";
+    std::filesystem::create_directory("data/" + folder);
     ASSERT_TRUE(orva::writeFileAtomically("data/config.json", "next"));
     Texts expected = others;
-    expected.push_back(".config.json.tmp-folder");
+    expected.push_back(folder);
     expected.push_back("config.json");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesIn("data"), expected);
     EXPECT_EQ(scratch.read("data/config.json"), "next");
+}
+
+namespace {
+
+// A process ended at the seam, as a crash would end it: the name of its
+// temporary file says it is gone.
+pid_t writerCutBeforeItsRename(const std::string& path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        orva::beforeAtomicRename = [](const std::string&) { std::_Exit(7); };
+        orva::writeFileAtomically(path, "cut");
+        std::_Exit(0);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
+    return child;
+}
+
+} // namespace
+
+// The sweep is made where the file is written: beside a link's target. It
+// takes away what a crash left there, but never follows or removes a link the
+// player put there, whatever its name.
+TEST(BadFileTest, LeftoversBesideALinksTargetAreSweptButNoLinkIsFollowed) {
+    ScratchDir scratch;
+    std::filesystem::create_directories("data");
+    std::filesystem::create_directories("saved");
+    scratch.write("saved/settings.json", "old");
+    scratch.write("mine.txt", "the player's own");
+    std::filesystem::create_symlink("../saved/settings.json", "data/config.json");
+    const pid_t gone = writerCutBeforeItsRename("data/config.json");
+    ASSERT_EQ(namesIn("saved").size(), 2u) << "the cut write's leftover is beside the target";
+    // A link of a leftover's name, to the player's file and to a folder.
+    const std::string links = ".settings.json.tmp-" + std::to_string(gone);
+    std::filesystem::create_symlink("../mine.txt", "saved/" + links + "-linked");
+    std::filesystem::create_directory("saved/inside");
+    std::filesystem::create_directory_symlink("inside", "saved/" + links + "-folder");
+
+    std::string problem;
+    ASSERT_TRUE(orva::writeFileAtomically("data/config.json", "new content", &problem)) << problem;
+
+    EXPECT_EQ(namesIn("saved"), (Texts{links + "-folder", links + "-linked", "inside", "settings.json"}));
+    EXPECT_TRUE(std::filesystem::is_symlink("saved/" + links + "-linked"));
+    EXPECT_EQ(scratch.read("mine.txt"), "the player's own");
+    EXPECT_TRUE(std::filesystem::is_directory("saved/inside"));
+    EXPECT_EQ(scratch.read("saved/settings.json"), "new content");
+    EXPECT_EQ(namesIn("data"), Texts{"config.json"});
+}
+
+// Two games started at once in a fresh folder both write the defaults: the
+// second's sweep must not take the first's temporary file from under it. The
+// first is held at its seam while the second writes the file whole.
+TEST(BadFileTest, TwoWritersOfOneFileAtOnceBothWriteItWhole) {
+    ScratchDir scratch;
+    std::filesystem::create_directory("data");
+    const pid_t first = ::getpid();
+    ChildOutcome second;
+    orva::beforeAtomicRename = [&](const std::string&) {
+        if (::getpid() == first) {
+            second = runInChild([] {
+                std::string problem;
+                EXPECT_TRUE(orva::writeFileAtomically("data/config.json", "second", &problem)) << problem;
+            });
+        }
+    };
+    std::string problem;
+    EXPECT_TRUE(orva::writeFileAtomically("data/config.json", "first", &problem)) << problem;
+    orva::beforeAtomicRename = nullptr;
+
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(scratch.read("data/config.json"), "first") << "renamed last";
+    EXPECT_EQ(namesIn("data"), Texts{"config.json"});
+}
+
+// The new name lasts through a power cut only once the folder is synced: a
+// folder that cannot be synced fails the write, while a file system that
+// cannot sync folders at all (EINVAL) does not.
+TEST(BadFileTest, AFolderSyncThatFailsAfterTheRenameFailsTheWrite) {
+    ScratchDir scratch;
+    std::filesystem::create_directory("data");
+    std::string problem;
+    {
+        const FailingFolderSync failing;
+        EXPECT_FALSE(orva::writeFileAtomically("data/config.json", "new", &problem));
+        EXPECT_EQ(failing.refused(), 1);
+    }
+    EXPECT_EQ(problem, "the folder \"data\" could not be synced to the disk (Input/output error)");
+    EXPECT_EQ(namesIn("data"), Texts{"config.json"}) << "nothing is left beside";
+
+    const FailingFolderSync unsupported(EINVAL);
+    EXPECT_TRUE(orva::writeFileAtomically("data/config.json", "newer", &problem)) << problem;
+    EXPECT_EQ(unsupported.refused(), 1);
+    EXPECT_EQ(scratch.read("data/config.json"), "newer");
 }
 
 TEST(BadFileTest, AnAtomicWriteThatFailsSaysWhereAndWhyAndLeavesNothing) {
@@ -497,32 +729,66 @@ TEST(BadFileTest, AnAtomicWriteThatFailsSaysWhereAndWhyAndLeavesNothing) {
 
 // ---- Whole-file writes ----
 
-TEST(BadFileTest, AWholeFileWriteCutPartWayLeavesNoPartOfItAndNeverRemovesADevice) {
+TEST(BadFileTest, AWholeFileWriteCutPartWayLeavesNoPartOfIt) {
     ScratchDir scratch;
     std::string problem;
+    int error = 0;
     scratch.write("old.bin", "the old content");
     for (const char* path : {"new.bin", "old.bin"}) {
         SCOPED_TRACE(path);
         {
             const FileSizeLimit full(50);
-            EXPECT_FALSE(orva::writeWholeFile(path, std::string(1000, 'x').data(), 1000, &problem));
+            EXPECT_FALSE(orva::writeWholeFile(path, std::string(1000, 'x').data(), 1000, &problem,
+                                              orva::IfPresent::Replace, &error));
         }
         EXPECT_EQ(problem, "File too large");
+        EXPECT_EQ(error, EFBIG);
         EXPECT_FALSE(scratch.exists(path)) << "a cut file never passes for a whole one";
     }
 
-    // A device that takes no bytes fails the write and stays.
-    EXPECT_FALSE(orva::writeWholeFile("/dev/full", "x", 1, &problem));
-    EXPECT_EQ(problem, "No space left on device");
-    EXPECT_TRUE(S_ISCHR(statusOf("/dev/full").st_mode));
-    // Nor is one removed through a link to it.
-    std::filesystem::create_symlink("/dev/full", "full.bin");
-    EXPECT_FALSE(orva::writeWholeFile("full.bin", "x", 1, &problem));
-    EXPECT_TRUE(std::filesystem::is_symlink("full.bin"));
-    EXPECT_TRUE(S_ISCHR(statusOf("/dev/full").st_mode));
-
     ASSERT_TRUE(orva::writeWholeFile("whole.bin", "whole", 5, &problem)) << problem;
     EXPECT_EQ(scratch.read("whole.bin"), "whole");
+}
+
+// What is there and is no regular file is neither waited on (a pipe no one
+// reads would hold the writer for ever) nor written to nor removed, directly
+// or through a link.
+TEST(BadFileTest, AWholeFileWriteRefusesWhatIsNoFileWithoutWaiting) {
+    ScratchDir scratch;
+    makeFifo("pipe.png");
+    std::filesystem::create_symlink("pipe.png", "linked.png");
+    std::filesystem::create_symlink("/dev/full", "full.png");
+    std::filesystem::create_directory("folder.png");
+    const struct {
+        const char* path;
+        const char* problem;
+    } cases[] = {
+        {"pipe.png", "a pipe is there, not a regular file"},
+        {"linked.png", "a pipe is there, not a regular file"},
+        {"/dev/full", "a device is there, not a regular file"},
+        {"full.png", "a device is there, not a regular file"},
+        {"folder.png", "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string problem;
+        EXPECT_FALSE(orva::writeWholeFile(c.path, "shot", 4, &problem));
+        EXPECT_EQ(problem, c.problem);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo("pipe.png"));
+    EXPECT_TRUE(std::filesystem::is_symlink("linked.png"));
+    EXPECT_TRUE(std::filesystem::is_symlink("full.png"));
+    EXPECT_TRUE(S_ISCHR(statusOf("/dev/full").st_mode));
+
+    // Nor is a pipe with a reader on its other end written to.
+    const int reader = ::open("pipe.png", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::string problem;
+    EXPECT_FALSE(orva::writeWholeFile("pipe.png", "shot", 4, &problem));
+    EXPECT_EQ(problem, "a pipe is there, not a regular file");
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing came through";
+    ::close(reader);
 }
 
 TEST(BadFileTest, AWholeFileWriteThatKeepsWhatIsThereOpensNothingOfIt) {
@@ -533,8 +799,10 @@ TEST(BadFileTest, AWholeFileWriteThatKeepsWhatIsThereOpensNothingOfIt) {
     for (const char* path : {"mine.png", "dangling.png", "folder.png"}) {
         SCOPED_TRACE(path);
         std::string problem;
-        EXPECT_FALSE(orva::writeWholeFile(path, "shot", 4, &problem, orva::IfPresent::Keep));
+        int error = 0;
+        EXPECT_FALSE(orva::writeWholeFile(path, "shot", 4, &problem, orva::IfPresent::Keep, &error));
         EXPECT_EQ(problem, "File exists");
+        EXPECT_EQ(error, EEXIST);
     }
     EXPECT_EQ(scratch.read("mine.png"), "the player's own");
     EXPECT_TRUE(std::filesystem::is_symlink("dangling.png"));

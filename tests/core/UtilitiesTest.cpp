@@ -53,7 +53,8 @@ TEST(Log, SwitchesEndTheProgramWithTheText) {
             Log::warn("a warning that stops");
         },
         testing::ExitedWithCode(1), "a warning that stops");
-    EXPECT_EXIT(orva::exitWithError("invalid scale mode"), testing::ExitedWithCode(1), "invalid scale mode");
+    EXPECT_EXIT(orva::exitWithError("invalid scale mode"), testing::ExitedWithCode(1),
+                testing::Eq("error: invalid scale mode\n"));
 }
 
 // ORVA_LOG for the rest of the process; null removes it.
@@ -98,16 +99,17 @@ TEST(Log, WithoutASinkMessagesGoToStandardErrorOneLineEach) {
     EXPECT_EQ(standardError.text(), "error: back on standard error\n");
 }
 
+// Led by its level, on one line, as every other message.
 TEST(Log, AFatalReasonReachesStandardErrorExactlyOnce) {
     const struct {
         const char* setting;
         bool warningEnds;
         std::string expected;
     } cases[] = {
-        {nullptr, false, "warning: before\nthe reason\n"},
-        {"info", false, "info: first\nwarning: before\nthe reason\n"},
-        {"off", false, "the reason\n"},
-        {nullptr, true, "the reason\n"},
+        {nullptr, false, "warning: before\nerror: the reason | more\n"},
+        {"info", false, "info: first\nwarning: before\nerror: the reason | more\n"},
+        {"off", false, "error: the reason | more\n"},
+        {nullptr, true, "warning: the reason | more\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting != nullptr ? std::string("ORVA_LOG=") + c.setting : "ORVA_LOG unset");
@@ -118,10 +120,10 @@ TEST(Log, AFatalReasonReachesStandardErrorExactlyOnce) {
                 Log::info("first");
                 if (c.warningEnds) {
                     Log::throwOnWarning = true;
-                    Log::warn("the reason");
+                    Log::warn("the reason\nmore");
                 }
                 Log::warn("before");
-                Log::error("the reason");
+                Log::error("the reason\nmore");
             },
             testing::ExitedWithCode(1), testing::Eq(c.expected));
     }
@@ -150,7 +152,7 @@ TEST_F(FileUtilsTest, ReadFileReturnsTheWholeContent) {
 TEST_F(FileUtilsTest, ReadingAMissingFileIsAnError) {
     EXPECT_EQ(orva::readFile("missing.txt"), "");
     EXPECT_EQ(log.texts(Log::Level::Error),
-              std::vector<std::string>{"File \"missing.txt\" could not be opened for reading."});
+              std::vector<std::string>{"File \"missing.txt\" could not be opened for reading (No such file or directory)."});
     EXPECT_TRUE(log.texts(Log::Level::Info).empty());
 
     EXPECT_EXIT(
@@ -158,7 +160,8 @@ TEST_F(FileUtilsTest, ReadingAMissingFileIsAnError) {
             Log::throwOnError = true;
             orva::readFile("missing.txt");
         },
-        testing::ExitedWithCode(1), "File \"missing.txt\" could not be opened for reading\\.");
+        testing::ExitedWithCode(1),
+        testing::Eq("error: File \"missing.txt\" could not be opened for reading (No such file or directory).\n"));
 }
 
 TEST_F(FileUtilsTest, FileExists) {

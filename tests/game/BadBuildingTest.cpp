@@ -137,10 +137,10 @@ TEST_F(BadBuildingTest, AListOfManyMeshIdsIsRefusedAndSoIsTheDefinitionWhoseVari
         return R"({"id": ")" + id + R"(", "type": "building", "meshes": [)" + ids(count) + "]}";
     };
     {
-        folders.write("assets/buildings.json", R"({"assets": [)" + building("room", 20000) + "]}");
+        folders.write("assets/buildings.json", R"({"assets": [)" + building("room", 10000) + "]}");
         log.clear();
         Scenario buildings("assets/buildings.json");
-        EXPECT_EQ(errors(), Texts{where + R"("meshes" lists 20000 mesh ids, more than the 64 a building may list)" +
+        EXPECT_EQ(errors(), Texts{where + R"("meshes" lists 10000 mesh ids, more than the 64 a building may list)" +
                                   refused + "List each variant once."});
         const auto* room = dynamic_cast<AssetBuilding*>(buildings.getAsset("building", "room"));
         ASSERT_NE(room, nullptr);

@@ -90,7 +90,7 @@ TEST(BadGameFileTest, TheGameStartedElsewhereSaysHowToStartItAndWritesNothing) {
     const int status = ::pclose(output);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(said, "assets/ was not found in the working folder (" + std::filesystem::current_path().string() +
+    EXPECT_EQ(said, "error: assets/ was not found in the working folder (" + std::filesystem::current_path().string() +
                         "): start the game with scripts/run.sh, or run it from the repository root.\n");
     EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "no stray data/ folder";
 }

@@ -81,10 +81,18 @@ TEST_F(GameStatsTest, AFileThatDoesNotParseIsReportedAndKnowsNoStat) {
     EXPECT_EQ(errors(), (Texts{"stat doesn't exist", "stat doesn't exist"}));
 }
 
+// Each says why and what to do.
 TEST_F(GameStatsTest, AMissingFileIsReportedByTheReader) {
     GameStats stats("assets/nowhere.json");
-    EXPECT_EQ(errors(), Texts{"File \"assets/nowhere.json\" could not be opened for reading."});
+    EXPECT_EQ(errors(), Texts{"File \"assets/nowhere.json\" could not be opened for reading (No such file or "
+                              "directory). Put back the game's own tuning file."});
     EXPECT_TRUE(stats.stats.isNull());
+
+    log.clear();
+    folder.write("assets/stats.json", "{\"tickDuration\": 10,}");
+    GameStats spoiled;
+    EXPECT_EQ(errors(), Texts{"JSON file \"assets/stats.json\" does not parse: line 1, column 21: Missing '}' or object "
+                              "member name. Fix the file, or put back the game's own."});
 }
 
 TEST_F(GameStatsTest, TheGameEndsAtABrokenFileOrAMissingStat) {

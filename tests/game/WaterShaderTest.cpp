@@ -230,7 +230,7 @@ TEST_F(WaterShaderTest, TheNoiseFileIsReadAgainForEveryTextAndAMissingOneIsRepor
     std::remove("assets/noise.glsl");
     LogCapture log;
     shader->compileShader();
-    const std::vector<std::string> unreadable(2, "File \"assets/noise.glsl\" could not be opened for reading.");
+    const std::vector<std::string> unreadable(2, "File \"assets/noise.glsl\" could not be opened for reading (No such file or directory).");
     EXPECT_EQ(log.texts(Log::Level::Error), unreadable) << "once for each stage";
     Log::throwOnError = true;
     EXPECT_EXIT(shader->compileShader(), testing::ExitedWithCode(1), "assets/noise.glsl");

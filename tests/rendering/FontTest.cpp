@@ -595,12 +595,31 @@ TEST_F(FontGLTest, AGlyphThatCannotBeMadeIsReportedAndLeavesNoEntry) {
 TEST_F(FontGLTest, AFontThatDidNotOpenGivesNoGlyphs) {
     ScratchDir scratch;
     scratch.write("notafont.ttf", "these bytes are no font");
-    for (const std::string& path : {std::string("/nonexistent/orva/font.ttf"), std::string("notafont.ttf")}) {
+    scratch.write("empty.ttf", "");
+    // Each says what was wrong and what to do.
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"/nonexistent/orva/font.ttf",
+         "File \"/nonexistent/orva/font.ttf\" could not be opened for reading (No such file or directory). Put the "
+         "font file there, or name one that is."},
+        {"notafont.ttf",
+         "Couldn't load font: notafont.ttf is no font FreeType can read (invalid stream operation). Use a TrueType "
+         "or OpenType font file."},
+        {"empty.ttf", "Couldn't load font: empty.ttf is empty. Use a TrueType or OpenType font file."},
+        {std::string(TOWER_SOURCE_DIR) + "/docs/screenshot.png",
+         "Couldn't load font: " + std::string(TOWER_SOURCE_DIR) +
+             "/docs/screenshot.png is no font FreeType can read (unknown file format). Use a TrueType or OpenType "
+             "font file."},
+    };
+    for (const auto& c : cases) {
+        const std::string& path = c.path;
         SCOPED_TRACE(path);
         LogCapture log;
         Log::throwOnError = false;
         auto* f = new Font(path, 12.0f, Font::Pixels, false);
-        EXPECT_EQ(log.texts(Log::Level::Error), std::vector<std::string>{"Couldn't load font: " + path});
+        EXPECT_EQ(log.texts(Log::Level::Error), std::vector<std::string>{c.message});
         EXPECT_EQ(f->face, nullptr);
         EXPECT_EQ(f->getGlyphForChar(L'A'), nullptr);
         EXPECT_TRUE(f->glyphs.empty());
@@ -621,7 +640,7 @@ TEST(FontDeathTest, AMissingFontEndsTheProgramWhenErrorsAreFatal) {
             Log::throwOnError = true;
             Font font("/nonexistent/orva/font.ttf", 12.0f, Font::Pixels, false);
         },
-        testing::ExitedWithCode(1), "Couldn't load font: /nonexistent/orva/font.ttf");
+        testing::ExitedWithCode(1), "error: File \"/nonexistent/orva/font.ttf\" could not be opened for reading");
 }
 
 // FreeType may pad its rows or store them bottom-up; the texture's rows are

@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "PixelTexture.h"
 #include "ScratchDir.h"
+#include "SpoiledFiles.h"
 #include "rendering/ProgrammaticTexture.h"
 #include "rendering/Texture.h"
 
@@ -432,6 +433,7 @@ struct FailedSaveCase {
     unsigned size;
     unsigned channels;
     bool dropPixels;
+    const char* reason;
     rlim_t fileSizeLimit = RLIM_INFINITY; // below it a write fails, as on a full disk
 };
 
@@ -440,22 +442,25 @@ struct FailedSaveCase {
 TEST(TextureWriterTest, FailedWritesAreReportedAsNotSaved) {
     ScratchDir scratch;
     makeDataFolders();
-    // /dev/full takes the open but fails every write: a small file fails at the
-    // close that flushes it, a large one already in the write.
+    // A device or a pipe is no file to write: neither is opened to wait on or
+    // written to, whatever its size.
     const std::string full = nameReaching("/dev/full");
+    makeFifo("data/images/pipe.png");
+    const char* const device = "a device is there, not a regular file";
     const std::vector<FailedSaveCase> cases = {
-        {"missing folder, png", "nowhere/x.png", true, 2, 4, false},
-        {"missing folder, tga", "nowhere/x.tga", false, 2, 4, false},
-        {"failed close, png", full, true, 2, 4, false},
-        {"failed close, tga", full, false, 2, 4, false},
-        {"short write, png", full, true, 256, 4, false},
-        {"short write, tga", full, false, 256, 4, false},
+        {"missing folder, png", "nowhere/x.png", true, 2, 4, false, "No such file or directory"},
+        {"missing folder, tga", "nowhere/x.tga", false, 2, 4, false, "No such file or directory"},
+        {"a small file to a device, png", full, true, 2, 4, false, device},
+        {"a small file to a device, tga", full, false, 2, 4, false, device},
+        {"a large file to a device, png", full, true, 256, 4, false, device},
+        {"a large file to a device, tga", full, false, 256, 4, false, device},
+        {"a pipe no one reads", "pipe.png", true, 2, 4, false, "a pipe is there, not a regular file"},
         // A file texture that does not keep its pixels has sizes but no data.
-        {"no pixels, png", "empty.png", true, 2, 4, true},
-        {"no pixels, tga", "empty.tga", false, 2, 4, true},
-        {"five channels", "five.png", true, 2, 5, false},
-        {"a disk that fills part-way, png", "cut.png", true, 64, 4, false, 100},
-        {"a disk that fills part-way, tga", "cut.tga", false, 64, 4, false, 100},
+        {"no pixels, png", "empty.png", true, 2, 4, true, "there are no pixels to write"},
+        {"no pixels, tga", "empty.tga", false, 2, 4, true, "there are no pixels to write"},
+        {"five channels", "five.png", true, 2, 5, false, "there are no pixels to write"},
+        {"a disk that fills part-way, png", "cut.png", true, 64, 4, false, "File too large", 100},
+        {"a disk that fills part-way, tga", "cut.tga", false, 64, 4, false, "File too large", 100},
     };
     for (const FailedSaveCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -472,14 +477,16 @@ TEST(TextureWriterTest, FailedWritesAreReportedAsNotSaved) {
 
         EXPECT_FALSE(texture->saveImageData(c.file, false, c.png));
 
-        EXPECT_TRUE(log.contains(Log::Level::Error, "Texture \"data/images/" + c.file + "\" not saved"));
+        EXPECT_EQ(log.texts(Log::Level::Error),
+                  std::vector<std::string>{"Texture \"data/images/" + c.file + "\" not saved (" + c.reason + ")"});
         EXPECT_TRUE(log.texts(Log::Level::Info).empty());
     }
     EXPECT_FALSE(scratch.exists("data/images/empty.png"));
     EXPECT_FALSE(scratch.exists("data/images/empty.tga"));
     EXPECT_FALSE(scratch.exists("data/images/five.png"));
-    // No part of a cut file is left; the device written to is not taken away.
+    // No part of a cut file is left; the device and the pipe are not taken away.
     EXPECT_FALSE(scratch.exists("data/images/cut.png"));
     EXPECT_FALSE(scratch.exists("data/images/cut.tga"));
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+    EXPECT_TRUE(std::filesystem::is_fifo("data/images/pipe.png"));
 }

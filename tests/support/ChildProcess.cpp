@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <grp.h>
@@ -28,6 +29,45 @@ bool writeAll(int descriptor, const std::string& bytes) {
         written += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// A child process with a pipe from it to this one: the child keeps the write
+// end (channel[1]), this process the read end (channel[0]). -1, after a
+// failure, when either could not be made.
+pid_t forkWithChannel(int (&channel)[2]) {
+    if (::pipe(channel) != 0) {
+        ADD_FAILURE() << "no pipe for the child";
+        return -1;
+    }
+    // What waits in the buffer would otherwise be written twice.
+    std::fflush(stderr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ADD_FAILURE() << "no child process";
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return -1;
+    }
+    ::close(child == 0 ? channel[0] : channel[1]);
+    return child;
+}
+
+// Everything the other end writes until it closes; the descriptor is closed.
+std::string readAll(int descriptor) {
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(descriptor, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(descriptor);
+    return bytes;
 }
 
 // Each message as its level's letter, its length in eight bytes and its text.
@@ -59,17 +99,11 @@ std::vector<LogCapture::Entry> unpacked(const std::string& bytes) {
 
 ChildOutcome run(const std::function<void()>& body, bool asPlayer) {
     int channel[2];
-    if (::pipe(channel) != 0) {
-        ADD_FAILURE() << "no pipe for the child";
-        return {};
-    }
-    const pid_t child = ::fork();
+    const pid_t child = forkWithChannel(channel);
     if (child < 0) {
-        ADD_FAILURE() << "no child process";
         return {};
     }
     if (child == 0) {
-        ::close(channel[0]);
         const bool failedBefore = testing::Test::HasFailure();
         if (asPlayer && runningAsRoot()) {
             namespace fs = std::filesystem;
@@ -98,20 +132,7 @@ ChildOutcome run(const std::function<void()>& body, bool asPlayer) {
         const bool sent = writeAll(channel[1], bytes);
         std::_Exit(!sent ? 2 : testing::Test::HasFailure() && !failedBefore ? 1 : 0);
     }
-    ::close(channel[1]);
-    std::string bytes;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(channel[0]);
+    const std::string bytes = readAll(channel[0]);
     ChildOutcome outcome;
     int status = 0;
     if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
@@ -153,6 +174,28 @@ ChildOutcome runInChild(const std::function<void()>& body) {
 
 ChildOutcome runAsPlayer(const std::function<void()>& body) {
     return run(body, true);
+}
+
+ChildEnd runToTheEnd(const std::function<void()>& body) {
+    int channel[2];
+    const pid_t child = forkWithChannel(channel);
+    if (child < 0) {
+        return {};
+    }
+    if (child == 0) {
+        ::dup2(channel[1], STDERR_FILENO);
+        body();
+        std::fflush(stderr);
+        std::_Exit(0);
+    }
+    ChildEnd end;
+    end.standardError = readAll(channel[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) == child) {
+        end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    return end;
 }
 
 bool runningAsRoot() {

@@ -28,6 +28,17 @@ ChildOutcome runInChild(const std::function<void()>& body);
 // it stops a player.
 ChildOutcome runAsPlayer(const std::function<void()>& body);
 
+// How a child that may end the program ended, and what it wrote to standard
+// error (which goes through a pipe, so a file-size limit does not cut it).
+struct ChildEnd {
+    int exitCode = -1; // -1 when it did not end by exiting
+    int signal = 0;    // the signal that ended it, if one did
+    std::string standardError;
+};
+
+// Runs body in a child process that ends when body returns, if not before.
+ChildEnd runToTheEnd(const std::function<void()>& body);
+
 bool runningAsRoot();
 // Who runAsPlayer runs as: "nobody" under root, this user otherwise.
 uid_t playerUser();

@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 void makeSparseFile(const std::string& path, off_t size) {
@@ -21,6 +23,18 @@ void makeFifo(const std::string& path) {
     ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
 }
 
+void makeSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path) << path;
+    path.copy(address.sun_path, path.size());
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(descriptor, 0);
+    // The socket's file stays once the socket is closed.
+    EXPECT_EQ(::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+    ::close(descriptor);
+}
+
 const std::vector<SpoiledFile>& spoiledFiles() {
     static const std::vector<SpoiledFile> kinds = {
         {"a pipe", [](const std::string& p) { makeFifo(p); }, "is a pipe, not a regular file; it was not read."},
@@ -30,6 +44,16 @@ const std::vector<SpoiledFile>& spoiledFiles() {
          "is a folder, not a regular file; it was not read."},
         {"a sparse file of 5 GB", [](const std::string& p) { makeSparseFile(p, off_t{5} << 30); },
          "is 5.0 GB, more than the "},
+    };
+    return kinds;
+}
+
+const std::vector<SpoiledFile>& unopenableFiles() {
+    static const std::vector<SpoiledFile> kinds = {
+        {"a socket", [](const std::string& p) { makeSocket(p); }, "is a socket, not a regular file; it was not read."},
+        {"a link that leads round in a loop",
+         [](const std::string& p) { std::filesystem::create_symlink(std::filesystem::path(p).filename(), p); },
+         "is a link that leads round in a loop (Too many levels of symbolic links); it was not read."},
     };
     return kinds;
 }

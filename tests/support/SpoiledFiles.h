@@ -15,6 +15,9 @@ struct SpoiledFile {
 // A pipe, a device, a folder and a 5 GB sparse file (over every cap).
 const std::vector<SpoiledFile>& spoiledFiles();
 
+// What cannot even be opened, yet is there: a socket, and a link to itself.
+const std::vector<SpoiledFile>& unopenableFiles();
+
 // The kind of spoiledFiles() with that name ("a pipe"): a reader's own tests
 // show its wiring with one kind; the whole set is tried on the file reader.
 const SpoiledFile& spoiledFile(const std::string& what);
@@ -39,3 +42,4 @@ extern const char* const unreadableProblem;
 void makeSparseFile(const std::string& path, off_t size);
 
 void makeFifo(const std::string& path);
+void makeSocket(const std::string& path);

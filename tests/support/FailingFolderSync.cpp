@@ -1,0 +1,40 @@
+#include "FailingFolderSync.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+int failWith = 0;
+int refusals = 0;
+
+} // namespace
+
+// The linker sends the binary's own calls here (--wrap); the system's stays
+// reachable as __real_fsync.
+extern "C" {
+int __real_fsync(int descriptor);
+
+int __wrap_fsync(int descriptor) {
+    struct stat status {};
+    if (failWith != 0 && ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ++refusals;
+        errno = failWith;
+        return -1;
+    }
+    return __real_fsync(descriptor);
+}
+}
+
+FailingFolderSync::FailingFolderSync(int error) {
+    failWith = error;
+    refusals = 0;
+}
+
+FailingFolderSync::~FailingFolderSync() {
+    failWith = 0;
+}
+
+int FailingFolderSync::refused() const {
+    return refusals;
+}
