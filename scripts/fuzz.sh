@@ -128,8 +128,11 @@ last="$(grep -E '^#[0-9]+.*cov: ' "$LOG" | tail -n1 || true)"
 cov="$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")"
 ft="$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")"
 corp="$(sed -n 's/.* corp: \([0-9]*\)\/\([0-9]*[A-Za-z]*\).*/\1 inputs, \2/p' <<<"$last")"
+rss="$(sed -n 's/^stat::peak_rss_mb: *//p' "$LOG" | tail -n1)"
+slowest="$(sed -n 's/^stat::slowest_unit_time_sec: *//p' "$LOG" | tail -n1)"
 if [ -z "$runs" ]; then runs="$(sed -n 's/^#\([0-9]*\).*/\1/p' <<<"$last")"; fi
-echo "$NAME: ${runs:-0} runs in $SECONDS_TO_RUN s, cov: ${cov:-?} ft: ${ft:-?}, corpus: ${corp:-?}; log in ${LOG#"$ROOT"/}"
+echo "$NAME: ${runs:-0} runs in $SECONDS_TO_RUN s, cov: ${cov:-?} ft: ${ft:-?}, corpus: ${corp:-?}"
+echo "$NAME: peak RSS ${rss:-?} MB (the sanitizers' own included), slowest input ${slowest:-?} s; log in ${LOG#"$ROOT"/}"
 if [ $status -ne 0 ]; then
     grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|==[0-9]+== ERROR: libFuzzer)' "$LOG" | head -n 5 >&2 || true
     found="$(sed -n 's/.*Test unit written to //p' "$LOG" | tail -n1)"
