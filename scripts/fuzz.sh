@@ -118,9 +118,11 @@ export ALSOFT_DRIVERS=null
 # the game's own memory bound of 1.5 GB, for all it holds or one allocation.
 # Leaks are faults too (libFuzzer's default). The target's line may override.
 status=0
+started="$(date +%s)"
 "$BUILD/fuzz/fuzz_$NAME" -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=1536 \
     -malloc_limit_mb=1536 -print_final_stats=1 -artifact_prefix="$FINDINGS/" "${options[@]}" \
     "$CORPUS" "$SEEDS" >"$LOG" 2>&1 || status=$?
+elapsed=$(($(date +%s) - started))
 
 # The figures of the run: libFuzzer's last status line and its final stats.
 runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$LOG" | tail -n1)"
@@ -131,7 +133,7 @@ corp="$(sed -n 's/.* corp: \([0-9]*\)\/\([0-9]*[A-Za-z]*\).*/\1 inputs, \2/p' <<
 rss="$(sed -n 's/^stat::peak_rss_mb: *//p' "$LOG" | tail -n1)"
 slowest="$(sed -n 's/^stat::slowest_unit_time_sec: *//p' "$LOG" | tail -n1)"
 if [ -z "$runs" ]; then runs="$(sed -n 's/^#\([0-9]*\).*/\1/p' <<<"$last")"; fi
-echo "$NAME: ${runs:-0} runs in $SECONDS_TO_RUN s, cov: ${cov:-?} ft: ${ft:-?}, corpus: ${corp:-?}"
+echo "$NAME: ${runs:-0} runs in $elapsed s, cov: ${cov:-?} ft: ${ft:-?}, corpus: ${corp:-?}"
 echo "$NAME: peak RSS ${rss:-?} MB (the sanitizers' own included), slowest input ${slowest:-?} s; log in ${LOG#"$ROOT"/}"
 if [ $status -ne 0 ]; then
     grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|==[0-9]+== ERROR: libFuzzer)' "$LOG" | head -n 5 >&2 || true
