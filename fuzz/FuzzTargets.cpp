@@ -4,10 +4,18 @@
 
 #include "core/Log.h"
 
+#include <cstdlib>
+
 namespace fuzz {
 
 const std::vector<Target>& targets() {
     static const std::vector<Target> all = {
+        {"sound", fuzzSound},
+        {"font", fuzzFont},
+        {"settings", fuzzSettings},
+        {"scenario", fuzzScenario},
+        {"sampler", fuzzSampler},
+        {"tuning", fuzzTuning},
         {"picture", fuzzPicture},
     };
     return all;
@@ -23,6 +31,8 @@ const Target* findTarget(const std::string& name) {
 }
 
 void quietEngine() {
+    // Read by OpenAL when it first opens a device.
+    setenv("ALSOFT_DRIVERS", "null", 1);
     Log::throwOnError = false;
     Log::throwOnWarning = false;
     Log::setSink([](Log::Level, const std::string&) {});

@@ -21,7 +21,8 @@ const std::vector<Target>& targets();
 const Target* findTarget(const std::string& name);
 
 // Quiets the engine for a run of many inputs: messages go nowhere and an error
-// is reported, not fatal, so one input's refusal does not end the run.
+// is reported, not fatal, so one input's refusal does not end the run; sound
+// goes to OpenAL's null output. Called before the first input.
 void quietEngine();
 
 } // namespace fuzz

@@ -5,6 +5,9 @@
 #include "core/Platform.h"
 #include "rendering/Glyph.h"
 
+#include FT_OUTLINE_H
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -54,6 +57,13 @@ std::string freeTypeReason(FT_Error error) {
     return "error " + std::to_string(error);
 }
 
+// A character as messages name it: "U+0058".
+std::string characterCode(wchar_t c) {
+    char code[16];
+    std::snprintf(code, sizeof(code), "U+%04X", static_cast<unsigned>(static_cast<char16_t>(c)));
+    return code;
+}
+
 int monitorDpi() {
     if (orva::monitor == nullptr) {
         return Font::fallbackDpi;
@@ -75,7 +85,7 @@ int frameBufferHeight() {
 } // namespace
 
 Font::Font(const std::string& path, float size, int unit, bool autoRelease)
-    : NodeResource(autoRelease), unit(unit), size(size) {
+    : NodeResource(autoRelease), path(path), unit(unit), size(size) {
     // Read here rather than by FreeType, so a pipe, a device or a file of
     // gigabytes is refused before anything is read.
     orva::FileRead read = orva::readRegularFile(path, orva::fontFile);
@@ -144,9 +154,7 @@ Glyph* Font::getGlyphForChar(wchar_t c) {
         try {
             made = std::make_unique<Glyph>(face->glyph, character, antiAliased);
         } catch (const std::bad_alloc&) {
-            char code[16];
-            std::snprintf(code, sizeof(code), "U+%04X", static_cast<unsigned>(character));
-            Log::error(std::string("The glyph for character ") + code + " could not be made: out of memory.");
+            Log::error("The glyph for character " + characterCode(character) + " could not be made: out of memory.");
             return nullptr;
         }
         glyph = made.get();
@@ -169,7 +177,32 @@ void Font::resize(wchar_t c) {
         const int height = unit == PercentOfWindowHeight ? frameBufferHeight() : 0;
         FT_Set_Pixel_Sizes(face, 0, pixelHeight(size, unit, height));
     }
-    FT_Load_Char(face, static_cast<char16_t>(c), FT_LOAD_RENDER);
+    // Loaded, then rendered only once its size is known to be a glyph's: the
+    // same as FT_LOAD_RENDER for every glyph that passes.
+    const FT_GlyphSlot slot = face->glyph;
+    if (FT_Load_Char(face, static_cast<char16_t>(c), FT_LOAD_DEFAULT) != 0 ||
+        slot->format != FT_GLYPH_FORMAT_OUTLINE) {
+        return;
+    }
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    const FT_Pos em = std::max(face->size->metrics.x_ppem, face->size->metrics.y_ppem);
+    // In 26.6, with a pixel of rounding on each side.
+    const FT_Pos largest = (static_cast<FT_Pos>(maxGlyphEms) * em + 2) * 64;
+    if (box.xMax - box.xMin <= largest && box.yMax - box.yMin <= largest) {
+        FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL);
+        return;
+    }
+    // No pixels, as for a space.
+    slot->bitmap.width = 0;
+    slot->bitmap.rows = 0;
+    if (!warnedOfLargeGlyph) {
+        warnedOfLargeGlyph = true;
+        Log::warn("Font \"" + path + "\": the glyph for " + characterCode(c) + " would be " +
+                  std::to_string((box.xMax - box.xMin) / 64) + " x " + std::to_string((box.yMax - box.yMin) / 64) +
+                  " pixels at " + std::to_string(em) + " pixels per em, larger than " +
+                  std::to_string(maxGlyphEms) + " ems; such glyphs show nothing. Use another font file.");
+    }
 }
 
 int Font::dotsPerInch(int physicalWidthMm, int modeWidthPixels) {

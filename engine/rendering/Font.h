@@ -24,9 +24,16 @@ public:
 
     // Used when the monitor cannot tell its physical width.
     static constexpr int fallbackDpi = 96;
+    // The widest and tallest a glyph may be, in ems of its size: real fonts
+    // stay within 5 (a mathematical font's largest brackets), while a font
+    // whose header claims a tiny em would render each character into a bitmap
+    // of hundreds of megabytes.
+    static constexpr unsigned maxGlyphEms = 8;
 
     // Null when the file could not be opened; such a font gives no glyphs.
     FT_Face face = nullptr;
+    // The font file, as messages name it.
+    std::string path;
     // The font file, which FreeType reads from for as long as the face lives.
     std::string faceBytes;
     // The factor text layouts apply to the face's line height.
@@ -54,6 +61,8 @@ public:
     Glyph* getGlyphForChar(wchar_t c);
     // Sets the face's size from size and unit, then renders c into the face's
     // glyph slot. Text layouts call it before reading the face's size metrics.
+    // A glyph larger than maxGlyphEms both ways is left without pixels (it
+    // keeps its advance), with a warning naming the font the first time.
     void resize(wchar_t c);
 
     // Horizontal dots per inch, truncated; fallbackDpi without a physical width.
@@ -65,4 +74,7 @@ public:
     // the frame buffer's height for unit 0; truncated, 0 for a negative size,
     // saturating at the top of the range.
     static FT_UInt pixelHeight(float size, int unit, int frameBufferHeight);
+
+private:
+    bool warnedOfLargeGlyph = false;
 };

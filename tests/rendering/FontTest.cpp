@@ -19,8 +19,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -77,6 +79,30 @@ public:
 private:
     FT_Face face = nullptr;
 };
+
+// The font file with its header's units per em replaced: the outlines stay
+// as they are, so a small em makes every glyph many ems large.
+std::string withUnitsPerEm(const std::string& path, std::uint16_t unitsPerEm) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto number = [&bytes](std::size_t at, int size) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < size; ++i) {
+            value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+        }
+        return value;
+    };
+    const std::uint32_t tables = number(4, 2);
+    for (std::uint32_t i = 0; i < tables; ++i) {
+        const std::size_t record = 12 + 16 * i;
+        if (bytes.compare(record, 4, "head") == 0) {
+            const std::size_t field = number(record + 8, 4) + 18;
+            bytes.at(field) = static_cast<char>(unitsPerEm >> 8);
+            bytes.at(field + 1) = static_cast<char>(unitsPerEm & 0xFF);
+        }
+    }
+    return bytes;
+}
 
 // The engine's FreeType library, as start-up would have made it.
 class FreeTypeLibrary {
@@ -631,6 +657,33 @@ TEST_F(FontGLTest, AFontThatDidNotOpenGivesNoGlyphs) {
         delete f;
         EXPECT_EQ(log.entries().size(), 1u);
     }
+}
+
+// At 10 pixels per em, an em of 16 units where the outlines are drawn for
+// 2048 makes 'X' some 800 x 900 pixels: a font made so would take seconds and
+// megabytes a character, and at larger sizes gigabytes.
+TEST_F(FontGLTest, AGlyphFarLargerThanItsEmShowsNothingButKeepsItsAdvance) {
+    ScratchDir scratch;
+    scratch.write("tiny-em.ttf", withUnitsPerEm(openSans, 16));
+    LogCapture log;
+    Font* f = font("tiny-em.ttf", 10.0f, Font::Pixels);
+    for (const wchar_t c : {L'X', L'W'}) {
+        Glyph* glyph = f->getGlyphForChar(c);
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(glyph->texture->width, 0u);
+        EXPECT_EQ(glyph->texture->height, 0u);
+        EXPECT_EQ(f->face->glyph->bitmap.buffer, nullptr);
+        EXPECT_GT(glyph->advance.x, 10 * 64);
+        for (const Vertex& v : glyph->mesh->vertices) {
+            EXPECT_EQ(v.x, glyph->mesh->vertices[0].x);
+            EXPECT_EQ(v.y, glyph->mesh->vertices[0].y);
+        }
+    }
+    const std::vector<std::string> warnings = log.texts(Log::Level::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Font \"tiny-em.ttf\": the glyph for U+0058 would be ", 0), 0u) << warnings[0];
+    EXPECT_NE(warnings[0].find("pixels at 10 pixels per em, larger than 8 ems"), std::string::npos) << warnings[0];
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST(FontDeathTest, AMissingFontEndsTheProgramWhenErrorsAreFatal) {
