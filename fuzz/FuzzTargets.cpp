@@ -9,6 +9,9 @@ namespace fuzz {
 const std::vector<Target>& targets() {
     static const std::vector<Target> all = {
         {"picture", fuzzPicture},
+        // The picture entry again, from BMP and TGA seeds.
+        {"bmp", fuzzPicture},
+        {"tga", fuzzPicture},
     };
     return all;
 }
