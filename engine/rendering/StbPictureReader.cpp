@@ -37,14 +37,7 @@ void stbRelease(void* block) {
 // Neither reader grows a block.
 #define STBI_REALLOC(block, size) ((void)(block), (void)(size), nullptr)
 #define STBI_FREE(block) stbRelease(block)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #include <stb/stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace orva {
 

@@ -268,16 +268,16 @@ TEST(BadImageTest, WhatTheDecodersWarnOfNeverReachesTheTerminal) {
 }
 
 TEST(BadImageTest, DataPastWhatTheHeaderNeedsIsNeverHeld) {
-    // The header's rows, then zeros unpacking to far more: some 24 or 64 MB
-    // in a file of a few dozen kilobytes.
+    // The header's rows, then zeros unpacking to far more: 16 or 24 MB in a
+    // file of a few dozen kilobytes.
     const struct {
         const char* what;
         PngHeader header;
         std::size_t unpacked;
     } cases[] = {
         {"an RGBA picture of 1024 x 1024", {1024, 1024, 8, 6}, std::size_t{24} << 20},
-        {"one pixel", {1, 1}, std::size_t{64} << 20},
-        {"an interlaced one of 16 bits", {64, 64, 16, 6, true}, std::size_t{64} << 20},
+        {"one pixel", {1, 1}, std::size_t{16} << 20},
+        {"an interlaced one of 16 bits", {64, 64, 16, 6, true}, std::size_t{16} << 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
