@@ -17,6 +17,9 @@ const std::vector<Target>& targets() {
         {"sampler", fuzzSampler},
         {"tuning", fuzzTuning},
         {"picture", fuzzPicture},
+        // The picture entry again, from BMP and TGA seeds.
+        {"bmp", fuzzPicture},
+        {"tga", fuzzPicture},
     };
     return all;
 }

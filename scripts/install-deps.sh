@@ -7,7 +7,7 @@ PACKAGES=(
     build-essential cmake pkg-config
     libglfw3-dev libglew-dev libgl-dev libopenal-dev libsndfile1-dev
     libfreetype-dev libbullet-dev libjsoncpp-dev libstb-dev
-    libtinyobjloader-dev libglm-dev
+    libtinyobjloader-dev libglm-dev libpng-dev libjpeg62-turbo-dev
     googletest libgtest-dev libgmock-dev zlib1g-dev
     libx11-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 xdotool
     fonts-open-sans fonts-dejavu-core fonts-dejavu-extra

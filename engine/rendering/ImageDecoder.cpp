@@ -1,212 +1,168 @@
 #include "rendering/ImageDecoder.h"
 
 #include "core/FileUtils.h"
+#include "rendering/DecodeBudget.h"
+#include "rendering/PictureFormat.h"
+#include "rendering/PictureInput.h"
+#include "rendering/PictureReader.h"
 
-#include <cstdlib>
-#include <malloc.h>
-#include <unistd.h>
-
-namespace {
-
-// What one decode may hold at once, and what it has held. The decoder asks for
-// memory through the functions below, so a picture whose data unpacks to more
-// than its header says runs out of budget instead of into gigabytes.
-struct DecodeBudget {
-    std::size_t limit = 0;
-    std::size_t live = 0;
-    std::size_t peak = 0;
-    bool exceeded = false;
-};
-
-// The decode under way (the engine decodes on one thread); null outside one.
-DecodeBudget* budget = nullptr;
-
-bool admit(std::size_t freed, std::size_t wanted) {
-    if (budget == nullptr) {
-        return true;
-    }
-    if (wanted > budget->limit || budget->live - freed > budget->limit - wanted) {
-        budget->exceeded = true;
-        return false;
-    }
-    return true;
-}
-
-void account(std::size_t freed, std::size_t taken) {
-    if (budget != nullptr) {
-        budget->live = budget->live - freed + taken;
-        if (budget->live > budget->peak) {
-            budget->peak = budget->live;
-        }
-    }
-}
-
-void* budgetMalloc(std::size_t size) {
-    if (!admit(0, size)) {
-        return nullptr;
-    }
-    void* block = std::malloc(size);
-    if (block != nullptr) {
-        account(0, malloc_usable_size(block));
-    }
-    return block;
-}
-
-void* budgetRealloc(void* block, std::size_t size) {
-    const std::size_t old = block != nullptr ? malloc_usable_size(block) : 0;
-    if (!admit(old, size)) {
-        return nullptr;
-    }
-    void* moved = std::realloc(block, size);
-    if (moved != nullptr) {
-        account(old, malloc_usable_size(moved));
-    }
-    return moved;
-}
-
-void budgetFree(void* block) {
-    if (block != nullptr) {
-        account(malloc_usable_size(block), 0);
-    }
-    std::free(block);
-}
-
-} // namespace
-
-// The decoder is built here, not taken from the system's shared library, so
-// that its memory is ours to bound. Its own bound on a picture's sides is left
-// far above ours, so that its header still reads and the refusal can say the size.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO
-#define STBI_MALLOC(size) budgetMalloc(size)
-#define STBI_REALLOC(block, size) budgetRealloc(block, size)
-#define STBI_FREE(block) budgetFree(block)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
-
-namespace {
-
-// Room for the decoder's own tables and for its copy of the file's compressed
-// data, besides the pixels.
-constexpr std::size_t fixedRoom = std::size_t{1} << 20;
-// Bytes per pixel the decoder may hold at once: the unpacked rows (twice, for
-// interlaced pictures), the pixels at 16 bits and the 8-bit copy, up to four channels.
-constexpr std::size_t bytesPerPixel = 32;
-
-// Reads the header through the open descriptor, a little at a time.
-struct HeaderReader {
-    int descriptor;
-    bool ended = false;
-
-    static int read(void* user, char* data, int size) {
-        auto* self = static_cast<HeaderReader*>(user);
-        const ssize_t n = ::read(self->descriptor, data, static_cast<std::size_t>(size));
-        if (n <= 0) {
-            self->ended = true;
-            return 0;
-        }
-        return static_cast<int>(n);
-    }
-    static void skip(void* user, int n) {
-        auto* self = static_cast<HeaderReader*>(user);
-        if (::lseek(self->descriptor, n, SEEK_CUR) < 0) {
-            self->ended = true;
-        }
-    }
-    static int eof(void* user) { return static_cast<HeaderReader*>(user)->ended ? 1 : 0; }
-};
-
-std::string sideText(const orva::ImageSize& size) {
-    return std::to_string(size.width) + " x " + std::to_string(size.height);
-}
-
-// "" when the declared size is one the engine takes.
-std::string sizeProblem(const orva::ImageSize& size) {
-    if (size.width <= orva::maxImageSide && size.height <= orva::maxImageSide) {
-        return "";
-    }
-    const std::string cap = std::to_string(orva::maxImageSide);
-    return "it is " + sideText(size) + " pixels, more than the " + cap + " x " + cap + " a picture may have.";
-}
-
-const char* decoderReason() {
-    const char* reason = stbi_failure_reason();
-    return reason != nullptr ? reason : "unknown reason";
-}
-
-} // namespace
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace orva {
 
+namespace {
+
+// What reading a header may hold: the decoder's structures and tables.
+constexpr std::size_t headerRoom = std::size_t{1} << 20;
+
+// What a decode may hold at once: the decoded pixels; 8 bytes a pixel, room
+// for a progressive JPEG's coefficients (two bytes for each sample of up to
+// four full-size components); 512 bytes a column and a row, for the rows
+// being unpacked and the padding of the widest sampling; and the header's room.
+std::size_t decodeLimit(const ImageSize& size) {
+    const std::size_t pixels = std::size_t{size.width} * size.height;
+    return size.bytes() + 8 * pixels + 512 * (std::size_t{size.width} + size.height) + headerRoom;
+}
+
+std::string sideText(const ImageSize& size) {
+    return std::to_string(size.width) + " x " + std::to_string(size.height);
+}
+
+std::string named(const std::string& path) {
+    return "Texture \"" + path + "\" could not be loaded: ";
+}
+
+std::string unknownFormat(const unsigned char* head, std::size_t size) {
+    std::string bytes;
+    for (std::size_t i = 0; i < size && i < 4; ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02x", head[i]);
+        bytes += hex;
+    }
+    return "it is in no picture format the engine knows (it begins with the bytes" + bytes +
+           "); save it as PNG or JPEG.";
+}
+
+// A picture file opened through one descriptor, its format found by its first
+// bytes and its header read and checked: what both entries do before anything
+// is decoded.
+class PictureFile {
+public:
+    PictureFile(const std::string& path, DecodeBudget& budget)
+        : path(path), budget(budget), file(path, imageFile), input(file.fd()) {
+        open();
+    }
+
+    bool ok() const { return problem.empty(); }
+
+    // Why the reader failed: the budget, the file or the data.
+    std::string failure() const {
+        if (budget.exceeded()) {
+            const std::string what = size.width > 0 && size.height > 0 ? "a picture of " + sideText(size) + " pixels"
+                                                                        : "a picture's header";
+            return "its decoder asked for more memory than the " + sizeText(budget.limit()) + " " + what +
+                   " may take; save it again from a picture editor.";
+        }
+        if (input.error() != 0) {
+            return std::string("it could not be read (") + std::strerror(input.error()) + ").";
+        }
+        if (input.ended()) {
+            return "the file ends before its picture does (it has " + sizeText(file.size()) +
+                   "); it may have been cut short: copy or save it again.";
+        }
+        return reader->problem();
+    }
+
+    const std::string path;
+    DecodeBudget& budget;
+    CheckedFile file;
+    PictureInput input;
+    std::unique_ptr<PictureReader> reader;
+    ImageSize size;
+    // When not ok, the whole message, naming the file.
+    std::string problem;
+
+private:
+    void open() {
+        if (!file.ok()) {
+            problem = file.opened() ? "File \"" + path + "\" " + file.problem() : named(path) + file.problem();
+            return;
+        }
+        std::size_t got = 0;
+        const unsigned char* head = input.head(pictureHeadBytes, got);
+        if (got == 0) {
+            problem = named(path) + "the file is empty.";
+            return;
+        }
+        const PictureFormat format = identifyPicture(head, got);
+        reader = makePictureReader(format, input, budget);
+        if (reader == nullptr) {
+            problem = named(path) + (format == PictureFormat::Unknown
+                                         ? unknownFormat(head, got)
+                                         : std::string("it is in the ") + formatName(format) +
+                                               " format, which the engine does not read; save it as PNG or JPEG.");
+            return;
+        }
+        const bool read = reader->readHeader(size);
+        // The size first: a huge one is named even when the decoder refuses it.
+        if (size.width > maxImageSide || size.height > maxImageSide) {
+            const std::string cap = std::to_string(maxImageSide);
+            problem = named(path) + "it is " + sideText(size) + " pixels, more than the " + cap + " x " + cap +
+                      " a picture may have.";
+            return;
+        }
+        if (!read) {
+            problem = named(path) + failure();
+            return;
+        }
+        const std::uint64_t least = reader->leastFileBytes();
+        if (least > file.size()) {
+            problem = named(path) + "it is " + sideText(size) + " pixels, which take at least " + sizeText(least) +
+                      " as a " + formatName(format) + ", but the file has only " + sizeText(file.size()) +
+                      "; it may have been cut short: copy or save it again.";
+        }
+    }
+};
+
+} // namespace
+
 bool readImageSize(const std::string& path, ImageSize& size, std::string& problem) {
-    const CheckedFile file(path, imageFile);
-    if (!file.ok()) {
-        problem = file.problem();
+    DecodeBudget budget(headerRoom);
+    const PictureFile picture(path, budget);
+    if (!picture.ok()) {
+        problem = picture.problem;
         return false;
     }
-    HeaderReader reader{file.fd()};
-    const stbi_io_callbacks callbacks{HeaderReader::read, HeaderReader::skip, HeaderReader::eof};
-    int w = 0;
-    int h = 0;
-    int n = 0;
-    if (stbi_info_from_callbacks(&callbacks, &reader, &w, &h, &n) == 0) {
-        problem = decoderReason();
-        return false;
-    }
-    size = {static_cast<unsigned>(w), static_cast<unsigned>(h), static_cast<unsigned>(n)};
+    size = picture.size;
     return true;
 }
 
 DecodedImage decodeImage(const std::string& path, std::uint64_t reservedBytes) {
     DecodedImage image;
-    const std::string named = "Texture \"" + path + "\" could not be loaded: ";
-    const FileRead read = readRegularFile(path, imageFile);
-    if (!read.ok) {
-        image.problem = read.opened ? "File \"" + path + "\" " + read.problem : named + read.problem;
+    DecodeBudget budget(headerRoom);
+    PictureFile picture(path, budget);
+    if (!picture.ok()) {
+        image.problem = picture.problem;
+        image.peakBytes = budget.peak();
         return image;
     }
-    const auto* bytes = reinterpret_cast<const stbi_uc*>(read.content.data());
-    const int length = static_cast<int>(read.content.size());
-    int w = 0;
-    int h = 0;
-    int n = 0;
-    if (stbi_info_from_memory(bytes, length, &w, &h, &n) == 0) {
-        image.problem = named + decoderReason();
-        return image;
-    }
-    const ImageSize declared{static_cast<unsigned>(w), static_cast<unsigned>(h), static_cast<unsigned>(n)};
-    const std::string tooLarge = sizeProblem(declared);
-    if (!tooLarge.empty()) {
-        image.problem = named + tooLarge;
-        return image;
-    }
+    const ImageSize& declared = picture.size;
     if (reservedBytes != 0 && declared.bytes() > reservedBytes) {
-        image.problem = named + "it is now " + sideText(declared) + " pixels (" + sizeText(declared.bytes()) +
+        image.problem = named(path) + "it is now " + sideText(declared) + " pixels (" + sizeText(declared.bytes()) +
                         " decoded), more than the " + sizeText(reservedBytes) + " it was weighed at.";
+        image.peakBytes = budget.peak();
         return image;
     }
-
-    DecodeBudget decoding;
-    decoding.limit = 2 * read.content.size() + fixedRoom + bytesPerPixel * declared.width * declared.height;
-    budget = &decoding;
-    image.pixels = stbi_load_from_memory(bytes, length, &w, &h, &n, 0);
-    budget = nullptr;
-    image.peakBytes = decoding.peak;
-
+    budget.setLimit(decodeLimit(declared));
+    image.pixels = picture.reader->decode();
+    image.peakBytes = budget.peak();
     if (image.pixels == nullptr) {
-        image.problem = named + (decoding.exceeded ? "its data unpacks to more than its " + sideText(declared) +
-                                                         " pixels need."
-                                                   : std::string(decoderReason()));
+        image.problem = named(path) + picture.failure();
         return image;
     }
-    image.size = {static_cast<unsigned>(w), static_cast<unsigned>(h), static_cast<unsigned>(n)};
+    image.size = declared;
     return image;
 }
 

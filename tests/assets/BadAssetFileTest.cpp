@@ -231,8 +231,9 @@ TEST_F(BadAssetFileTest, APictureFontOrSoundThatIsNoFileIsRefusedByNameUnread) {
 // one huge picture thousands of times is refused at the entry that passes the
 // budget, before a single pixel is decoded.
 TEST_F(BadAssetFileTest, AScenarioWhosePicturesWouldPassTheirBudgetRefusesTheEntryThatPassesIt) {
-    // A header alone, declaring 4096 x 4096 RGBA: 64 MB once decoded.
-    folders.write("assets/textures/big.png", pngFile({4096, 4096}, ""));
+    // A header and the start of its data (a picture's header is read up to its
+    // data), declaring 4096 x 4096 RGBA: 64 MB once decoded.
+    folders.write("assets/textures/big.png", pngFile({4096, 4096}, deflatedZeros(4096)));
     const std::uint64_t each = std::uint64_t{4096} * 4096 * 4;
     const std::uint64_t fit = Scenario::maxPictureBytes / each;
     std::string entries;

@@ -1,26 +1,30 @@
-// Pictures that ask for more than the engine gives a picture: a header that
-// declares a huge size, or data that unpacks to more than the header says.
-// Each is refused naming the file, and the decoder never holds more than the
-// declared size needs. Well-formed pictures of the layouts that need the most
-// memory still decode within that budget.
+// Pictures that ask for more than the engine gives a picture, that are cut
+// short, damaged or in a format the engine does not read. Each is refused with
+// one message naming the file, before the decoder holds more than the header's
+// size allows; the header's own checks come first, in readImageSize as in the
+// decode. Well-formed pictures of the layouts that need the most memory still
+// decode within that budget.
 
+#include "JpegFile.h"
 #include "PngFile.h"
 #include "ScratchDir.h"
+#include "StandardErrorCapture.h"
 
+#include "rendering/DecodeBudget.h"
 #include "rendering/ImageDecoder.h"
 
 #include <gtest/gtest.h>
-#include <stb/stb_image_write.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-void appendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+void putLittleEndian(std::string& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
         out.push_back(static_cast<char>((value >> (8 * i)) & 0xffu));
     }
@@ -29,95 +33,345 @@ void appendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
 // A 54-byte BMP header of a 24-bit picture, with no pixels after it.
 std::string bmpHeader(std::uint32_t width, std::uint32_t height) {
     std::string file = "BM";
-    appendLittleEndian(file, 54, 4); // file size, as far as it goes
-    appendLittleEndian(file, 0, 4);
-    appendLittleEndian(file, 54, 4); // pixels start
-    appendLittleEndian(file, 40, 4); // info header
-    appendLittleEndian(file, width, 4);
-    appendLittleEndian(file, height, 4);
-    appendLittleEndian(file, 1, 2);  // planes
-    appendLittleEndian(file, 24, 2); // bits per pixel
-    appendLittleEndian(file, 0, 4);  // no compression
+    putLittleEndian(file, 54, 4); // file size, as far as it goes
+    putLittleEndian(file, 0, 4);
+    putLittleEndian(file, 54, 4); // pixels start
+    putLittleEndian(file, 40, 4); // info header
+    putLittleEndian(file, width, 4);
+    putLittleEndian(file, height, 4);
+    putLittleEndian(file, 1, 2);  // planes
+    putLittleEndian(file, 24, 2); // bits per pixel
+    putLittleEndian(file, 0, 4);  // no compression
     file += std::string(20, '\0');
     return file;
 }
 
-// A GIF's signature and screen descriptor, no palette and no frame.
-std::string gifHeader(std::uint32_t width, std::uint32_t height) {
-    std::string file = "GIF89a";
-    appendLittleEndian(file, width, 2);
-    appendLittleEndian(file, height, 2);
-    file += std::string(3, '\0');
+// An 18-byte TGA header of a true-colour picture (run-length coded or not).
+std::string tgaHeader(unsigned width, unsigned height, unsigned bits, bool runLength) {
+    std::string file = {'\0', '\0', static_cast<char>(runLength ? 10 : 2)};
+    file += std::string(9, '\0');
+    putLittleEndian(file, width, 2);
+    putLittleEndian(file, height, 2);
+    file += {static_cast<char>(bits), '\0'};
     return file;
+}
+
+// A JPEG whose frame header declares another size than it was made with.
+std::string jpegDeclaring(unsigned width, unsigned height) {
+    std::string file = jpegFile({16, 16}).bytes;
+    const std::size_t frame = file.find("\xff\xc0");
+    file[frame + 5] = static_cast<char>(height >> 8);
+    file[frame + 6] = static_cast<char>(height & 0xffu);
+    file[frame + 7] = static_cast<char>(width >> 8);
+    file[frame + 8] = static_cast<char>(width & 0xffu);
+    return file;
+}
+
+std::string keptInput(const std::string& name) {
+    std::ifstream in(std::string(TOWER_SOURCE_DIR) + "/tests/fuzz/inputs/picture/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 struct Spoiled {
     const char* what;
     std::string bytes;
-    std::string problem; // after "Texture \"uiPanel.png\" could not be loaded: "
+    std::string problem; // after "Texture \"picture\" could not be loaded: "
 };
+
+const std::string refusedAs = "Texture \"picture\" could not be loaded: ";
+
+// What only reading the header may hold: the decoders' structures.
+constexpr std::size_t headerBytes = std::size_t{64} << 10;
+
+// Both entries refuse the file with the same message, the decode before it
+// holds more than reading the header takes.
+void expectRefusedByItsHeader(const Spoiled& c) {
+    SCOPED_TRACE(c.what);
+    ScratchDir scratch;
+    scratch.write("picture", c.bytes);
+
+    orva::ImageSize size;
+    std::string problem;
+    EXPECT_FALSE(orva::readImageSize("picture", size, problem));
+    EXPECT_EQ(problem, refusedAs + c.problem);
+
+    const orva::DecodedImage image = orva::decodeImage("picture");
+    EXPECT_EQ(image.problem, refusedAs + c.problem);
+    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_LT(image.peakBytes, headerBytes) << "the pixels were never asked for";
+}
+
+std::string tooLarge(const std::string& side) {
+    return "it is " + side + " pixels, more than the 4096 x 4096 a picture may have.";
+}
+
+std::string cutShort(const std::string& declared) {
+    return "it is " + declared + "; it may have been cut short: copy or save it again.";
+}
 
 } // namespace
 
-TEST(BadImageTest, AHeaderDeclaringAHugePictureIsRefusedBeforeAnythingIsDecoded) {
+TEST(BadImageTest, AHugeSizeIsRefusedByTheHeaderNamingTheFileAndTheSize) {
     const std::vector<Spoiled> cases = {
-        {"a PNG of 16000 x 16000", pngFile({16000, 16000}, deflatedZeros(4096)),
-         "it is 16000 x 16000 pixels, more than the 4096 x 4096 a picture may have."},
-        {"a PNG one pixel too wide", pngFile({4097, 1}, deflatedZeros(4096)),
-         "it is 4097 x 1 pixels, more than the 4096 x 4096 a picture may have."},
-        {"a BMP header of 16000 x 16000 under a PNG's name", bmpHeader(16000, 16000),
-         "it is 16000 x 16000 pixels, more than the 4096 x 4096 a picture may have."},
-        {"a GIF screen one pixel too high", gifHeader(16, 4097),
-         "it is 16 x 4097 pixels, more than the 4096 x 4096 a picture may have."},
+        {"a PNG of 16000 x 16000", pngFile({16000, 16000}, deflatedZeros(4096)), tooLarge("16000 x 16000")},
+        {"a PNG one pixel too wide", pngFile({4097, 1}, deflatedZeros(4096)), tooLarge("4097 x 1")},
+        {"a PNG wider than libpng takes", pngFile({3000000000u, 1}, ""), tooLarge("3000000000 x 1")},
+        {"a BMP header of 30000 x 30000", bmpHeader(30000, 30000), tooLarge("30000 x 30000")},
+        {"a top-down BMP one row too high", bmpHeader(16, 0u - 4097u), tooLarge("16 x 4097")},
+        {"a TGA header of 65535 x 16", tgaHeader(65535, 16, 24, false), tooLarge("65535 x 16")},
+        {"a JPEG of 8000 x 6000", jpegDeclaring(8000, 6000), tooLarge("8000 x 6000")},
+        {"a JPEG past libjpeg's own limit", jpegDeclaring(65535, 2), tooLarge("65535 x 2")},
     };
     for (const Spoiled& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScratchDir scratch;
-        scratch.write("uiPanel.png", c.bytes);
-
-        const orva::DecodedImage image = orva::decodeImage("uiPanel.png");
-
-        EXPECT_EQ(image.problem, "Texture \"uiPanel.png\" could not be loaded: " + c.problem);
-        EXPECT_EQ(image.pixels, nullptr);
-        EXPECT_EQ(image.peakBytes, 0u) << "the decoder was never started";
-
-        // The scenario's budget reads the same header.
-        orva::ImageSize size;
-        std::string problem;
-        ASSERT_TRUE(orva::readImageSize("uiPanel.png", size, problem)) << problem;
-        EXPECT_GT(std::max(size.width, size.height), orva::maxImageSide);
+        expectRefusedByItsHeader(c);
     }
 }
 
-TEST(BadImageTest, DataThatUnpacksToMoreThanItsHeaderSaysIsRefusedWithinTheBudget) {
-    // 64 MB of zeros deflate to some 64 KB: the decoder would unpack all of it.
-    const std::size_t unpacked = std::size_t{64} << 20;
-    const std::string zeros = deflatedZeros(unpacked);
+TEST(BadImageTest, AFileTooShortForThePixelsItStoresIsRefusedByTheHeader) {
+    const std::string row16 = std::string(48, '\x7f');
+    const std::vector<Spoiled> cases = {
+        {"a 54-byte BMP of 4096 x 4096", bmpHeader(4096, 4096),
+         cutShort("4096 x 4096 pixels, which take at least 48 MB as a BMP, but the file has only 54 bytes")},
+        {"a BMP of 16 x 16 with 15 rows", bmpHeader(16, 16) + std::string(15 * 48, '\x7f'),
+         cutShort("16 x 16 pixels, which take at least 822 bytes as a BMP, but the file has only 774 bytes")},
+        {"an 18-byte TGA of 4096 x 4096", tgaHeader(4096, 4096, 32, false),
+         cutShort("4096 x 4096 pixels, which take at least 64 MB as a TGA, but the file has only 18 bytes")},
+        {"a run-length TGA of 4096 x 4096 in 1000 bytes", tgaHeader(4096, 4096, 24, true) + std::string(982, '\xff'),
+         cutShort("4096 x 4096 pixels, which take at least 524306 bytes as a TGA, but the file has only 1000 "
+                  "bytes")},
+    };
+    for (const Spoiled& c : cases) {
+        expectRefusedByItsHeader(c);
+    }
+}
+
+TEST(BadImageTest, AFileThatEndsBeforeItsPixelsDoIsRefused) {
+    const PngHeader header{64, 64, 8, 2};
+    const std::string png = pngFile(header, deflated(blankImageData(header)));
+    const std::string jpeg = jpegFile({64, 64}).bytes;
+    const std::string progressive = jpegFile({64, 64, 3, true}).bytes;
+    // Runs of one black pixel (the worst coding) for the first 100 of 64 x 64 pixels.
+    std::string runs;
+    for (int i = 0; i < 100; ++i) {
+        runs += {'\x80', '\0', '\0', '\0'};
+    }
     const struct {
         const char* what;
-        PngHeader header;
+        std::string bytes;
     } cases[] = {
-        {"one pixel", {1, 1}},
-        {"an RGB picture of 256 x 256", {256, 256, 8, 2}},
-        {"an interlaced one of 16 bits", {64, 64, 16, 6, true}},
+        {"a PNG cut in its data", png.substr(0, png.size() / 2)},
+        {"a PNG without its last data chunk's end", png.substr(0, png.size() - 14)},
+        {"a JPEG cut in its data", jpeg.substr(0, jpeg.size() / 2)},
+        {"a progressive JPEG cut in its scans", progressive.substr(0, progressive.size() * 3 / 4)},
+        {"a run-length TGA that ends early", tgaHeader(64, 64, 24, true) + runs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchDir scratch;
-        const std::string file = pngFile(c.header, zeros);
-        scratch.write("bomb.png", file);
+        scratch.write("picture", c.bytes);
+        const orva::DecodedImage image = orva::decodeImage("picture");
+        EXPECT_EQ(image.pixels, nullptr);
+        EXPECT_EQ(image.problem, refusedAs + "the file ends before its picture does (it has " +
+                                     std::to_string(c.bytes.size()) +
+                                     " bytes); it may have been cut short: copy or save it again.");
+    }
+}
+
+TEST(BadImageTest, AFormatTheEngineDoesNotReadIsRefusedNamingIt) {
+    const auto refused = [](const std::string& format) {
+        return "it is in the " + format + " format, which the engine does not read; save it as PNG or JPEG.";
+    };
+    const std::vector<Spoiled> cases = {
+        {"a Softimage PIC that crashed the old decoder", keptInput("pic-8x8-cut-short.pic"), refused("Softimage PIC")},
+        {"a GIF", "GIF89a\x10\0\x10\0\0\0\0;", refused("GIF")},
+        {"a Photoshop file", std::string("8BPS\0\1", 6) + std::string(20, '\0'), refused("Photoshop (PSD)")},
+        {"a Radiance picture", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 16 +X 16\n", refused("Radiance HDR")},
+        {"a PPM", "P6\n16 16\n255\n" + std::string(768, '\x40'), refused("netpbm (PBM, PGM, PPM or PAM)")},
+        {"a WebP", std::string("RIFF\x24\0\0\0WEBPVP8 ", 16), refused("WebP")},
+        {"a TIFF", std::string("II*\0\x08\0\0\0", 8), refused("TIFF")},
+        {"an AVIF", std::string("\0\0\0\x1c" "ftypavif", 12), refused("HEIF or AVIF")},
+        {"a web page", "<!DOCTYPE html>",
+         "it is in no picture format the engine knows (it begins with the bytes 3c 21 44 4f); save it as PNG or "
+         "JPEG."},
+        {"an empty file", "", "the file is empty."},
+    };
+    for (const Spoiled& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectRefusedByItsHeader(c);
+        ScratchDir scratch;
+        scratch.write("picture", c.bytes);
+        EXPECT_EQ(orva::decodeImage("picture").peakBytes, 0u) << "no decoder was started";
+    }
+}
+
+TEST(BadImageTest, DamagedDataIsRefusedWithWhatTheDecoderSaidAndNothingPrinted) {
+    const PngHeader header{16, 16, 8, 6};
+    std::string badCrc = pngFile(header, deflated(blankImageData(header)));
+    badCrc[badCrc.size() - 13] ^= 0x01; // the last byte of IDAT's CRC
+    std::string badFilter = pngFile(header, deflated(std::string(16 * 65, '\x09')));
+    std::string badMasks = bmpHeader(4, 4);
+    badMasks[28] = 16; // 16 bits a pixel
+    badMasks[30] = 3;  // bit fields, all three masks 0
+    badMasks += std::string(12 + 4 * 8, '\0');
+    badMasks[10] = 66;  // pixels after the masks
+    const std::vector<Spoiled> cases = {
+        {"a PNG whose data fails its CRC", badCrc,
+         "its PNG data is damaged (libpng: \"IDAT: CRC error\"); save it again from a picture editor."},
+        {"a PNG of an unknown row filter", badFilter,
+         "its PNG data is damaged (libpng: \"bad adaptive filter value\"); save it again from a picture editor."},
+        {"a JPEG whose Huffman counts pass 256", keptInput("jpeg-huffman-counts-past-256.jpg"),
+         "its JPEG data is damaged (libjpeg: \"Bogus Huffman table definition\"); save it again from a picture "
+         "editor."},
+        {"a BMP without colour masks", badMasks,
+         "its BMP data is damaged (stb_image: \"bad BMP\"); save it again from a picture editor."},
+        {"a JPEG of 128 scans", jpegFile({64, 64, 1, true, 1, 1, false, true}).bytes,
+         "it is a progressive JPEG of more than 100 scans; save it again from a picture editor."},
+    };
+    for (const Spoiled& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        scratch.write("picture", c.bytes);
+        const StandardErrorCapture printed;
+
+        const orva::DecodedImage image = orva::decodeImage("picture");
+
+        EXPECT_EQ(image.problem, refusedAs + c.problem);
+        EXPECT_EQ(image.pixels, nullptr);
+        EXPECT_EQ(printed.text(), "");
+    }
+    // The header is enough to refuse arithmetic coding, which the engine never read.
+    expectRefusedByItsHeader({"an arithmetic-coded JPEG", jpegFile({16, 16, 3, false, 2, 2, true}).bytes,
+                              "it is an arithmetic-coded JPEG, which the engine does not read; save it again as "
+                              "an ordinary JPEG or as PNG."});
+}
+
+TEST(BadImageTest, WhatTheDecodersWarnOfNeverReachesTheTerminal) {
+    const PngHeader header{16, 16, 8, 2};
+    // A text chunk whose CRC is wrong, and data past the last row.
+    const std::string png = withChunksBeforeData(pngFile(header, deflated(blankImageData(header) + "extra")),
+                                                 pngChunk("tEXt", std::string("Title\0odd", 9), false));
+    // Stray bytes before the end marker, which a progressive picture is read up to.
+    std::string jpeg = jpegFile({16, 16, 3, true}).bytes;
+    jpeg.insert(jpeg.size() - 2, "stray");
+    for (const std::string& file : {png, jpeg}) {
+        ScratchDir scratch;
+        scratch.write("picture", file);
+        const StandardErrorCapture printed;
+
+        const orva::DecodedImage image = orva::decodeImage("picture");
+
+        EXPECT_EQ(image.problem, "");
+        EXPECT_NE(image.pixels, nullptr);
+        EXPECT_EQ(printed.text(), "");
+        std::free(image.pixels);
+    }
+}
+
+TEST(BadImageTest, DataPastWhatTheHeaderNeedsIsNeverHeld) {
+    // The header's rows, then zeros unpacking to far more: 16 or 24 MB in a
+    // file of a few dozen kilobytes.
+    const struct {
+        const char* what;
+        PngHeader header;
+        std::size_t unpacked;
+    } cases[] = {
+        {"an RGBA picture of 1024 x 1024", {1024, 1024, 8, 6}, std::size_t{24} << 20},
+        {"one pixel", {1, 1}, std::size_t{16} << 20},
+        {"an interlaced one of 16 bits", {64, 64, 16, 6, true}, std::size_t{16} << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        scratch.write("bomb.png", pngFile(c.header, deflatedZeros(c.unpacked)));
 
         const orva::DecodedImage image = orva::decodeImage("bomb.png");
 
-        EXPECT_EQ(image.pixels, nullptr);
-        EXPECT_EQ(image.problem, "Texture \"bomb.png\" could not be loaded: its data unpacks to more than its " +
-                                     std::to_string(c.header.width) + " x " + std::to_string(c.header.height) +
-                                     " pixels need.");
-        // What the header's size needs, the copy of the file and the decoder's
-        // tables: a few megabytes at most of the 64 the data unpacks to.
-        EXPECT_LT(image.peakBytes, 2 * file.size() + (std::size_t{2} << 20) + 32 * c.header.width * c.header.height);
+        ASSERT_NE(image.pixels, nullptr) << image.problem;
+        EXPECT_EQ(image.size.width, c.header.width);
+        EXPECT_EQ(image.size.height, c.header.height);
+        // The pixels, their row pointers and libpng's own rows and tables:
+        // never the data past them.
+        EXPECT_LT(image.peakBytes, image.size.bytes() + 8 * c.header.height + (std::size_t{256} << 10));
         std::free(image.pixels);
     }
+}
+
+TEST(BadImageTest, APictureThatNowDeclaresMoreThanItsEntryReservedIsRefusedUndecoded) {
+    ScratchDir scratch;
+    const PngHeader header{64, 32, 8, 6};
+    scratch.write("grown.png", pngFile(header, deflated(blankImageData(header))));
+
+    const orva::DecodedImage refused = orva::decodeImage("grown.png", 4);
+    EXPECT_EQ(refused.problem, "Texture \"grown.png\" could not be loaded: it is now 64 x 32 pixels (8192 bytes "
+                               "decoded), more than the 4 bytes it was weighed at.");
+    EXPECT_EQ(refused.pixels, nullptr);
+    EXPECT_LT(refused.peakBytes, headerBytes);
+
+    const orva::DecodedImage fits = orva::decodeImage("grown.png", 64 * 32 * 4);
+    EXPECT_NE(fits.pixels, nullptr);
+    std::free(fits.pixels);
+}
+
+TEST(BadImageTest, TheDecodeBudgetWeighsWhatIsLiveAtOnce) {
+    // Each request fits the limit alone; together they may not.
+    const struct {
+        const char* what;
+        std::vector<long> steps; // bytes taken, or given back when negative
+        std::vector<bool> granted;
+        std::size_t peak;
+    } cases[] = {
+        {"two halves and a bit", {600, 600}, {true, false}, 600},
+        {"one given back first", {600, -600, 600}, {true, true, true}, 600},
+        {"up to the limit exactly", {400, 600, 1}, {true, true, false}, 1000},
+        {"more than the limit alone", {1001}, {false}, 0},
+        {"many small ones", {300, 300, 300, 300}, {true, true, true, false}, 900},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        orva::DecodeBudget budget(1000);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            if (c.steps[i] < 0) {
+                budget.give(static_cast<std::size_t>(-c.steps[i]));
+                continue;
+            }
+            EXPECT_EQ(budget.take(static_cast<std::size_t>(c.steps[i])), c.granted[i]) << "step " << i;
+        }
+        EXPECT_EQ(budget.peak(), c.peak);
+        EXPECT_EQ(budget.exceeded(), c.granted.back() == false);
+    }
+    // The C allocator's blocks count by their real size until they are released.
+    orva::DecodeBudget budget(1 << 20);
+    void* a = budget.allocate(300000);
+    void* b = budget.allocate(300000);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(budget.allocate(500000), nullptr);
+    budget.release(a);
+    void* c = budget.allocate(500000);
+    EXPECT_NE(c, nullptr);
+    EXPECT_GE(budget.peak(), 800000u);
+    budget.release(b);
+    budget.release(c);
+    EXPECT_EQ(budget.live(), 0u);
+}
+
+TEST(BadImageTest, AProgressiveJpegsCoefficientsAreCountedWithItsPixels) {
+    ScratchDir scratch;
+    const unsigned side = 256;
+    scratch.write("baseline.jpg", jpegFile({side, side, 3, false, 1, 1}).bytes);
+    scratch.write("progressive.jpg", jpegFile({side, side, 3, true, 1, 1}).bytes);
+
+    const orva::DecodedImage baseline = orva::decodeImage("baseline.jpg");
+    const orva::DecodedImage progressive = orva::decodeImage("progressive.jpg");
+
+    ASSERT_NE(baseline.pixels, nullptr);
+    ASSERT_NE(progressive.pixels, nullptr);
+    const std::size_t pixels = side * side * 3;
+    // Two bytes for each of three full-size components' samples, held with the pixels.
+    EXPECT_GT(progressive.peakBytes, pixels + 2 * pixels);
+    EXPECT_LT(baseline.peakBytes, pixels + (std::size_t{1} << 20)) << "a single scan needs a few rows only";
+    std::free(baseline.pixels);
+    std::free(progressive.pixels);
 }
 
 TEST(BadImageTest, WellFormedPicturesOfEveryLayoutDecodeWithinTheirBudget) {
@@ -140,15 +394,22 @@ TEST(BadImageTest, WellFormedPicturesOfEveryLayoutDecodeWithinTheirBudget) {
         scratch.write(p.name, pngFile(p.header, deflated(blankImageData(p.header))));
         pictures.emplace_back(p.name, p.channels);
     }
-    // The other formats, as the image writer makes them.
-    const std::vector<unsigned char> rgb(side * side * 3, 0x80);
-    ASSERT_NE(stbi_write_jpg("picture.jpg", side, side, 3, rgb.data(), 90), 0);
-    ASSERT_NE(stbi_write_bmp("picture.bmp", side, side, 3, rgb.data()), 0);
-    ASSERT_NE(stbi_write_tga("picture.tga", side, side, 3, rgb.data()), 0);
-    const std::vector<float> light(side * side * 3, 0.5f);
-    ASSERT_NE(stbi_write_hdr("picture.hdr", side, side, 3, light.data()), 0);
-    for (const char* name : {"picture.jpg", "picture.bmp", "picture.tga", "picture.hdr"}) {
-        pictures.emplace_back(name, 3);
+    // The JPEG layouts that hold the most: every component at full size,
+    // progressive, four components, the widest sampling.
+    const struct {
+        const char* name;
+        JpegLayout layout;
+    } jpegs[] = {
+        {"cmyk-progressive.jpg", {1024, 1024, 4, true, 1, 1}},
+        {"rgb-progressive.jpg", {side, side, 3, true, 1, 1}},
+        {"wide-sampling.jpg", {side, side, 3, true, 4, 2}},
+        {"tall-narrow.jpg", {8, 4096, 3, true, 4, 2}},
+        {"grey.jpg", {side, side, 1}},
+    };
+    for (const auto& j : jpegs) {
+        const JpegPicture picture = jpegFile(j.layout);
+        scratch.write(j.name, picture.bytes);
+        pictures.emplace_back(j.name, picture.channels);
     }
     // The largest picture the game ships.
     pictures.emplace_back(std::string(TOWER_SOURCE_DIR) + "/assets/engine basics/splash-engine.png", 4);

@@ -13,17 +13,7 @@ void appendBigEndian(std::string& out, std::uint32_t value) {
     }
 }
 
-std::string chunk(const char* type, const std::string& data) {
-    std::string out;
-    appendBigEndian(out, static_cast<std::uint32_t>(data.size()));
-    const std::string typed = std::string(type, 4) + data;
-    out += typed;
-    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
-    appendBigEndian(out, static_cast<std::uint32_t>(crc));
-    return out;
-}
-
-int channelsOf(int colourType) {
+unsigned channelsOf(int colourType) {
     switch (colourType) {
     case 2:
         return 3;
@@ -34,12 +24,6 @@ int channelsOf(int colourType) {
     default:
         return 1;
     }
-}
-
-// Bytes of one row of `width` pixels, its filter byte included.
-std::size_t rowBytes(const PngHeader& header, std::size_t width) {
-    const std::size_t bits = width * static_cast<std::size_t>(channelsOf(header.colourType) * header.bitDepth);
-    return 1 + (bits + 7) / 8;
 }
 
 // Deflates what `feed` gives, one piece at a time, into a zlib stream.
@@ -70,6 +54,22 @@ std::string deflateStream(Feed feed) {
 
 } // namespace
 
+std::string pngChunk(const std::string& type, const std::string& data, bool goodCrc) {
+    std::string out;
+    appendBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    const std::string typed = type.substr(0, 4) + data;
+    out += typed;
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+    appendBigEndian(out, static_cast<std::uint32_t>(goodCrc ? crc : ~crc));
+    return out;
+}
+
+std::string withChunksBeforeData(const std::string& file, const std::string& chunks) {
+    const std::size_t data = file.find("IDAT");
+    std::string out = file;
+    return out.insert(data == std::string::npos ? file.size() - 12 : data - 4, chunks);
+}
+
 std::string deflatedZeros(std::size_t bytes) {
     const std::size_t piece = 1 << 20;
     return deflateStream([&bytes, piece](std::string& out) {
@@ -97,33 +97,67 @@ std::string pngFile(const PngHeader& header, const std::string& zlibData) {
     ihdr.push_back(0); // adaptive filtering
     ihdr.push_back(static_cast<char>(header.interlaced ? 1 : 0));
     std::string file = "\x89PNG\r\n\x1a\n";
-    file += chunk("IHDR", ihdr);
+    file += pngChunk("IHDR", ihdr);
     if (header.colourType == 3) {
-        file += chunk("PLTE", std::string(3 * 256, '\x40'));
+        file += pngChunk("PLTE", header.palette.empty() ? std::string(3 * 256, '\x40') : header.palette);
+    }
+    if (!header.transparency.empty()) {
+        file += pngChunk("tRNS", header.transparency);
     }
     if (!zlibData.empty()) {
-        file += chunk("IDAT", zlibData);
+        file += pngChunk("IDAT", zlibData);
     }
-    file += chunk("IEND", "");
+    file += pngChunk("IEND", "");
     return file;
 }
 
-std::string blankImageData(const PngHeader& header) {
-    if (!header.interlaced) {
-        return std::string(rowBytes(header, header.width) * header.height, '\0');
-    }
-    // Adam7: seven passes over every eighth, fourth and second pixel.
-    const std::size_t xStart[] = {0, 4, 0, 2, 0, 1, 0};
-    const std::size_t yStart[] = {0, 0, 4, 0, 2, 0, 1};
-    const std::size_t xStep[] = {8, 8, 4, 4, 2, 2, 1};
-    const std::size_t yStep[] = {8, 8, 8, 4, 4, 2, 2};
-    std::size_t bytes = 0;
-    for (int pass = 0; pass < 7; ++pass) {
-        const std::size_t w = header.width > xStart[pass] ? (header.width - xStart[pass] + xStep[pass] - 1) / xStep[pass] : 0;
-        const std::size_t h = header.height > yStart[pass] ? (header.height - yStart[pass] + yStep[pass] - 1) / yStep[pass] : 0;
-        if (w > 0 && h > 0) {
-            bytes += rowBytes(header, w) * h;
+std::string pngImageData(const PngHeader& header,
+                         const std::function<unsigned(unsigned x, unsigned y, unsigned channel)>& sample) {
+    // Adam7: seven passes over every eighth, fourth and second pixel; or one
+    // pass over them all.
+    const unsigned xStart[] = {0, 4, 0, 2, 0, 1, 0};
+    const unsigned yStart[] = {0, 0, 4, 0, 2, 0, 1};
+    const unsigned xStep[] = {8, 8, 4, 4, 2, 2, 1};
+    const unsigned yStep[] = {8, 8, 8, 4, 4, 2, 2};
+    const unsigned passes = header.interlaced ? 7 : 1;
+    const unsigned channels = channelsOf(header.colourType);
+    const unsigned depth = static_cast<unsigned>(header.bitDepth);
+    std::string data;
+    for (unsigned pass = 0; pass < passes; ++pass) {
+        const unsigned x0 = header.interlaced ? xStart[pass] : 0;
+        const unsigned y0 = header.interlaced ? yStart[pass] : 0;
+        const unsigned dx = header.interlaced ? xStep[pass] : 1;
+        const unsigned dy = header.interlaced ? yStep[pass] : 1;
+        if (x0 >= header.width) {
+            continue;
+        }
+        for (unsigned y = y0; y < header.height; y += dy) {
+            data.push_back('\0');
+            unsigned pending = 0;
+            unsigned bits = 0;
+            for (unsigned x = x0; x < header.width; x += dx) {
+                for (unsigned c = 0; c < channels; ++c) {
+                    const unsigned value = sample(x, y, c);
+                    if (depth == 16) {
+                        data += {static_cast<char>(value >> 8), static_cast<char>(value & 0xffu)};
+                        continue;
+                    }
+                    pending = (pending << depth) | value;
+                    bits += depth;
+                    if (bits == 8) {
+                        data.push_back(static_cast<char>(pending));
+                        pending = bits = 0;
+                    }
+                }
+            }
+            if (bits > 0) {
+                data.push_back(static_cast<char>(pending << (8 - bits)));
+            }
         }
     }
-    return std::string(bytes, '\0');
+    return data;
+}
+
+std::string blankImageData(const PngHeader& header) {
+    return pngImageData(header, [](unsigned, unsigned, unsigned) { return 0u; });
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // PNG files made byte by byte, so a test can give a decoder exactly the header
@@ -15,6 +16,10 @@ struct PngHeader {
     // 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA.
     int colourType = 6;
     bool interlaced = false;
+    // PLTE's entries (three bytes each; none: 256 of one grey) and tRNS's
+    // data (none: no chunk).
+    std::string palette = "";
+    std::string transparency = "";
 };
 
 // The zlib stream of `bytes` bytes of zeros, deflated a piece at a time: a
@@ -28,6 +33,17 @@ std::string deflated(const std::string& data);
 // a header alone).
 std::string pngFile(const PngHeader& header, const std::string& zlibData);
 
-// The unpacked image data a well-formed picture of the header holds, every
-// row with its filter byte, in passes when interlaced; all zeros.
+// The unpacked image data of a well-formed picture of the header: every row
+// with its filter byte (none), in passes when interlaced, each sample of
+// header.bitDepth bits from sample(x, y, channel).
+std::string pngImageData(const PngHeader& header,
+                         const std::function<unsigned(unsigned x, unsigned y, unsigned channel)>& sample);
+
+// The same, all zeros.
 std::string blankImageData(const PngHeader& header);
+
+// One chunk with its CRC, or with a wrong one.
+std::string pngChunk(const std::string& type, const std::string& data, bool goodCrc = true);
+
+// The file with the chunks put right before its first IDAT chunk.
+std::string withChunksBeforeData(const std::string& file, const std::string& chunks);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "rendering/PictureReader.h"
+
+#include <memory>
+
+namespace orva {
+
+// JPEG through libjpeg-turbo, its memory asked of the budget, its errors
+// caught and its warnings dropped: grey pictures decode to one channel, every
+// other kind (YCbCr, RGB, CMYK) to RGB. Arithmetic coding, which the engine
+// never read, is refused; a progressive picture is held to a number of scans.
+class JpegReader final : public PictureReader {
+public:
+    // Scans one picture may have: ten make a usual progressive JPEG, and each
+    // scan is another pass over the whole picture's coefficients.
+    static constexpr int maxScans = 100;
+
+    JpegReader(PictureInput& input, DecodeBudget& budget);
+    ~JpegReader() override;
+    JpegReader(const JpegReader&) = delete;
+    JpegReader& operator=(const JpegReader&) = delete;
+
+    bool readHeader(ImageSize& size) override;
+    unsigned char* decode() override;
+
+    // The library's state, with what the call-backs need.
+    struct Decompressor;
+
+private:
+    // The reason for a failure caught from the library.
+    void failed();
+
+    PictureInput& input;
+    DecodeBudget& budget;
+    std::unique_ptr<Decompressor> state;
+    ImageSize declared;
+    bool cmyk = false;
+    unsigned char* pixels = nullptr;
+};
+
+} // namespace orva

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// JPEG files made with libjpeg's compressor in the layouts a decoder needs the
+// most memory or the most passes for, with the pixels they were made from.
+struct JpegLayout {
+    unsigned width;
+    unsigned height;
+    // 1 grey, 3 RGB (stored as YCbCr), 4 CMYK (stored as YCCK, Adobe's way).
+    int components = 3;
+    bool progressive = false;
+    // The sampling of the first component; the others have 1 x 1.
+    int lumaWide = 2;
+    int lumaHigh = 2;
+    bool arithmetic = false;
+    // Progressive in 128 scans: each coefficient sent alone, then refined.
+    bool manyScans = false;
+};
+
+struct JpegPicture {
+    std::string bytes;
+    // What a decoder should make of it, give or take the loss: grey for one
+    // component, RGB for three and for CMYK (each colour scaled by the black).
+    std::vector<unsigned char> pixels;
+    unsigned channels;
+};
+
+JpegPicture jpegFile(const JpegLayout& layout);
+
+// The mean difference of two decodings, per byte.
+double meanDifference(const unsigned char* a, const unsigned char* b, std::size_t bytes);
