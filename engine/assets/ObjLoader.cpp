@@ -41,7 +41,8 @@ private:
 };
 
 // The lines of a text as the reader counts them: a line ends at "\n", "\r\n"
-// or a lone "\r".
+// or a lone "\r". A file may hold tens of millions of lines, so each costs
+// little: one look at each byte.
 class Lines {
 public:
     explicit Lines(std::string_view text) : text(text) {}
@@ -50,9 +51,12 @@ public:
         if (start >= text.size()) {
             return false;
         }
-        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') {
+            ++end;
+        }
         line = text.substr(start, end - start);
-        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        start = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
         return true;
     }
 
@@ -61,12 +65,19 @@ private:
     std::size_t start = 0;
 };
 
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
 // A line up to its comment, without the blanks that end it: a comment is never
 // read as data, by our checks or by the reader.
 std::string_view uncommented(std::string_view line) {
     line = line.substr(0, line.find('#'));
-    const std::size_t last = line.find_last_not_of(" \t");
-    return last == std::string_view::npos ? std::string_view() : line.substr(0, last + 1);
+    std::size_t end = line.size();
+    while (end > 0 && isBlank(line[end - 1])) {
+        --end;
+    }
+    return line.substr(0, end);
 }
 
 // The words of one line, up to its comment.
@@ -76,12 +87,14 @@ public:
 
     // The next word; empty after the last.
     std::string_view next() {
-        const std::size_t begin = rest.find_first_not_of(" \t");
-        if (begin == std::string_view::npos) {
-            rest = {};
-            return {};
+        std::size_t begin = 0;
+        while (begin < rest.size() && isBlank(rest[begin])) {
+            ++begin;
         }
-        const std::size_t end = std::min(rest.find_first_of(" \t", begin), rest.size());
+        std::size_t end = begin;
+        while (end < rest.size() && !isBlank(rest[end])) {
+            ++end;
+        }
         const std::string_view word = rest.substr(begin, end - begin);
         rest.remove_prefix(end);
         return word;
@@ -98,6 +111,31 @@ public:
 private:
     std::string_view rest;
 };
+
+// The kinds of line the check looks at; every other line is left out.
+enum class LineKind { Value, Corners, ShapeName, MaterialFiles, Other };
+
+LineKind kindOf(std::string_view keyword) {
+    if (keyword.size() == 1) {
+        switch (keyword[0]) {
+        case 'v':
+            return LineKind::Value;
+        case 'f':
+        case 'l':
+        case 'p':
+            return LineKind::Corners;
+        case 'o':
+        case 'g':
+            return LineKind::ShapeName;
+        default:
+            return LineKind::Other;
+        }
+    }
+    if (keyword.size() == 2 && keyword[0] == 'v' && (keyword[1] == 'n' || keyword[1] == 't')) {
+        return LineKind::Value;
+    }
+    return keyword == "mtllib" ? LineKind::MaterialFiles : LineKind::Other;
+}
 
 // -1 is the reader's mark for "none" in the optional slots.
 bool inRange(int index, std::size_t count, bool optional) {
@@ -263,13 +301,19 @@ std::string screenObjText(std::string_view text, orva::ObjText& obj) {
     const auto at = [&lineNumber](const std::string& what, const char* remedy = "correct the file") {
         return ", line " + std::to_string(lineNumber) + ": " + what + "; " + remedy + ".";
     };
+    // The reader copies a line it is given several times over.
+    const auto tooLong = [&at](std::size_t bytes) {
+        return at("a line of " + orva::countText(bytes) + " bytes, more than the " +
+                  orva::countText(orva::maxObjLineBytes) + " a line may have");
+    };
     Lines lines(text);
     for (std::string_view line; lines.next(line);) {
         ++lineNumber;
         LineWords words(line);
         const std::string_view keyword = words.next();
         bool keep = false;
-        if (keyword == "v" || keyword == "vn" || keyword == "vt") {
+        switch (kindOf(keyword)) {
+        case LineKind::Value:
             if (++values > orva::maxObjValues) {
                 return " has more than " + orva::countText(orva::maxObjValues) +
                        " positions, normals and texture coordinates; it was not read.";
@@ -280,7 +324,8 @@ std::string screenObjText(std::string_view text, orva::ObjText& obj) {
                 }
             }
             keep = true;
-        } else if (keyword == "f" || keyword == "l" || keyword == "p") {
+            break;
+        case LineKind::Corners: {
             shapePending = true;
             std::size_t lineCorners = 0;
             for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
@@ -290,7 +335,8 @@ std::string screenObjText(std::string_view text, orva::ObjText& obj) {
                     return at("the index \"" + std::string(index) + "\" is larger than an index can be");
                 }
             }
-            if (keyword == "f" && lineCorners > orva::maxFaceCorners) {
+            const bool face = keyword == "f";
+            if (face && lineCorners > orva::maxFaceCorners) {
                 return at("a face of " + orva::countText(lineCorners) + " corners, more than the " +
                               std::to_string(orva::maxFaceCorners) + " a face may have",
                           "split it into smaller faces");
@@ -298,7 +344,7 @@ std::string screenObjText(std::string_view text, orva::ObjText& obj) {
             corners += lineCorners;
             // The reader cuts a face of n corners into at most n - 2 triangles;
             // no vertex of a mesh is made but at a corner.
-            if (keyword == "f" && lineCorners >= 3) {
+            if (face && lineCorners >= 3) {
                 obj.most.bytes += lineCorners * sizeof(Vertex) + 3 * (lineCorners - 2) * sizeof(std::uint32_t);
             }
             if (corners > orva::maxObjCorners) {
@@ -306,11 +352,20 @@ std::string screenObjText(std::string_view text, orva::ObjText& obj) {
                        " corners of faces, lines and points; it was not read.";
             }
             keep = true;
-        } else if ((keyword == "o" || keyword == "g") && shapePending) {
-            shapePending = false;
-            ++shapes;
-            given.append(keyword).append(" ").append(words.next());
-        } else if (keyword == "mtllib") {
+            break;
+        }
+        case LineKind::ShapeName:
+            if (shapePending) {
+                shapePending = false;
+                ++shapes;
+                const std::string_view name = words.next();
+                if (keyword.size() + 1 + name.size() > orva::maxObjLineBytes) {
+                    return tooLong(keyword.size() + 1 + name.size());
+                }
+                given.append(keyword).append(" ").append(name);
+            }
+            break;
+        case LineKind::MaterialFiles: {
             const std::size_t names = words.countRest();
             if (libraries + names <= orva::maxMaterialLibraries) {
                 libraries += names;
@@ -318,12 +373,20 @@ std::string screenObjText(std::string_view text, orva::ObjText& obj) {
             } else {
                 librariesPassedOver = true;
             }
+            break;
+        }
+        case LineKind::Other:
+            break;
         }
         if (shapes + (shapePending ? 1 : 0) > orva::maxObjShapes) {
             return " has more than " + orva::countText(orva::maxObjShapes) + " shapes; it was not read.";
         }
         if (keep) {
-            given.append(uncommented(line));
+            const std::string_view kept = uncommented(line);
+            if (kept.size() > orva::maxObjLineBytes) {
+                return tooLong(kept.size());
+            }
+            given.append(kept);
         }
         given.push_back('\n');
     }

@@ -21,6 +21,9 @@ constexpr std::size_t maxObjShapes = 1024;
 // Corners of one face: the reader splits a face into triangles in time that
 // grows faster than its corners.
 constexpr std::size_t maxFaceCorners = 64;
+// Bytes of one line the reader is given, its comment aside: the reader copies
+// a line several times over, and an object's name whole.
+constexpr std::size_t maxObjLineBytes = 64 * 1024;
 
 // Materials are read but never used, so what they may cost is small. The
 // material files one OBJ file names ("mtllib"); past these the rest are passed

@@ -248,6 +248,13 @@ TEST_F(ObjMeshTest, CommentsAndFacesUpToTheirBoundLoadAsUsual) {
                                             {0, 1, 0, 0, 0, 1, 0.5f, 0}});
     EXPECT_EQ(commented[0]->indices, plain[0]->indices);
 
+    // A line of the most bytes a line may hold, and a longer comment after it.
+    const std::string longest = "v 0" + std::string(orva::maxObjLineBytes - 7, ' ') + " 0 0";
+    const auto spaced = loadObj("spaced.obj", "v 0 0 0\nv 1 0 0\n" + longest + " # " +
+                                                  std::string(2 * orva::maxObjLineBytes, '#') + "\nf 1 2 3\n");
+    ASSERT_EQ(spaced.size(), 1u);
+    EXPECT_EQ(spaced[0]->indices, plain[0]->indices);
+
     // A convex face of the most corners a face may have: a fan of corners - 2 triangles.
     const auto round = loadObj("round.obj", roundFace());
     ASSERT_EQ(round.size(), 1u);
