@@ -9,6 +9,7 @@ namespace fuzz {
 const std::vector<Target>& targets() {
     static const std::vector<Target> all = {
         {"picture", fuzzPicture},
+        {"obj", fuzzObj},
     };
     return all;
 }

@@ -7,5 +7,6 @@
 namespace fuzz {
 
 int fuzzPicture(const std::uint8_t* data, std::size_t size);
+int fuzzObj(const std::uint8_t* data, std::size_t size);
 
 } // namespace fuzz
