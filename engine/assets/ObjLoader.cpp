@@ -367,7 +367,7 @@ std::string screenObjText(std::string_view text, orva::ObjText& obj) {
             break;
         case LineKind::MaterialFiles: {
             const std::size_t names = words.countRest();
-            if (libraries + names <= orva::maxMaterialLibraries) {
+            if (!librariesPassedOver && libraries + names <= orva::maxMaterialLibraries) {
                 libraries += names;
                 keep = names > 0;
             } else {
