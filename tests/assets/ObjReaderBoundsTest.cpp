@@ -28,7 +28,7 @@ std::string materials(std::size_t count, const std::string& prefix = "m") {
     return text;
 }
 
-std::string repeated(const std::string& line, std::size_t count) {
+std::string repeatedText(const std::string& line, std::size_t count) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) {
         text += line;
@@ -65,8 +65,8 @@ TEST(ObjReaderBoundsTest, WhatTheReaderKeepsOfHostileFilesIsBounded) {
         Texts warnings;
     } cases[] = {
         // The reader sets aside 8,192 values of each kind for each such line.
-        {"tag lines", objTriangle + repeated("t crease 8192/8192/8192 1 2\n", 64), {}, 0, 0, 0, 0, {}},
-        {"skin weights", objTriangle + repeated("vw 0 0 0.5 1 0.5\n", 64), {}, 0, 0, 0, 0, {}},
+        {"tag lines", objTriangle + repeatedText("t crease 8192/8192/8192 1 2\n", 64), {}, 0, 0, 0, 0, {}},
+        {"skin weights", objTriangle + repeatedText("vw 0 0 0.5 1 0.5\n", 64), {}, 0, 0, 0, 0, {}},
         {"smoothing groups, material uses, curves and surfaces",
          objTriangle + "s 1\nusemtl none\ncstype bspline\ndeg 3\ncurv 0 1 1 2 3\nparm u 0 1\nsurf 0 1 0 1 1 2 3\nend\n",
          {}, 0, 0, 0, 0, {}},
@@ -140,7 +140,7 @@ TEST(ObjReaderBoundsTest, TheReadersWarningsAreShownOnceEachAndCounted) {
     ScratchDir scratch;
     std::string text = objTriangle;
     // Each face of two corners is one and the same warning, 10,000 times over.
-    text += repeated("f 1 2\n", 10000);
+    text += repeatedText("f 1 2\n", 10000);
     // Groups without a name that end a shape: a warning naming its line each.
     for (int i = 0; i < 8; ++i) {
         text += "g\nf 1 2 3\n";
