@@ -14,9 +14,12 @@ namespace fuzz {
 
 namespace {
 
-// The line that parts an input into the OBJ text and the one material file it
-// may name, "m.mtl"; without it the material file is empty.
+// The line that parts an input into the OBJ text and its material file,
+// "m.mtl"; without it the material file is empty. The OBJ text is led by a
+// line naming the file, so every input with a material file reads it; the
+// input may name it again, in other ways.
 constexpr std::string_view materialSeparator = "\n--- m.mtl\n";
+constexpr std::string_view namingLine = "mtllib m.mtl\n";
 
 // A folder in memory holding the material file: the OBJ reader looks for the
 // files an OBJ names in the working folder, so an input runs inside it.
@@ -102,7 +105,8 @@ int fuzzObj(const std::uint8_t* data, std::size_t size) {
     if (!materials.ready() || !materials.writeMaterial(material)) {
         return 0;
     }
-    const MemoryFile file(reinterpret_cast<const std::uint8_t*>(obj.data()), obj.size());
+    const std::string named = std::string(namingLine).append(obj);
+    const MemoryFile file(reinterpret_cast<const std::uint8_t*>(named.data()), named.size());
     const WorkingFolder inside(materials.path());
     if (!inside.ok()) {
         return 0;
