@@ -20,6 +20,7 @@ const std::vector<Target>& targets() {
         // The picture entry again, from BMP and TGA seeds.
         {"bmp", fuzzPicture},
         {"tga", fuzzPicture},
+        {"obj", fuzzObj},
     };
     return all;
 }

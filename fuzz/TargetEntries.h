@@ -13,5 +13,6 @@ int fuzzScenario(const std::uint8_t* data, std::size_t size);
 int fuzzSampler(const std::uint8_t* data, std::size_t size);
 int fuzzTuning(const std::uint8_t* data, std::size_t size);
 int fuzzPicture(const std::uint8_t* data, std::size_t size);
+int fuzzObj(const std::uint8_t* data, std::size_t size);
 
 } // namespace fuzz

@@ -2,25 +2,140 @@
 
 #include "core/FileUtils.h"
 #include "core/Log.h"
-#include "rendering/MeshInterface.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <istream>
 #include <limits>
-#include <utility>
-#include <cstdint>
 #include <map>
-#include <sstream>
+#include <streambuf>
 #include <string_view>
+#include <sys/stat.h>
 #include <tiny_obj_loader.h>
-#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace {
+
+// Material files are small: a thousand materials with every setting take some
+// 300 KB. The reader keeps each material's name, so this bounds the names too.
+const orva::FileKind materialFile = {"a material file", 1u << 20};
 
 // The reader drops a quad whose position index is out of range and says so
 // only in this warning, so the face never reaches our own check.
 const char* const droppedFaceWarning = "Face with invalid vertex index found.";
+
+// A stream over text held elsewhere, so the reader reads it without a copy.
+class TextStream : public std::istream {
+public:
+    explicit TextStream(std::string& text) : std::istream(nullptr), buffer(text) { rdbuf(&buffer); }
+
+private:
+    struct Buffer : std::streambuf {
+        explicit Buffer(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
+    } buffer;
+};
+
+// The lines of a text as the reader counts them: a line ends at "\n", "\r\n"
+// or a lone "\r". A file may hold tens of millions of lines, so each costs
+// little: one look at each byte.
+class Lines {
+public:
+    explicit Lines(std::string_view text) : text(text) {}
+
+    bool next(std::string_view& line) {
+        if (start >= text.size()) {
+            return false;
+        }
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') {
+            ++end;
+        }
+        line = text.substr(start, end - start);
+        start = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+        return true;
+    }
+
+private:
+    std::string_view text;
+    std::size_t start = 0;
+};
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// A line up to its comment, without the blanks that end it: a comment is never
+// read as data, by our checks or by the reader.
+std::string_view uncommented(std::string_view line) {
+    line = line.substr(0, line.find('#'));
+    std::size_t end = line.size();
+    while (end > 0 && isBlank(line[end - 1])) {
+        --end;
+    }
+    return line.substr(0, end);
+}
+
+// The words of one line, up to its comment.
+class LineWords {
+public:
+    explicit LineWords(std::string_view line) : rest(uncommented(line)) {}
+
+    // The next word; empty after the last.
+    std::string_view next() {
+        std::size_t begin = 0;
+        while (begin < rest.size() && isBlank(rest[begin])) {
+            ++begin;
+        }
+        std::size_t end = begin;
+        while (end < rest.size() && !isBlank(rest[end])) {
+            ++end;
+        }
+        const std::string_view word = rest.substr(begin, end - begin);
+        rest.remove_prefix(end);
+        return word;
+    }
+
+    std::size_t countRest() {
+        std::size_t count = 0;
+        while (!next().empty()) {
+            ++count;
+        }
+        return count;
+    }
+
+private:
+    std::string_view rest;
+};
+
+// The kinds of line the check looks at; every other line is left out.
+enum class LineKind { Value, Corners, ShapeName, MaterialFiles, Other };
+
+LineKind kindOf(std::string_view keyword) {
+    if (keyword.size() == 1) {
+        switch (keyword[0]) {
+        case 'v':
+            return LineKind::Value;
+        case 'f':
+        case 'l':
+        case 'p':
+            return LineKind::Corners;
+        case 'o':
+        case 'g':
+            return LineKind::ShapeName;
+        default:
+            return LineKind::Other;
+        }
+    }
+    if (keyword.size() == 2 && keyword[0] == 'v' && (keyword[1] == 'n' || keyword[1] == 't')) {
+        return LineKind::Value;
+    }
+    return keyword == "mtllib" ? LineKind::MaterialFiles : LineKind::Other;
+}
 
 // -1 is the reader's mark for "none" in the optional slots.
 bool inRange(int index, std::size_t count, bool optional) {
@@ -52,24 +167,46 @@ std::string withoutTrailingLineEnds(std::string text) {
     return text;
 }
 
-// Each distinct line of the reader's warnings, once. The reader ends one of its
-// texts with a line end and then a full stop, which lands at the start of the
-// next line; it is dropped there.
-std::vector<std::string> warningLines(const std::string& warnings) {
-    std::vector<std::string> lines;
-    std::istringstream in(warnings);
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::size_t start = line.find_first_not_of(". \t\r");
-        if (start == std::string::npos) {
-            continue;
+// Each distinct warning once, ours first and then the reader's, in order: the
+// first few, then how many more there are. A file can make the reader warn
+// once a line, so this stays linear in the warnings. The reader ends one of
+// its texts with a line end and then a full stop, which lands at the start of
+// the next line; it is dropped there.
+std::vector<std::string> shownWarnings(const std::vector<std::string>& ours, std::string_view reader) {
+    std::vector<std::string> shown;
+    std::unordered_set<std::string_view> seen;
+    std::size_t more = 0;
+    const auto add = [&](std::string_view warning) {
+        const std::size_t start = warning.find_first_not_of(". \t");
+        if (start == std::string_view::npos || !seen.insert(warning.substr(start)).second) {
+            return;
         }
-        line = withoutTrailingLineEnds(line.substr(start));
-        if (std::find(lines.begin(), lines.end(), line) == lines.end()) {
-            lines.push_back(line);
+        if (shown.size() < orva::maxObjWarningsShown) {
+            shown.emplace_back(warning.substr(start));
+        } else {
+            ++more;
         }
+    };
+    for (const std::string& warning : ours) {
+        add(warning);
     }
-    return lines;
+    Lines lines(reader);
+    for (std::string_view line; lines.next(line);) {
+        add(line);
+    }
+    if (more > 0) {
+        shown.push_back("... and " + orva::countText(more) + (more == 1 ? " more warning." : " more warnings."));
+    }
+    return shown;
+}
+
+// A file the check could not read, with the system's reason: a missing file's
+// own problem text says only that it could not be opened.
+std::string unreadProblem(const orva::FileRead& read) {
+    if (!read.opened && read.error != 0) {
+        return "could not be opened for reading (" + std::string(std::strerror(read.error)) + ").";
+    }
+    return read.problem;
 }
 
 // The first value of the list that is not a finite number; npos when all are.
@@ -104,28 +241,6 @@ std::string nonFiniteValue(const tinyobj::attrib_t& attrib) {
     }
     return "";
 }
-
-// The words of one line, up to a comment: a comment is never read as data.
-class LineWords {
-public:
-    explicit LineWords(std::string_view line) : rest(line.substr(0, line.find('#'))) {}
-
-    // The next word; empty after the last.
-    std::string_view next() {
-        const std::size_t begin = rest.find_first_not_of(" \t");
-        if (begin == std::string_view::npos) {
-            rest = {};
-            return {};
-        }
-        const std::size_t end = std::min(rest.find_first_of(" \t", begin), rest.size());
-        const std::string_view word = rest.substr(begin, end - begin);
-        rest.remove_prefix(end);
-        return word;
-    }
-
-private:
-    std::string_view rest;
-};
 
 // True when the whole word is a number that is not finite as a float: "nan",
 // "inf" (which the reader would quietly take as 0) or a value too large for a
@@ -162,30 +277,43 @@ std::string_view oversizedIndex(std::string_view corner) {
 }
 
 // One pass over the file's text before the reader sees it, line by line as the
-// reader counts them (a line ends at "\n", "\r\n" or a lone "\r"). It refuses
-// what the reader would quietly misread, and every file that would make more
-// than the bounds allow, so the reader's work and memory stay in proportion to
-// a file of bounded size; and it adds up the most the meshes may hold. The
-// message follows the file's name; "" when the text passes.
-std::string checkObjText(const std::string& text, MeshAmount& most) {
+// reader counts them. It refuses what the reader would quietly misread, and
+// every file that would make more than the bounds allow; it adds up the most
+// the meshes may hold; and it writes what the reader is given, so the reader
+// keeps nothing the engine does not use: positions, normals, texture
+// coordinates, faces, lines and points (an object of lines alone is a shape
+// too), the object and group lines that end a shape (with the first word of
+// their name only: names are not used) and the material files within their
+// bound. Tags, skin weights, smoothing groups, material uses, curves, surfaces
+// and the rest, for which the reader would keep what nobody reads, are left
+// out. The message follows the file's name; "" when the text passes.
+std::string screenObjText(std::string_view text, orva::ObjText& obj) {
+    std::string& given = obj.content;
+    given.reserve(text.size());
     std::size_t lineNumber = 0;
     std::size_t values = 0;
     std::size_t corners = 0;
     std::size_t shapes = 0;
+    std::size_t libraries = 0;
+    bool librariesPassedOver = false;
     // Faces, lines or points since the last "o" or "g": the reader makes a shape of them.
     bool shapePending = false;
     const auto at = [&lineNumber](const std::string& what, const char* remedy = "correct the file") {
         return ", line " + std::to_string(lineNumber) + ": " + what + "; " + remedy + ".";
     };
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    // The reader copies a line it is given several times over.
+    const auto tooLong = [&at](std::size_t bytes) {
+        return at("a line of " + orva::countText(bytes) + " bytes, more than the " +
+                  orva::countText(orva::maxObjLineBytes) + " a line may have");
+    };
+    Lines lines(text);
+    for (std::string_view line; lines.next(line);) {
         ++lineNumber;
-        LineWords words(std::string_view(text).substr(start, end - start));
-        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-
+        LineWords words(line);
         const std::string_view keyword = words.next();
-        if (keyword == "v" || keyword == "vn" || keyword == "vt") {
+        bool keep = false;
+        switch (kindOf(keyword)) {
+        case LineKind::Value:
             if (++values > orva::maxObjValues) {
                 return " has more than " + orva::countText(orva::maxObjValues) +
                        " positions, normals and texture coordinates; it was not read.";
@@ -195,7 +323,9 @@ std::string checkObjText(const std::string& text, MeshAmount& most) {
                     return at("\"" + std::string(word) + "\" is not a finite number");
                 }
             }
-        } else if (keyword == "f" || keyword == "l" || keyword == "p") {
+            keep = true;
+            break;
+        case LineKind::Corners: {
             shapePending = true;
             std::size_t lineCorners = 0;
             for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
@@ -205,7 +335,8 @@ std::string checkObjText(const std::string& text, MeshAmount& most) {
                     return at("the index \"" + std::string(index) + "\" is larger than an index can be");
                 }
             }
-            if (keyword == "f" && lineCorners > orva::maxFaceCorners) {
+            const bool face = keyword == "f";
+            if (face && lineCorners > orva::maxFaceCorners) {
                 return at("a face of " + orva::countText(lineCorners) + " corners, more than the " +
                               std::to_string(orva::maxFaceCorners) + " a face may have",
                           "split it into smaller faces");
@@ -213,40 +344,127 @@ std::string checkObjText(const std::string& text, MeshAmount& most) {
             corners += lineCorners;
             // The reader cuts a face of n corners into at most n - 2 triangles;
             // no vertex of a mesh is made but at a corner.
-            if (keyword == "f" && lineCorners >= 3) {
-                most.bytes += lineCorners * sizeof(Vertex) + 3 * (lineCorners - 2) * sizeof(std::uint32_t);
+            if (face && lineCorners >= 3) {
+                obj.most.bytes += lineCorners * sizeof(Vertex) + 3 * (lineCorners - 2) * sizeof(std::uint32_t);
             }
             if (corners > orva::maxObjCorners) {
                 return " has more than " + orva::countText(orva::maxObjCorners) +
                        " corners of faces, lines and points; it was not read.";
             }
-        } else if ((keyword == "o" || keyword == "g") && shapePending) {
-            shapePending = false;
-            ++shapes;
+            keep = true;
+            break;
+        }
+        case LineKind::ShapeName:
+            if (shapePending) {
+                shapePending = false;
+                ++shapes;
+                const std::string_view name = words.next();
+                if (keyword.size() + 1 + name.size() > orva::maxObjLineBytes) {
+                    return tooLong(keyword.size() + 1 + name.size());
+                }
+                given.append(keyword).append(" ").append(name);
+            }
+            break;
+        case LineKind::MaterialFiles: {
+            const std::size_t names = words.countRest();
+            if (!librariesPassedOver && libraries + names <= orva::maxMaterialLibraries) {
+                libraries += names;
+                keep = names > 0;
+            } else {
+                librariesPassedOver = true;
+            }
+            break;
+        }
+        case LineKind::Other:
+            break;
         }
         if (shapes + (shapePending ? 1 : 0) > orva::maxObjShapes) {
             return " has more than " + orva::countText(orva::maxObjShapes) + " shapes; it was not read.";
         }
+        if (keep) {
+            const std::string_view kept = uncommented(line);
+            if (kept.size() > orva::maxObjLineBytes) {
+                return tooLong(kept.size());
+            }
+            given.append(kept);
+        }
+        given.push_back('\n');
     }
-    most.meshes = shapes + (shapePending ? 1 : 0);
+    if (librariesPassedOver) {
+        obj.warnings.push_back("Material files past the first " + std::to_string(orva::maxMaterialLibraries) +
+                               " named (mtllib) were not read.");
+    }
+    obj.most.meshes = shapes + (shapePending ? 1 : 0);
     return "";
 }
 
+// Of a material file, only what the reader needs to count its materials: the
+// lines that start one ("newmtl" and its name), without their comments. The
+// engine uses no material, so their settings are never handed over.
+std::string materialNames(std::string_view text, std::size_t& count) {
+    std::string names;
+    count = 0;
+    Lines lines(text);
+    for (std::string_view line; lines.next(line);) {
+        LineWords words(line);
+        if (words.next() == "newmtl" && !words.next().empty()) {
+            names.append(uncommented(line)).push_back('\n');
+            ++count;
+        }
+    }
+    return names;
+}
+
 // Material files are read as the reader itself would read them (by their
-// name, from the working folder), but only as regular files of a bounded size.
+// name, from the working folder), but only as regular files of a bounded
+// size, each file once however it is named, and only while the materials of
+// the OBJ file stay within their bound.
 class BoundedMaterialReader : public tinyobj::MaterialReader {
 public:
-    bool operator()(const std::string& id, std::vector<tinyobj::material_t>* materials,
+    bool operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
                     std::map<std::string, int>* materialMap, std::string* warnings, std::string* errors) override {
-        const orva::FileRead read = orva::readRegularFile(id, orva::meshFile);
-        if (!read.ok) {
-            if (warnings != nullptr) {
-                *warnings += "Material file [ " + id + " ] " +
-                             (read.opened ? read.problem : std::string("not found in a path : ")) + "\n";
-            }
+        // "m.mtl", "./m.mtl" and a link to it are one file.
+        struct stat status {};
+        if (::stat(name.c_str(), &status) != 0) {
+            return read(name, materials, materialMap, warnings, errors);
+        }
+        const FileId file{status.st_dev, status.st_ino};
+        const auto before = outcomes.find(file);
+        if (before != outcomes.end()) {
+            return before->second;
+        }
+        const bool taken = read(name, materials, materialMap, warnings, errors);
+        outcomes.emplace(file, taken);
+        return taken;
+    }
+
+private:
+    using FileId = std::pair<dev_t, ino_t>;
+    std::map<FileId, bool> outcomes;
+
+    static void warn(std::string* warnings, const std::string& warning) {
+        if (warnings != nullptr) {
+            *warnings += warning + "\n";
+        }
+    }
+
+    static bool read(const std::string& name, std::vector<tinyobj::material_t>* materials,
+                     std::map<std::string, int>* materialMap, std::string* warnings, std::string* errors) {
+        const orva::FileRead file = orva::readRegularFile(name, materialFile);
+        if (!file.ok) {
+            warn(warnings, "Material file [ " + name + " ] " + unreadProblem(file));
             return false;
         }
-        std::istringstream stream(read.content);
+        std::size_t defined = 0;
+        std::string names = materialNames(file.content, defined);
+        // The reader keeps one material for a file that starts none.
+        const std::size_t kept = std::max<std::size_t>(defined, 1);
+        if (kept > orva::maxObjMaterials - std::min(materials->size(), orva::maxObjMaterials)) {
+            warn(warnings, "Material file [ " + name + " ] would take the materials past the " +
+                               orva::countText(orva::maxObjMaterials) + " an OBJ file may have; it was not read.");
+            return false;
+        }
+        TextStream stream(names);
         tinyobj::LoadMtl(materialMap, materials, &stream, warnings, errors);
         return true;
     }
@@ -257,97 +475,146 @@ bool hasTriangles(const std::vector<tinyobj::shape_t>& shapes) {
                        [](const tinyobj::shape_t& shape) { return !shape.mesh.indices.empty(); });
 }
 
+// A corner's position, normal and texture coordinate, as one key.
+struct Corner {
+    int position;
+    int normal;
+    int texcoord;
+
+    bool operator==(const Corner& other) const {
+        return position == other.position && normal == other.normal && texcoord == other.texcoord;
+    }
+};
+
+struct CornerHash {
+    std::size_t operator()(const Corner& corner) const {
+        const auto mixed = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(corner.position)) << 32) ^
+                           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(corner.normal)) << 16) ^
+                           static_cast<std::uint32_t>(corner.texcoord);
+        return std::hash<std::uint64_t>()(mixed * 0x9E3779B97F4A7C15ull);
+    }
+};
+
 // One vertex per distinct (position, normal, texture coordinate) triple, in
 // order of first use, so each shape's vertices count from 0.
-TriMesh* meshOfShape(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape, bool autoRelease) {
-    auto* mesh = new TriMesh(autoRelease);
-    std::map<std::tuple<int, int, int>, std::uint32_t> vertexOfTriple;
+orva::ObjShape arraysOfShape(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape) {
+    orva::ObjShape arrays;
+    arrays.indices.reserve(shape.mesh.indices.size());
+    std::unordered_map<Corner, std::uint32_t, CornerHash> vertexOfCorner;
     for (const tinyobj::index_t& index : shape.mesh.indices) {
-        const auto triple = std::make_tuple(index.vertex_index, index.normal_index, index.texcoord_index);
-        const auto found = vertexOfTriple.find(triple);
-        if (found != vertexOfTriple.end()) {
-            mesh->indices.push_back(found->second);
+        const Corner corner{index.vertex_index, index.normal_index, index.texcoord_index};
+        const auto vertex = static_cast<std::uint32_t>(arrays.vertices.size());
+        const auto found = vertexOfCorner.emplace(corner, vertex);
+        arrays.indices.push_back(found.first->second);
+        if (!found.second) {
             continue;
         }
-        const auto vertex = static_cast<std::uint32_t>(mesh->vertices.size());
-        vertexOfTriple.emplace(triple, vertex);
-
         const float* position = &attrib.vertices[3 * static_cast<std::size_t>(index.vertex_index)];
-        mesh->vertices.push_back(Vertex(position[0], position[1], position[2], 1.0f, 1.0f, 1.0f, 1.0f));
+        Vertex made(position[0], position[1], position[2], 1.0f, 1.0f, 1.0f, 1.0f);
         if (index.normal_index != -1) {
             const float* normal = &attrib.normals[3 * static_cast<std::size_t>(index.normal_index)];
-            mesh->setNormal(vertex, normal[0], normal[1], normal[2]);
+            made.nx = normal[0];
+            made.ny = normal[1];
+            made.nz = normal[2];
         }
         if (index.texcoord_index != -1) {
             const float* st = &attrib.texcoords[2 * static_cast<std::size_t>(index.texcoord_index)];
             // OBJ counts t upwards from the bottom row; our v runs from the top.
-            mesh->setUV(vertex, st[0], 1.0f - st[1]);
+            made.u = st[0];
+            made.v = 1.0f - st[1];
         }
-        mesh->indices.push_back(vertex);
+        arrays.vertices.push_back(made);
     }
-    mesh->dirty = true;
-    return mesh;
+    return arrays;
 }
 
 } // namespace
 
 namespace orva {
 
-ObjText readObjFile(const std::string& path) {
-    ObjText obj;
+bool checkObjFile(const std::string& path, ObjText& obj, std::string& problem) {
+    obj = ObjText();
     obj.path = path;
-    const std::string named = "OBJ file \"" + path + "\"";
     // Read here rather than by the reader, so a device, a pipe or a file of
     // gigabytes is refused before anything is read.
-    orva::FileRead read = orva::readRegularFile(path, orva::meshFile);
+    const FileRead read = readRegularFile(path, meshFile);
     if (!read.ok) {
-        exitWithError(read.opened ? named + " " + read.problem : named + ": Cannot open file [" + path + "]");
+        problem = " " + unreadProblem(read);
+        return false;
     }
-    const std::string refused = checkObjText(read.content, obj.most);
-    if (!refused.empty()) {
-        exitWithError(named + refused);
-    }
-    obj.content = std::move(read.content);
-    return obj;
+    problem = screenObjText(read.content, obj);
+    return problem.empty();
 }
 
-std::vector<TriMesh*> parseObj(ObjText obj, bool autoRelease) {
+ObjShapes readObjShapes(ObjText obj) {
+    ObjShapes made;
     tinyobj::attrib_t attrib;
     std::vector<tinyobj::shape_t> shapes;
     std::vector<tinyobj::material_t> materials;
     std::string warnings;
     std::string error;
-    const std::string named = "OBJ file \"" + obj.path + "\"";
     {
-        std::istringstream stream(std::move(obj.content));
+        TextStream stream(obj.content);
         BoundedMaterialReader materialReader;
-        tinyobj::LoadObj(&attrib, &shapes, &materials, &warnings, &error, &stream, &materialReader, true);
+        // No vertex colours: every vertex is white.
+        tinyobj::LoadObj(&attrib, &shapes, &materials, &warnings, &error, &stream, &materialReader, true, false);
     }
+    std::string().swap(obj.content);
+    made.warnings = shownWarnings(obj.warnings, warnings);
 
-    for (const std::string& line : warningLines(warnings)) {
-        Log::warn(named + ": " + line);
-    }
-    // Every check comes before the first mesh, so an ending leaves none behind.
+    // Every check comes before the first shape, so a refusal leaves none behind.
     if (!error.empty()) {
-        exitWithError(named + ": " + withoutTrailingLineEnds(error));
+        made.problem = ": " + withoutTrailingLineEnds(error);
+        return made;
     }
     if (warnings.find(droppedFaceWarning) != std::string::npos || !indexesInside(attrib, shapes)) {
-        exitWithError(named + " indexes outside its data.");
+        made.problem = " indexes outside its data.";
+        return made;
     }
     const std::string nonFinite = nonFiniteValue(attrib);
     if (!nonFinite.empty()) {
-        exitWithError(named + ": " + nonFinite + " is not a finite number (infinite or NaN); correct the file.");
+        made.problem = ": " + nonFinite + " is not a finite number (infinite or NaN); correct the file.";
+        return made;
     }
     // Lines, points and faces of fewer than three corners make no triangles:
     // such a file is as empty as one without shapes.
     if (!hasTriangles(shapes)) {
-        exitWithError(named + " has no shape with triangles.");
+        made.problem = " has no shape with triangles.";
+        return made;
     }
-
-    std::vector<TriMesh*> meshes;
-    meshes.reserve(shapes.size());
+    made.shapes.reserve(shapes.size());
     for (const tinyobj::shape_t& shape : shapes) {
-        meshes.push_back(meshOfShape(attrib, shape, autoRelease));
+        made.shapes.push_back(arraysOfShape(attrib, shape));
+    }
+    return made;
+}
+
+ObjText readObjFile(const std::string& path) {
+    ObjText obj;
+    std::string problem;
+    if (!checkObjFile(path, obj, problem)) {
+        exitWithError("OBJ file \"" + path + "\"" + problem);
+    }
+    return obj;
+}
+
+std::vector<TriMesh*> parseObj(ObjText obj, bool autoRelease) {
+    const std::string named = "OBJ file \"" + obj.path + "\"";
+    ObjShapes made = readObjShapes(std::move(obj));
+    for (const std::string& warning : made.warnings) {
+        Log::warn(named + ": " + warning);
+    }
+    if (!made.problem.empty()) {
+        exitWithError(named + made.problem);
+    }
+    std::vector<TriMesh*> meshes;
+    meshes.reserve(made.shapes.size());
+    for (ObjShape& shape : made.shapes) {
+        auto* mesh = new TriMesh(autoRelease);
+        mesh->vertices = std::move(shape.vertices);
+        mesh->indices = std::move(shape.indices);
+        mesh->dirty = true;
+        meshes.push_back(mesh);
     }
     return meshes;
 }

@@ -427,6 +427,10 @@ TEST(BadObjFileDeathTest, AnObjPastWhatOneFileMayMakeIsRefusedBeforeTheReaderRun
          " has more than 1,024 shapes; it was not read."},
         {"one position more than a file may have", repeated("v 0 0 0\n", orva::maxObjValues + 1) + "f 1 2 3\n",
          " has more than 1,000,000 positions, normals and texture coordinates; it was not read."},
+        // The reader copies a line several times over, an object's name whole.
+        {"an object's name one byte past what a line may hold",
+         triangle + "f 1 2 3\no " + std::string(orva::maxObjLineBytes - 1, 'n') + "\n",
+         ", line 5: a line of 65,537 bytes, more than the 65,536 a line may have; correct the file."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

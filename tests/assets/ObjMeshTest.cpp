@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <json/reader.h>
 #include <memory>
@@ -217,13 +218,16 @@ TEST_F(ObjMeshTest, NewMeshesAreTriangleMeshesWaitingForTheirUpload) {
 }
 
 TEST_F(ObjMeshTest, TheReadersWarningsNameTheFile) {
-    const std::string text = std::string(twoObjects) + "f 4 5\nf 5 6\nusemtl blue\nf 6 5 4\n";
+    const std::string text = "mtllib missing.mtl\n" + std::string(twoObjects) + "f 4 5\nf 5 6\nf 6 5 4\n";
     folders.write("red.mtl", redMaterial);
     LogCapture log;
     const auto meshes = loadObj("warned.obj", text);
+    const std::string named = "OBJ file \"assets/meshes/warned.obj\": ";
     EXPECT_EQ(log.texts(Log::Level::Warning),
-              (Errors{"OBJ file \"assets/meshes/warned.obj\": material [ 'blue' ] not found in .mtl",
-                      "OBJ file \"assets/meshes/warned.obj\": Degenerated face found"}));
+              (Errors{named + "Material file [ missing.mtl ] could not be opened for reading (No such file or "
+                              "directory).",
+                      named + "Failed to load material file(s). Use default material.",
+                      named + "Degenerated face found"}));
     EXPECT_TRUE(log.texts(Log::Level::Error).empty());
     ASSERT_EQ(meshes.size(), 2u);
     EXPECT_EQ(meshes[1]->indices, (Indices{0, 1, 2, 2, 1, 0, 2, 1, 0}));
@@ -243,6 +247,13 @@ TEST_F(ObjMeshTest, CommentsAndFacesUpToTheirBoundLoadAsUsual) {
                                             {1, 0, 0, 0, 0, 1, 0.5f, 0},
                                             {0, 1, 0, 0, 0, 1, 0.5f, 0}});
     EXPECT_EQ(commented[0]->indices, plain[0]->indices);
+
+    // A line of the most bytes a line may hold, and a longer comment after it.
+    const std::string longest = "v 0" + std::string(orva::maxObjLineBytes - 7, ' ') + " 0 0";
+    const auto spaced = loadObj("spaced.obj", "v 0 0 0\nv 1 0 0\n" + longest + " # " +
+                                                  std::string(2 * orva::maxObjLineBytes, '#') + "\nf 1 2 3\n");
+    ASSERT_EQ(spaced.size(), 1u);
+    EXPECT_EQ(spaced[0]->indices, plain[0]->indices);
 
     // A convex face of the most corners a face may have: a fan of corners - 2 triangles.
     const auto round = loadObj("round.obj", roundFace());
@@ -301,38 +312,61 @@ TEST(ObjMeshDeathTest, AFileThatCannotBeReadWhollyEndsTheProgram) {
     const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
     const struct {
         const char* what;
-        std::string text; // empty with write false: no file at all
-        bool write;
+        std::string text;
         std::string message; // the whole of standard error's tail
     } cases[] = {
-        {"missing file", "", false, named + ": Cannot open file [" + path + "]\n"},
-        {"the reader's own error", triangle + "f 0 1 2\n", true,
+        {"the reader's own error", triangle + "f 0 1 2\n",
          named + ": Failed parse `f' line(e.g. zero value for face index. line 4.)\n"},
-        {"empty file", "", true, noTriangles},
-        {"positions without faces", triangle, true, noTriangles},
-        {"faces of two corners only", triangle + "f 1 2\nf 2 3\n", true, noTriangles},
-        {"lines only", triangle + "l 1 2 3\n", true, noTriangles},
-        {"a point only", triangle + "o dot\np 1\n", true, noTriangles},
-        {"position past the end", triangle + "f 1 2 4\n", true, outside},
-        {"position before the start", triangle + "f 1 2 -4\n", true, outside},
-        {"quad position past the end", triangle + "v 1 1 0\nf 1 2 4 5\n", true, outside},
-        {"quad position before the start", triangle + "v 1 1 0\nf 1 2 4 -9\n", true, outside},
-        {"normal past the end", triangle + "vn 0 0 1\nf 1//1 2//2 3//1\n", true, outside},
-        {"normal before the start", triangle + "vn 0 0 1\nf 1//1 2//-3 3//1\n", true, outside},
-        {"texture coordinate past the end", triangle + "vt 0 0\nf 1/1 2/2 3/1\n", true, outside},
-        {"in the second shape only", triangle + "o a\nf 1 2 3\no b\nf 1 2 7\n", true, outside},
+        {"empty file", "", noTriangles},
+        {"positions without faces", triangle, noTriangles},
+        {"faces of two corners only", triangle + "f 1 2\nf 2 3\n", noTriangles},
+        {"lines only", triangle + "l 1 2 3\n", noTriangles},
+        {"a point only", triangle + "o dot\np 1\n", noTriangles},
+        {"position past the end", triangle + "f 1 2 4\n", outside},
+        {"position before the start", triangle + "f 1 2 -4\n", outside},
+        {"quad position past the end", triangle + "v 1 1 0\nf 1 2 4 5\n", outside},
+        {"quad position before the start", triangle + "v 1 1 0\nf 1 2 4 -9\n", outside},
+        {"normal past the end", triangle + "vn 0 0 1\nf 1//1 2//2 3//1\n", outside},
+        {"normal before the start", triangle + "vn 0 0 1\nf 1//1 2//-3 3//1\n", outside},
+        {"texture coordinate past the end", triangle + "vt 0 0\nf 1/1 2/2 3/1\n", outside},
+        {"in the second shape only", triangle + "o a\nf 1 2 3\no b\nf 1 2 7\n", outside},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EXIT(
             {
                 ScratchDir scratch;
-                if (c.write) {
-                    scratch.write(path, c.text);
-                }
+                scratch.write(path, c.text);
                 orva::loadMeshesFromObj(path, false);
             },
             testing::ExitedWithCode(1), testing::EndsWith(c.message));
+    }
+}
+
+TEST(ObjMeshDeathTest, AFileThatCannotBeOpenedIsRefusedWithTheSystemsReason) {
+    const std::string path = "assets/meshes/bad.obj";
+    const struct {
+        const char* what;
+        const char* linkTo; // null: nothing at the path
+        const char* reason;
+    } cases[] = {
+        {"no file", nullptr, "No such file or directory"},
+        {"a link to no file", "gone.obj", "No such file or directory"},
+        {"a link to itself", "bad.obj", "Too many levels of symbolic links"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                ScratchDir scratch;
+                std::filesystem::create_directories("assets/meshes");
+                if (c.linkTo != nullptr) {
+                    std::filesystem::create_symlink(c.linkTo, path);
+                }
+                orva::loadMeshesFromObj(path, false);
+            },
+            testing::ExitedWithCode(1),
+            testing::EndsWith("OBJ file \"" + path + "\" could not be opened for reading (" + c.reason + ").\n"));
     }
 }
 

@@ -10,6 +10,8 @@ namespace {
 long long frames = 0;
 int faces = 0;
 int objFiles = 0;
+int materialFiles = 0;
+decoderCalls::ObjHeld objHeld;
 
 } // namespace
 
@@ -45,8 +47,34 @@ bool __wrap__ZN7tinyobj7LoadObjEPNS_8attrib_tEPSt6vectorINS_7shape_tESaIS3_EEPS2
     std::string* warnings, std::string* errors, std::istream* stream, tinyobj::MaterialReader* materialReader,
     bool triangulate, bool defaultVertexColours) {
     ++objFiles;
-    return __real__ZN7tinyobj7LoadObjEPNS_8attrib_tEPSt6vectorINS_7shape_tESaIS3_EEPS2_INS_10material_tESaIS7_EEPNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESH_PSiPNS_14MaterialReaderEbb(
-        attrib, shapes, materials, warnings, errors, stream, materialReader, triangulate, defaultVertexColours);
+    const bool read =
+        __real__ZN7tinyobj7LoadObjEPNS_8attrib_tEPSt6vectorINS_7shape_tESaIS3_EEPS2_INS_10material_tESaIS7_EEPNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESH_PSiPNS_14MaterialReaderEbb(
+            attrib, shapes, materials, warnings, errors, stream, materialReader, triangulate, defaultVertexColours);
+    objHeld = decoderCalls::ObjHeld();
+    for (const tinyobj::shape_t& shape : *shapes) {
+        for (const tinyobj::tag_t& tag : shape.mesh.tags) {
+            objHeld.tagValues += tag.intValues.size() + tag.floatValues.size() + tag.stringValues.size();
+        }
+    }
+    objHeld.skinWeights = attrib->skin_weights.size();
+    objHeld.materials = materials->size();
+    for (const tinyobj::material_t& material : *materials) {
+        objHeld.unknownMaterialSettings += material.unknown_parameter.size();
+    }
+    return read;
+}
+
+// tinyobj::LoadMtl, by its mangled name.
+void __real__ZN7tinyobj7LoadMtlEPSt3mapINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiSt4lessIS6_ESaISt4pairIKS6_iEEEPSt6vectorINS_10material_tESaISG_EEPSiPS6_SL_(
+    std::map<std::string, int>* materialMap, std::vector<tinyobj::material_t>* list, std::istream* stream,
+    std::string* warnings, std::string* errors);
+
+void __wrap__ZN7tinyobj7LoadMtlEPSt3mapINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiSt4lessIS6_ESaISt4pairIKS6_iEEEPSt6vectorINS_10material_tESaISG_EEPSiPS6_SL_(
+    std::map<std::string, int>* materialMap, std::vector<tinyobj::material_t>* list, std::istream* stream,
+    std::string* warnings, std::string* errors) {
+    ++materialFiles;
+    __real__ZN7tinyobj7LoadMtlEPSt3mapINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEiSt4lessIS6_ESaISt4pairIKS6_iEEEPSt6vectorINS_10material_tESaISG_EEPSiPS6_SL_(
+        materialMap, list, stream, warnings, errors);
 }
 }
 
@@ -60,4 +88,12 @@ int decoderCalls::facesMade() {
 
 int decoderCalls::objFilesParsed() {
     return objFiles;
+}
+
+int decoderCalls::materialFilesParsed() {
+    return materialFiles;
+}
+
+decoderCalls::ObjHeld decoderCalls::lastObjHeld() {
+    return objHeld;
 }
