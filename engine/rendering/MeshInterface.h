@@ -92,6 +92,9 @@ public:
     void insertVertices(MeshInterface* other);
     // This one mesh and the bytes of its vertices and indices.
     MeshAmount amount() const;
+    // Lets go of room the lists of vertices and indices keep beyond their
+    // elements, so that the mesh holds what amount() counts.
+    void releaseSpareRoom();
 
 protected:
     // False, with the message, when a GL name is not a live object of its kind;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/Budget.h"
 #include "core/FileUtils.h"
 #include "core/NodeResource.h"
+#include "rendering/ImageDecoder.h"
 
 #include <GL/glew.h>
+#include <cstdint>
 #include <string>
 
 // A 2D GL texture made from an image file, shared through its reference count.
@@ -52,4 +55,35 @@ public:
 
     // GL_RED, GL_RG, GL_RGB or GL_RGBA; any other count throws "Invalid number of image channels".
     static GLenum formatForChannels(unsigned channels);
+
+    // Weighs the picture by the size its header declares, before anything is
+    // decoded: takes what the texture will hold once loaded from the process's
+    // memory budget. False, taking nothing, when that does not fit. Once
+    // weighed, the texture decodes no picture that declares more bytes than
+    // this one, and uploads none whose GL copy needs more than its share.
+    bool weigh(const orva::ImageSize& declared);
+    // What it would hold once loaded for a picture of that size: the pixels
+    // (kept, or held while they upload) and the GL copy.
+    virtual std::uint64_t bytesToHold(const orva::ImageSize& size) const;
+    // What it holds now: its pixels while it has them, its GL copy while loaded.
+    virtual std::uint64_t heldBytes() const;
+    // Its share of the memory budget: nothing until weighed, then what it
+    // weighed, and once loaded or unloaded what it holds.
+    const orva::BudgetShare& budgetShare() const { return share; }
+    // The bytes the driver keeps for a GL texture of that size: Mesa keeps
+    // three channels as four, and mipmaps add a third.
+    static std::uint64_t glBytes(unsigned width, unsigned height, unsigned channels, bool mipmaps);
+
+protected:
+    // The load of the texture itself: decodes when it has no pixels, uploads
+    // and lets the pixels go unless it keeps them. False when nothing was
+    // uploaded (the failure has been reported).
+    bool loadOwn();
+    // Gives back what a weighed texture no longer holds.
+    void settleBudget();
+
+private:
+    orva::BudgetShare share{orva::memoryBudget()};
+    // The pixel bytes of the picture as weighed; 0 while not weighed.
+    std::uint64_t weighedBytes = 0;
 };

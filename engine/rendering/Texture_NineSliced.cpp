@@ -90,17 +90,29 @@ Texture_NineSliced::~Texture_NineSliced() {
 }
 
 void Texture_NineSliced::load() {
-    const bool wasLoaded = loaded;
-    Texture::load();
     // An unreadable image has been reported and left unloaded: nothing to slice.
-    if (wasLoaded || !loaded) {
+    if (loaded || !loadOwn()) {
         return;
     }
+    NodeLoadable::load();
     findSlices();
     cutPatches();
     for (Patch* patch : patches) {
         patch->load();
     }
+    settleBudget();
+}
+
+std::uint64_t Texture_NineSliced::bytesToHold(const orva::ImageSize& size) const {
+    return Texture::bytesToHold(size) + glBytes(size.width, size.height, size.channels, false) * (useMipmaps ? 2 : 1);
+}
+
+std::uint64_t Texture_NineSliced::heldBytes() const {
+    std::uint64_t held = Texture::heldBytes();
+    for (const Patch* patch : patches) {
+        held += patch->heldBytes();
+    }
+    return held;
 }
 
 void Texture_NineSliced::unload() {

@@ -43,6 +43,13 @@ public:
     void load() override;
     void unload() override;
 
+    // Its own pixels and GL copy and, until the slices are known, the most the
+    // patches' GL copies may take: they cover the picture but its guides, and
+    // each one's mipmaps add at most as much again as its first level.
+    std::uint64_t bytesToHold(const orva::ImageSize& size) const override;
+    // With the patches' GL copies; their pixels go once uploaded.
+    std::uint64_t heldBytes() const override;
+
 private:
     void findSlices();
     void cutPatches();
