@@ -131,14 +131,19 @@ void sounds() {
                 OpenAL_Buffer::maxSamples);
 }
 
+// "30 of 4,096 meshes"
+std::string countOf(const orva::Budget& budget) {
+    return std::to_string(budget.used()) + " of " + budget.amountText(budget.limit);
+}
+
 // What the game's assets hold against their budgets.
 std::string heldText() {
     const orva::Budget& memory = orva::memoryBudget();
-    const orva::Budget& meshes = orva::meshBudget();
-    char text[200];
-    std::snprintf(text, sizeof text, "the game's assets hold %.1f MB of the %.0f MB they may, and %llu of %llu meshes",
+    char text[300];
+    std::snprintf(text, sizeof text, "the game's assets hold %.1f MB of the %.0f MB they may, in %s, %s and %s",
                   megabytes(static_cast<double>(memory.used())), megabytes(static_cast<double>(memory.limit)),
-                  static_cast<unsigned long long>(meshes.used()), static_cast<unsigned long long>(meshes.limit));
+                  countOf(orva::entryBudget()).c_str(), countOf(orva::textureBudget()).c_str(),
+                  countOf(orva::meshBudget()).c_str());
     return text;
 }
 

@@ -34,7 +34,11 @@ namespace {
 Asset::Asset(Json::Value json, Scenario* scenario)
     : scenario(scenario),
       id(orva::readString(json, "id", "NO_ID", entryWhere(scenario))),
-      type(orva::readString(json, "type", "NO_TYPE", entryWhere(scenario))) {}
+      type(orva::readString(json, "type", "NO_TYPE", entryWhere(scenario))) {
+    // A scenario makes no entry past the count; one made outside a scenario
+    // counts when there is room.
+    entryShare.set(1);
+}
 
 Asset::~Asset() = default;
 
@@ -145,8 +149,13 @@ bool Asset::weighPicture(Texture& texture, const std::string& file) {
         return false;
     }
     if (!texture.weigh(size)) {
-        reportPastBudget(orva::memoryBudget(), texture.bytesToHold(size),
-                         {"picture", file, "the entry was refused. Use fewer or smaller pictures.", true});
+        const Holding holding{"picture", file, "the entry was refused. Use fewer or smaller pictures.", true};
+        const orva::Budget& textures = orva::textureBudget();
+        if (!textures.fits(texture.glTextureCount())) {
+            reportPastBudget(textures, texture.glTextureCount(), holding);
+        } else {
+            reportPastBudget(orva::memoryBudget(), texture.bytesToHold(size), holding);
+        }
         return false;
     }
     return true;

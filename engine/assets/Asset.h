@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Budget.h"
 #include "core/NodeContent.h"
 #include "core/NodeLoadable.h"
 
@@ -12,10 +13,6 @@
 class Scenario;
 class Texture;
 
-namespace orva {
-class Budget;
-class BudgetShare;
-} // namespace orva
 
 // One typed, named thing built from an entry of a scenario file. Each asset
 // type reads its own keys; this part keeps only the entry's "id" and "type".
@@ -92,5 +89,9 @@ protected:
     void unloadHeld(NodeLoadable* held);
 
 private:
+    // One of the entries the game's assets may number; scenarios make no
+    // entry past them.
+    orva::BudgetShare entryShare{orva::entryBudget()};
+
     void reportHolding(const Holding& holding, const std::string& figures);
 };

@@ -52,6 +52,10 @@ AssetMesh::AssetMesh(Json::Value json, Scenario* scenario) : Asset(json, scenari
     orva::deleteFromLast(meshes);
 }
 
+std::uint64_t AssetMesh::meshBytesHeld(const MeshAmount& amount) {
+    return 2 * amount.bytes + amount.meshes * MeshInterface::objectBytes;
+}
+
 // Outright, whatever the counts: holders of the meshes must not outlive the asset.
 AssetMesh::~AssetMesh() {
     orva::deleteFromLast(meshes);

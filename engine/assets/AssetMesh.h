@@ -24,8 +24,8 @@ public:
     void unload() override;
 
     // What meshes of that amount hold: their vertices and indices in memory
-    // and again in the driver's buffers.
-    static std::uint64_t meshBytesHeld(const MeshAmount& amount) { return 2 * amount.bytes; }
+    // and again in the driver's buffers, and each mesh's objects.
+    static std::uint64_t meshBytesHeld(const MeshAmount& amount);
 
 private:
     orva::BudgetShare meshShare{orva::meshBudget()};

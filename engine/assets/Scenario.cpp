@@ -6,6 +6,7 @@
 #include "assets/AssetMesh.h"
 #include "assets/AssetTexture.h"
 #include "assets/AssetTextureSampler.h"
+#include "core/Budget.h"
 #include "core/Event.h"
 #include "core/EventManager.h"
 #include "core/JsonUtils.h"
@@ -113,8 +114,16 @@ void Scenario::readAssets() {
             continue;
         }
         // A null result was reported by create and has no type or id to file under.
+        const std::string named = "Scenario \"" + src + "\": " + place;
+        // Each entry takes its own time and bookkeeping, whatever it holds.
+        const orva::Budget& entryCount = orva::entryBudget();
+        if (!entryCount.fits(1)) {
+            Log::error(named + ": the game's assets may number " + entryCount.amountText(entryCount.limit) +
+                       " in all, and there are that many; the entry was refused. Use fewer entries.");
+            continue;
+        }
         // A refused entry has been named and holds nothing.
-        if (Asset* asset = Asset::create(entry, this, "Scenario \"" + src + "\": " + place)) {
+        if (Asset* asset = Asset::create(entry, this, named)) {
             if (asset->refused) {
                 delete asset;
             } else {

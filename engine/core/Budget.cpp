@@ -19,6 +19,18 @@ Budget& memoryBudget() {
     return budget;
 }
 
+// Each many times what the shipped game makes, and few enough that making and
+// loading them all takes seconds.
+Budget& entryBudget() {
+    static Budget budget("entry", "entries", 4096);
+    return budget;
+}
+
+Budget& textureBudget() {
+    static Budget budget("texture", "textures", 4096);
+    return budget;
+}
+
 Budget& meshBudget() {
     static Budget budget("mesh", "meshes", 4096);
     return budget;

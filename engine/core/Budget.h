@@ -40,7 +40,10 @@ private:
 // copies of them, decoded samples and OpenAL's copies, font files, and the
 // vertices and indices of meshes in memory and on the card.
 Budget& memoryBudget();
-// The meshes the game's assets hold, each with GL objects of its own.
+// What the game's assets make of what takes time and bookkeeping besides its
+// bytes: the entries themselves, their GL textures and their meshes.
+Budget& entryBudget();
+Budget& textureBudget();
 Budget& meshBudget();
 
 // One holder's share of a budget, given back when it goes.

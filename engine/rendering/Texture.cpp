@@ -94,7 +94,11 @@ void Texture::unload() {
 }
 
 bool Texture::weigh(const orva::ImageSize& declared) {
+    if (!textureShare.set(glTextureCount())) {
+        return false;
+    }
     if (!share.set(bytesToHold(declared))) {
+        textureShare.set(0);
         return false;
     }
     weighedBytes = declared.bytes();
@@ -102,11 +106,12 @@ bool Texture::weigh(const orva::ImageSize& declared) {
 }
 
 std::uint64_t Texture::bytesToHold(const orva::ImageSize& size) const {
-    return size.bytes() + glBytes(size.width, size.height, size.channels, useMipmaps);
+    return size.bytes() + glBytes(size.width, size.height, size.channels, useMipmaps) + glObjectBytes;
 }
 
 std::uint64_t Texture::heldBytes() const {
-    return (data != nullptr ? numBytes : 0) + (loaded ? glBytes(width, height, channels, useMipmaps) : 0);
+    return (data != nullptr ? numBytes : 0) +
+           (loaded ? glBytes(width, height, channels, useMipmaps) + glObjectBytes : 0);
 }
 
 std::uint64_t Texture::glBytes(unsigned width, unsigned height, unsigned channels, bool mipmaps) {
@@ -114,14 +119,17 @@ std::uint64_t Texture::glBytes(unsigned width, unsigned height, unsigned channel
         return 0;
     }
     const std::uint64_t bytesPerPixel = channels == 3 ? 4 : channels;
-    std::uint64_t pixels = std::uint64_t{width} * height;
+    const auto padded = [bytesPerPixel](std::uint64_t w, std::uint64_t h) {
+        return (w * bytesPerPixel + 63) / 64 * 64 * ((h + 3) / 4 * 4);
+    };
+    std::uint64_t bytes = padded(width, height);
     // Each level halves both sides, down to one pixel.
     for (unsigned w = width, h = height; mipmaps && (w > 1 || h > 1);) {
         w = w > 1 ? w / 2 : 1;
         h = h > 1 ? h / 2 : 1;
-        pixels += std::uint64_t{w} * h;
+        bytes += padded(w, h);
     }
-    return pixels * bytesPerPixel;
+    return bytes;
 }
 
 void Texture::settleBudget() {

@@ -58,7 +58,8 @@ public:
 
     // Weighs the picture by the size its header declares, before anything is
     // decoded: takes what the texture will hold once loaded from the process's
-    // memory budget. False, taking nothing, when that does not fit. Once
+    // memory budget, and its GL textures from theirs. False, taking nothing,
+    // when either does not fit. Once
     // weighed, the texture decodes no picture that declares more bytes than
     // this one, and uploads none whose GL copy needs more than its share.
     bool weigh(const orva::ImageSize& declared);
@@ -67,12 +68,20 @@ public:
     virtual std::uint64_t bytesToHold(const orva::ImageSize& size) const;
     // What it holds now: its pixels while it has them, its GL copy while loaded.
     virtual std::uint64_t heldBytes() const;
+    // The GL textures it makes: one, or more for a texture cut in pieces.
+    virtual unsigned glTextureCount() const { return 1; }
     // Its share of the memory budget: nothing until weighed, then what it
     // weighed, and once loaded or unloaded what it holds.
     const orva::BudgetShare& budgetShare() const { return share; }
-    // The bytes the driver keeps for a GL texture of that size: Mesa keeps
-    // three channels as four, and mipmaps add a third.
+    // The bytes the driver keeps for the levels of a GL texture of that size,
+    // as Mesa's software renderer lays them out in the process's memory: three
+    // channels as four, each row padded to 64 bytes and the rows to a multiple
+    // of four, for every mipmap level.
     static std::uint64_t glBytes(unsigned width, unsigned height, unsigned channels, bool mipmaps);
+    // What one GL texture holds besides its levels, whatever its size: the
+    // driver's texture object, and what mipmaps of the smallest sizes leave
+    // behind (measured: 2 to 15 KB).
+    static constexpr std::uint64_t glObjectBytes = 16 * 1024;
 
 protected:
     // The load of the texture itself: decodes when it has no pixels, uploads
@@ -84,6 +93,7 @@ protected:
 
 private:
     orva::BudgetShare share{orva::memoryBudget()};
+    orva::BudgetShare textureShare{orva::textureBudget()};
     // The pixel bytes of the picture as weighed; 0 while not weighed.
     std::uint64_t weighedBytes = 0;
 };

@@ -245,7 +245,9 @@ TEST_F(BadAssetFileTest, PicturesThatWouldPassTheBudgetAreRefusedByTheirHeadersU
     folders.write("assets/textures/small.def", R"({"t": "small.png"})");
     folders.write("assets/textures/big.def", R"({"t": "big.png"})");
     // Kept, and copied to the card with mipmaps.
-    const auto held = [](unsigned side) { return std::uint64_t{side} * side * 4 + Texture::glBytes(side, side, 4, true); };
+    const auto held = [](unsigned side) {
+        return std::uint64_t{side} * side * 4 + Texture::glBytes(side, side, 4, true) + Texture::glObjectBytes;
+    };
     const std::uint64_t each = held(64);
     const orva::Budget& budget = orva::memoryBudget();
     const std::uint64_t before = budget.used();
@@ -299,7 +301,8 @@ TEST_F(BadAssetFileTest, AScenarioWhoseSoundsFontsOrMeshesWouldPassTheirBudgetDe
     setFlacLength("assets/audio/long.flac", 500000000);
     const std::uint64_t face = std::filesystem::file_size("assets/engine basics/OpenSans-Regular.ttf");
     folders.write("assets/meshes/triangle.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-    const std::uint64_t triangle = 3 * sizeof(Vertex) + 3 * sizeof(std::uint32_t);
+    // In memory and on the card, and the mesh's objects.
+    const std::uint64_t triangle = 2 * (3 * sizeof(Vertex) + 3 * sizeof(std::uint32_t)) + MeshInterface::objectBytes;
 
     const auto framesDecoded = [] { return decoderCalls::framesDecoded(); };
     const auto facesMade = [] { return static_cast<long long>(decoderCalls::facesMade()); };
@@ -341,8 +344,8 @@ TEST_F(BadAssetFileTest, AScenarioWhoseSoundsFontsOrMeshesWouldPassTheirBudgetDe
          R"(its sound "assets/audio/long.flac" would hold more than the 200000 bytes left of the )"},
         {"a font", "font", R"("src": "../engine basics/OpenSans-Regular.ttf")", 5 * face / 2, 4, 2, face, facesMade,
          2, Log::Level::Error, false, R"(its font file "assets/fonts/../engine basics/OpenSans-Regular.ttf" )"},
-        {"a mesh, in memory and on the card", "mesh", R"("src": "triangle.obj")", 5 * triangle, 4, 2,
-         2 * triangle, objFilesParsed, 2, Log::Level::Error, false, R"(its meshes "assets/meshes/triangle.obj" )"},
+        {"a mesh", "mesh", R"("src": "triangle.obj")", 5 * triangle / 2, 4, 2, triangle, objFilesParsed, 2,
+         Log::Level::Error, false, R"(its meshes "assets/meshes/triangle.obj" )"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

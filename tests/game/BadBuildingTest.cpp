@@ -153,8 +153,9 @@ TEST_F(BadBuildingTest, AListOfManyMeshIdsIsRefusedAndSoIsTheDefinitionWhoseVari
         EXPECT_EQ(meshBudget.used(), meshesBefore) << "no copy was made";
     }
 
-    // A copy of the triangle, in memory and on the card: three vertices and three indices.
-    const std::uint64_t triangle = 2 * (3 * sizeof(Vertex) + 3 * sizeof(std::uint32_t));
+    // A copy of the triangle, three vertices and three indices in memory and on
+    // the card, and the mesh's objects.
+    const std::uint64_t triangle = 2 * (3 * sizeof(Vertex) + 3 * sizeof(std::uint32_t)) + MeshInterface::objectBytes;
     const std::size_t listed = AssetBuilding::maxListedMeshes;
     const std::size_t meshesLeft = meshBudget.left();
     const struct {
