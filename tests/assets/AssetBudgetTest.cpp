@@ -84,6 +84,55 @@ TEST_F(AssetBudgetTest, AnEntryDisplacedByAnotherOfItsTypeAndIdIsNoLongerCharged
     EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
+// Entries and GL textures are counted as well as bytes: past either count the
+// entry is refused, a scenario's before it is made.
+TEST_F(AssetBudgetTest, EntriesAndGLTexturesPastTheirCountsAreRefused) {
+    const PngHeader tiny{4, 4};
+    folders.write("assets/textures/tiny.png", pngFile(tiny, deflated(blankImageData(tiny))));
+    const std::string sliced = R"({"id": "sliced", "type": "texture", "src": "tiny.png", "nineSliced": true})";
+    const std::string plain = R"({"id": "plain", "type": "texture", "src": "tiny.png"})";
+    const struct {
+        const char* what;
+        orva::Budget& budget;
+        std::uint64_t room;
+        std::string assets;
+        std::string filed; // the one texture
+        // From the budget, limited to what was used and the room.
+        std::string (*error)(const orva::Budget& budget);
+    } cases[] = {
+        {"entries", orva::entryBudget(), 1, sliced + ", " + plain, "sliced",
+         [](const orva::Budget& budget) {
+             return R"(Scenario "assets/scenario.json": "assets"[1]: the game's assets may number )" +
+                    budget.amountText(budget.limit) +
+                    " in all, and there are that many; the entry was refused. Use fewer entries.";
+         }},
+        {"GL textures, ten for a nine-sliced texture", orva::textureBudget(), 10, plain + ", " + sliced, "plain",
+         [](const orva::Budget& budget) {
+             return R"(Asset "sliced" (texture) in "assets/scenario.json": its picture "assets/textures/tiny.png" )"
+                    "would hold 10 textures, bringing what the game's assets hold to " +
+                    budget.pastLimitText(budget.limit + 1) + ", past the " + budget.amountText(budget.limit) +
+                    " they may hold; the entry was refused. Use fewer or smaller pictures.";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folders.write("assets/scenario.json", R"({"assets": [)" + c.assets + "]}");
+        const std::uint64_t used = c.budget.used();
+        const SmallBudget smaller(c.budget.limit, used + c.room);
+        log.clear();
+
+        scenarios.push_back(std::make_unique<Scenario>("assets/scenario.json"));
+
+        EXPECT_EQ(errors(), std::vector<std::string>{c.error(c.budget)});
+        ASSERT_EQ(scenarios.back()->assets.count("texture"), 1u);
+        const auto& textures = scenarios.back()->assets.at("texture");
+        ASSERT_EQ(textures.size(), 1u);
+        EXPECT_EQ(textures.begin()->first, c.filed);
+        scenarios.pop_back();
+        EXPECT_EQ(c.budget.used(), used);
+    }
+}
+
 // Every error ends the game: the message of a font past the budget says the
 // entry was refused, and the game ends with it.
 TEST_F(AssetBudgetTest, InTheGameAFontPastTheBudgetEndsTheStartWithTheRefusal) {
