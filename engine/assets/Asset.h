@@ -13,7 +13,6 @@
 class Scenario;
 class Texture;
 
-
 // One typed, named thing built from an entry of a scenario file. Each asset
 // type reads its own keys; this part keeps only the entry's "id" and "type".
 class Asset : public virtual NodeContent, public virtual NodeLoadable {

@@ -113,7 +113,6 @@ void Scenario::readAssets() {
             orva::refuseValue("Scenario \"" + src + "\"", place, "an object", entry, "Fix the entry or remove it.");
             continue;
         }
-        // A null result was reported by create and has no type or id to file under.
         const std::string named = "Scenario \"" + src + "\": " + place;
         // Each entry takes its own time and bookkeeping, whatever it holds.
         const orva::Budget& entryCount = orva::entryBudget();
@@ -122,7 +121,8 @@ void Scenario::readAssets() {
                        " in all, and there are that many; the entry was refused. Use fewer entries.");
             continue;
         }
-        // A refused entry has been named and holds nothing.
+        // A null result was reported by create and has no type or id to file
+        // under; a refused entry has been named and holds nothing.
         if (Asset* asset = Asset::create(entry, this, named)) {
             if (asset->refused) {
                 delete asset;

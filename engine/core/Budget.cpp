@@ -44,8 +44,12 @@ std::string Budget::amountText(std::uint64_t amount) const {
 }
 
 std::string Budget::pastLimitText(std::uint64_t pastLimit) const {
-    const std::string text = amountText(pastLimit);
-    if (unit != nullptr || text != amountText(limit)) {
+    return unit != nullptr ? amountText(pastLimit) : sizePastText(pastLimit, limit);
+}
+
+std::string sizePastText(std::uint64_t pastLimit, std::uint64_t limit) {
+    const std::string text = sizeText(pastLimit);
+    if (text != sizeText(limit)) {
         return text;
     }
     // Tenths of a megabyte, truncated, when they show that it is past.

@@ -27,14 +27,17 @@ public:
 
     // An amount as messages give it: "149 MB", "1 mesh", "1,024 meshes".
     std::string amountText(std::uint64_t amount) const;
-    // A total past the limit, never written so that it reads as the limit:
-    // "812 MB", but "512.4 MB" or "536,912,345 bytes" past 512 MB.
+    // A total past the limit, never written so that it reads as the limit.
     std::string pastLimitText(std::uint64_t pastLimit) const;
 
 private:
     friend class BudgetShare;
     std::uint64_t total = 0;
 };
+
+// A size past a limit, never written so that it reads as the limit: "812 MB",
+// but "512.5 MB" or "536,871,912 bytes" past 512 MB.
+std::string sizePastText(std::uint64_t pastLimit, std::uint64_t limit);
 
 // What the game's assets hold in memory: decoded pixels and the driver's
 // copies of them, decoded samples and OpenAL's copies, font files, and the

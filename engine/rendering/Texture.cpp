@@ -68,8 +68,8 @@ bool Texture::loadOwn() {
     const std::uint64_t needed = bytesToHold({width, height, channels});
     if (weighedBytes != 0 && needed > share.amount() && !share.set(needed)) {
         Log::error("Texture \"" + src + "\" is now " + std::to_string(width) + " x " + std::to_string(height) +
-                   " pixels of " + std::to_string(channels) + " channels and needs " + orva::sizeText(needed) +
-                   ", more than the " + orva::sizeText(share.amount()) +
+                   " pixels of " + std::to_string(channels) + " channels and needs " +
+                   orva::sizePastText(needed, share.amount()) + ", more than the " + orva::sizeText(share.amount()) +
                    " it was weighed at, and the game's assets have no room for more; it was not loaded. Keep the "
                    "file as it was when the game started.");
         unloadImageData();

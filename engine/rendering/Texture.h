@@ -59,9 +59,9 @@ public:
     // Weighs the picture by the size its header declares, before anything is
     // decoded: takes what the texture will hold once loaded from the process's
     // memory budget, and its GL textures from theirs. False, taking nothing,
-    // when either does not fit. Once
-    // weighed, the texture decodes no picture that declares more bytes than
-    // this one, and uploads none whose GL copy needs more than its share.
+    // when either does not fit. Once weighed, the texture decodes no picture
+    // that declares more bytes than this one, and uploads none whose GL copy
+    // needs more than its share unless the budget has room for it.
     bool weigh(const orva::ImageSize& declared);
     // What it would hold once loaded for a picture of that size: the pixels
     // (kept, or held while they upload) and the GL copy.
