@@ -7,7 +7,7 @@
 // after them, entries naming one file of each kind at its cap (pictures of
 // 4,096 x 4,096 pixels at 16 bits and interlaced, the layout the decoder needs
 // most memory for; ten-minute 48 kHz stereo sounds; 32 MB fonts; 64 MB OBJ
-// files of a million corners), as many as a scenario's budgets once let in.
+// files of a million corners), enough of each to pass the game's budgets.
 struct FilledAssets {
     // Entries added to each scenario file, by kind.
     static constexpr int textures = 4;
