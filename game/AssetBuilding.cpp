@@ -149,6 +149,8 @@ void AssetBuilding::buildVariants(const Json::Value& json, const std::string& wh
     }
     if (listed && meshIds->isArray() && main != nullptr) {
         const std::string textureId = firstId(json, "textures", where);
+        std::vector<MeshInterface*> shapes;
+        MeshAmount copies;
         for (Json::ArrayIndex i = 0; i < meshIds->size(); ++i) {
             const Json::Value& element = (*meshIds)[i];
             if (!element.isConvertibleTo(Json::stringValue) || element.isNull()) {
@@ -171,13 +173,21 @@ void AssetBuilding::buildVariants(const Json::Value& json, const std::string& wh
                                    "whose file has faces.");
                 continue;
             }
-            // Weighed before the copy; the scenario refuses the definition by name.
-            variantAmount += shape->meshes.front()->amount();
-            if (scenario != nullptr && !scenario->meshesFit(variantAmount)) {
-                return;
-            }
+            shapes.push_back(shape->meshes.front());
+            copies += shapes.back()->amount();
+        }
+        // All the copies are weighed before the first is made, in memory and on the card.
+        const Holding holding{"variants", "", "the entry was refused. Use fewer or smaller meshes.", true};
+        if (!take(meshShare, copies.meshes, holding)) {
+            return;
+        }
+        if (!take(share, AssetMesh::meshBytesHeld(copies), holding)) {
+            meshShare.set(0);
+            return;
+        }
+        for (MeshInterface* shape : shapes) {
             auto* variant = new TriMesh(true);
-            variant->insertVertices(shape->meshes.front());
+            variant->insertVertices(shape);
             variant->pushTexture(main->getTexture(textureId)->texture);
             meshes.push_back(variant);
             variant->incrementReferenceCount();
@@ -187,10 +197,6 @@ void AssetBuilding::buildVariants(const Json::Value& json, const std::string& wh
     if (meshes.empty()) {
         Log::error(where + ": no mesh to show; the file is refused. List at least one mesh id in \"meshes\".");
     }
-}
-
-MeshAmount AssetBuilding::meshAmount() const {
-    return variantAmount;
 }
 
 void AssetBuilding::load() {

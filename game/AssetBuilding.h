@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/Asset.h"
+#include "core/Budget.h"
 
 #include <cstddef>
 #include <string>
@@ -29,7 +30,7 @@ public:
 
     // Each variant is a copy of its mesh, so what a few lines of JSON may ask
     // for is bounded: the mesh ids one building lists, and the variants of all
-    // definitions, which count to their scenario's mesh budget.
+    // definitions, which count to the game's mesh budgets.
     static constexpr std::size_t maxListedMeshes = 64;
 
     AssetBuilding(Json::Value json, Scenario* scenario);
@@ -45,12 +46,10 @@ public:
     void load() override;
     void unload() override;
 
-    // The variants, and the first that would have taken the scenario's
-    // meshes past their budget, which was not made.
-    MeshAmount meshAmount() const override;
-
 private:
-    MeshAmount variantAmount;
+    // What the variants hold.
+    orva::BudgetShare meshShare{orva::meshBudget()};
+    orva::BudgetShare share{orva::memoryBudget()};
 
     void readGenerators(const Json::Value& json, const std::string& where);
     void buildVariants(const Json::Value& json, const std::string& where);

@@ -7,8 +7,11 @@
 #include "assets/AssetTexture.h"
 #include "assets/AssetTextureSampler.h"
 #include "assets/Scenario.h"
+#include "core/Budget.h"
 #include "core/JsonUtils.h"
 #include "core/Log.h"
+#include "rendering/ImageDecoder.h"
+#include "rendering/Texture.h"
 
 #include <utility>
 
@@ -31,7 +34,11 @@ namespace {
 Asset::Asset(Json::Value json, Scenario* scenario)
     : scenario(scenario),
       id(orva::readString(json, "id", "NO_ID", entryWhere(scenario))),
-      type(orva::readString(json, "type", "NO_TYPE", entryWhere(scenario))) {}
+      type(orva::readString(json, "type", "NO_TYPE", entryWhere(scenario))) {
+    // A scenario makes no entry past the count; one made outside a scenario
+    // counts when there is room.
+    entryShare.set(1);
+}
 
 Asset::~Asset() = default;
 
@@ -96,8 +103,66 @@ std::string Asset::describe() const {
     return text;
 }
 
+void Asset::reportPastBudget(const orva::Budget& budget, std::uint64_t own, const Holding& holding) {
+    reportHolding(holding, "would hold " + budget.amountText(own) +
+                               ", bringing what the game's assets hold to " +
+                               budget.pastLimitText(budget.used() + own) + ", past the " +
+                               budget.amountText(budget.limit) + " they may hold");
+}
+
+void Asset::reportPastBudgetLeft(const orva::Budget& budget, std::uint64_t left, const Holding& holding) {
+    reportHolding(holding, "would hold more than the " + budget.amountText(left) + " left of the " +
+                               budget.amountText(budget.limit) + " the game's assets may hold");
+}
+
+void Asset::reportHolding(const Holding& holding, const std::string& figures) {
+    const std::string message = describe() + ": its " + holding.thing +
+                                (holding.file.empty() ? "" : " \"" + holding.file + "\"") + " " + figures + "; " +
+                                holding.outcome;
+    if (holding.refuses) {
+        Log::error(message);
+        refused = true;
+    } else {
+        Log::warn(message);
+    }
+}
+
+bool Asset::take(orva::BudgetShare& share, std::uint64_t more, const Holding& holding) {
+    if (share.add(more)) {
+        return true;
+    }
+    reportPastBudget(share.of(), more, holding);
+    return false;
+}
+
+void Asset::refuse(const std::string& problem) {
+    Log::error(describe() + ": " + problem);
+    refused = true;
+}
+
+bool Asset::weighPicture(Texture& texture, const std::string& file) {
+    // The picture's own faults come first, then what it would hold.
+    orva::ImageSize size;
+    std::string problem;
+    if (!orva::readImageSize(file, size, problem)) {
+        refuse("File \"" + file + "\" " + problem);
+        return false;
+    }
+    if (!texture.weigh(size)) {
+        const Holding holding{"picture", file, "the entry was refused. Use fewer or smaller pictures.", true};
+        const orva::Budget& textures = orva::textureBudget();
+        if (!textures.fits(texture.glTextureCount())) {
+            reportPastBudget(textures, texture.glTextureCount(), holding);
+        } else {
+            reportPastBudget(orva::memoryBudget(), texture.bytesToHold(size), holding);
+        }
+        return false;
+    }
+    return true;
+}
+
 void Asset::loadHeld(NodeLoadable* held) {
-    if (!loaded && held != nullptr) {
+    if (!loaded && held != nullptr && !refused) {
         held->load();
     }
     NodeLoadable::load();

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Budget.h"
 #include "core/NodeContent.h"
 #include "core/NodeLoadable.h"
-#include "rendering/MeshAmount.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +11,7 @@
 #include <string>
 
 class Scenario;
+class Texture;
 
 // One typed, named thing built from an entry of a scenario file. Each asset
 // type reads its own keys; this part keeps only the entry's "id" and "type".
@@ -23,6 +24,10 @@ public:
     Scenario* scenario;
     std::string id;
     std::string type;
+    // Set, after an error naming the entry, when its file is no picture it can
+    // show or what it would hold passes the game's budget: it holds nothing,
+    // loads nothing, and its scenario does not file it.
+    bool refused = false;
 
     Asset(Json::Value json, Scenario* scenario);
     // Asset types own what they hold, so a copy would delete it twice.
@@ -48,17 +53,44 @@ public:
     // Names the entry in messages: its id, type and scenario file.
     std::string describe() const;
 
-    // What the asset's pictures take once decoded, its sound decoded, its
-    // font file and its meshes, as far as is known when it is made: scenarios
-    // hold each kind to a budget. None for assets of other kinds.
-    virtual std::uint64_t pictureBytes() const { return 0; }
-    virtual std::uint64_t soundBytes() const { return 0; }
-    virtual std::uint64_t fontBytes() const { return 0; }
-    virtual MeshAmount meshAmount() const { return {}; }
-
 protected:
+    // What an entry is about to hold, as its budget's message names it.
+    struct Holding {
+        // "picture", "sound", "font file", "meshes", "variants".
+        const char* thing;
+        // Its file; "" when it has none of its own.
+        std::string file;
+        // After the figures: what became of it, and what to do.
+        std::string outcome;
+        // An error that refuses the entry, or a warning.
+        bool refuses;
+    };
+    // Says, naming the entry, its file and what it would hold on its own, that
+    // it would take the game's assets past the budget; an error refuses it.
+    void reportPastBudget(const orva::Budget& budget, std::uint64_t own, const Holding& holding);
+    // The same for an entry whose size only showed as it passed what was left.
+    void reportPastBudgetLeft(const orva::Budget& budget, std::uint64_t left, const Holding& holding);
+    // Takes `more` for the entry on its share: false, after the report, when it
+    // does not fit.
+    bool take(orva::BudgetShare& share, std::uint64_t more, const Holding& holding);
+    // Refuses the entry with an error of its own picture, font or mesh file.
+    void refuse(const std::string& problem);
+    // Weighs the texture the entry is about to hold by its picture's header,
+    // before anything is decoded: a file that is no picture it can show, or
+    // one that would take the game's assets past their budget, refuses the
+    // entry. False when it was refused.
+    bool weighPicture(Texture& texture, const std::string& file);
+
     // The asset types' load and unload: the held object (when there is one)
-    // follows a change of `loaded` only, then the flag is set or cleared.
+    // follows a change of `loaded` only, then the flag is set or cleared. A
+    // refused entry loads nothing.
     void loadHeld(NodeLoadable* held);
     void unloadHeld(NodeLoadable* held);
+
+private:
+    // One of the entries the game's assets may number; scenarios make no
+    // entry past them.
+    orva::BudgetShare entryShare{orva::entryBudget()};
+
+    void reportHolding(const Holding& holding, const std::string& figures);
 };

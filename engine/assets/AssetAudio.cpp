@@ -1,7 +1,6 @@
 #include "assets/AssetAudio.h"
 
 #include "assets/AssetSource.h"
-#include "assets/Scenario.h"
 #include "audio/OpenAL_Buffer.h"
 #include "audio/OpenAL_SoundSimple.h"
 #include "audio/OpenAL_SoundStream.h"
@@ -28,14 +27,12 @@ AssetAudio::AssetAudio(Json::Value json, Scenario* scenario) : Asset(json, scena
     const bool stream = orva::readBool(json, "stream", false, where);
     const bool positional = orva::readBool(json, "positional", false, where);
     const std::string category = orva::readString(json, "category", "other", where);
-    // Decoded whole here, so held to what the scenario's sounds may still take:
-    // a file past that is not decoded (or stops as it passes) and plays silent.
-    long long allowed = OpenAL_Buffer::maxSamples;
-    if (scenario != nullptr) {
-        allowed = static_cast<long long>(
-            std::min<std::uint64_t>(scenario->soundBytesLeft() / OpenAL_Buffer::bytesPerSample,
-                                    OpenAL_Buffer::maxSamples));
-    }
+    // Decoded whole here, so held to what the game's assets may still hold,
+    // each sample twice (its own and OpenAL's copy): a file past that is not
+    // decoded (or stops as it passes) and plays silent.
+    const std::uint64_t left = share.of().left();
+    const long long allowed = static_cast<long long>(std::min<std::uint64_t>(
+        left / (OpenAL_Buffer::bytesPerSample * OpenAL_Buffer::copiesHeld), OpenAL_Buffer::maxSamples));
     if (stream) {
         sound = new OpenAL_SoundStream(file.c_str(), positional, streamChunkSamples, streamBuffers, category,
                                        allowed);
@@ -43,9 +40,16 @@ AssetAudio::AssetAudio(Json::Value json, Scenario* scenario) : Asset(json, scena
         sound = new OpenAL_SoundSimple(file.c_str(), positional, false, category, allowed);
     }
     const OpenAL_Buffer* decoded = sound->source->buffer;
-    if (decoded->pastAllowance && scenario != nullptr) {
-        scenario->warnSoundPastBudget(*this, static_cast<std::uint64_t>(decoded->neededSamples) *
-                                                 OpenAL_Buffer::bytesPerSample);
+    const Holding holding{"sound", file, "it plays silent. Use fewer or shorter sounds.", false};
+    if (!decoded->pastAllowance) {
+        // Within what was left, so it fits.
+        share.set(decoded->heldBytes());
+    } else if (decoded->neededSamples > 0) {
+        reportPastBudget(share.of(), static_cast<std::uint64_t>(decoded->neededSamples) *
+                                         OpenAL_Buffer::bytesPerSample * OpenAL_Buffer::copiesHeld,
+                         holding);
+    } else {
+        reportPastBudgetLeft(share.of(), left, holding);
     }
 }
 
@@ -56,10 +60,6 @@ AssetAudio::~AssetAudio() {
 
 AssetAudio* AssetAudio::create(Json::Value json, Scenario* scenario) {
     return new AssetAudio(json, scenario);
-}
-
-std::uint64_t AssetAudio::soundBytes() const {
-    return static_cast<std::uint64_t>(sound->source->buffer->sampleCount) * OpenAL_Buffer::bytesPerSample;
 }
 
 void AssetAudio::load() {

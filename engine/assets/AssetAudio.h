@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/Asset.h"
+#include "core/Budget.h"
 
 class OpenAL_Sound;
 
@@ -18,6 +19,7 @@ public:
     void load() override;
     void unload() override;
 
-    // What its decoded samples take: a stream holds them all too.
-    std::uint64_t soundBytes() const override;
+private:
+    // Its decoded samples and OpenAL's copy: a stream holds them all too.
+    orva::BudgetShare share{orva::memoryBudget()};
 };

@@ -1,7 +1,6 @@
 #include "assets/AssetFont.h"
 
 #include "assets/AssetSource.h"
-#include "assets/Scenario.h"
 #include "core/FileUtils.h"
 #include "core/JsonUtils.h"
 #include "core/Log.h"
@@ -45,18 +44,25 @@ AssetFont::AssetFont(Json::Value json, Scenario* scenario) : Asset(json, scenari
                               "\".");
         size = defaultSize;
     }
-    // Each entry holds its whole file, so its size is weighed first against what
-    // the scenario's fonts may take. A file that is no regular file is left to
-    // the font, which names it.
-    if (scenario != nullptr) {
-        const orva::CheckedFile checked(file, orva::fontFile);
-        if (checked.ok() && !scenario->fontFileFits(checked.size())) {
-            unreadBytes = checked.size();
-            return;
-        }
+    // Each entry holds its whole file, so its size is weighed first against
+    // what the game's assets may hold. A file that is no regular file is left
+    // to the font, which names it.
+    const Holding holding{"font file", file,
+                          "the entry was refused. Use fewer font entries or smaller font files.", true};
+    const orva::CheckedFile checked(file, orva::fontFile);
+    if (checked.ok() && !take(share, checked.size(), holding)) {
+        return;
     }
     font = new Font(file, size.value, size.unit, false);
     font->antiAliased = orva::readBool(json, "antiAliased", false, where);
+    // The file is read again by name: one that grew meanwhile is weighed as it was read.
+    const std::uint64_t read = font->faceBytes.size();
+    if (read > share.amount() && !share.set(read)) {
+        share.set(0);
+        reportPastBudget(share.of(), read, holding);
+        delete font;
+        font = nullptr;
+    }
 }
 
 // Outright, whatever the count: holders of the font must not outlive the asset.
@@ -66,10 +72,6 @@ AssetFont::~AssetFont() {
 
 AssetFont* AssetFont::create(Json::Value json, Scenario* scenario) {
     return new AssetFont(json, scenario);
-}
-
-std::uint64_t AssetFont::fontBytes() const {
-    return font != nullptr ? font->faceBytes.size() : unreadBytes;
 }
 
 void AssetFont::load() {

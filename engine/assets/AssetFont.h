@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/Asset.h"
+#include "core/Budget.h"
 
 #include <cstdint>
 #include <string>
@@ -10,8 +11,8 @@ class Font;
 // A font at the size the entry gives with its unit ("12px", "5%", "12pt").
 class AssetFont : public Asset {
 public:
-    // Owned; loaded only by the asset's load. Null only when its scenario had
-    // no room for the file, which then refuses the entry.
+    // Owned; loaded only by the asset's load. Null only when the game's
+    // assets had no room for the file, which refused the entry.
     Font* font = nullptr;
 
     AssetFont(Json::Value json, Scenario* scenario);
@@ -21,10 +22,6 @@ public:
 
     void load() override;
     void unload() override;
-
-    // The font file it holds; when its scenario had no room for the file, what
-    // the file would take (then it was not read and the entry is refused).
-    std::uint64_t fontBytes() const override;
 
     struct Size {
         float value;
@@ -39,5 +36,6 @@ public:
     static bool sizeInRange(const Size& size);
 
 private:
-    std::uint64_t unreadBytes = 0;
+    // The font file it holds.
+    orva::BudgetShare share{orva::memoryBudget()};
 };

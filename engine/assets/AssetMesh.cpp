@@ -2,7 +2,6 @@
 
 #include "assets/AssetSource.h"
 #include "assets/ObjLoader.h"
-#include "assets/Scenario.h"
 #include "core/OwnedPointers.h"
 #include "rendering/MeshFactory.h"
 #include "rendering/MeshInterface.h"
@@ -19,20 +18,42 @@ const orva::AssetSourceRule meshSource = {"NO_MESH", "assets/meshes/", "",
 
 AssetMesh::AssetMesh(Json::Value json, Scenario* scenario) : Asset(json, scenario) {
     const std::string file = orva::resolveAssetSource(json, meshSource, describe());
+    const Holding holding{"meshes", file, "the entry was refused. Use fewer or smaller meshes.", true};
     if (!file.empty()) {
         orva::ObjText obj = orva::readObjFile(file);
-        // Weighed before the parse, so entries naming one large file again and
-        // again stop at the scenario's budget having parsed only what fits.
-        if (scenario != nullptr && !scenario->meshesFit(obj.most)) {
-            unmade = obj.most;
+        // Weighed before the parse by the most its text can make, in memory and
+        // on the card, so entries naming one large file again and again stop at
+        // the budget having parsed only what fits.
+        if (!take(meshShare, obj.most.meshes, holding) || !take(share, meshBytesHeld(obj.most), holding)) {
+            meshShare.set(0);
             return;
         }
         meshes = orva::parseObj(std::move(obj), false);
+    } else {
+        QuadMesh* cube = MeshFactory::getCubeMesh(0.5f);
+        meshes.push_back(new TriMesh(cube));
+        delete cube;
+    }
+    MeshAmount made;
+    for (TriMesh* mesh : meshes) {
+        mesh->releaseSpareRoom();
+        made += mesh->amount();
+    }
+    // The shares follow what is held: for a file no more than was weighed,
+    // for a cube its few bytes.
+    if (!meshShare.set(made.meshes)) {
+        reportPastBudget(meshShare.of(), made.meshes, holding);
+    } else if (!share.set(meshBytesHeld(made))) {
+        reportPastBudget(share.of(), meshBytesHeld(made), holding);
+    } else {
         return;
     }
-    QuadMesh* cube = MeshFactory::getCubeMesh(0.5f);
-    meshes.push_back(new TriMesh(cube));
-    delete cube;
+    meshShare.set(0);
+    orva::deleteFromLast(meshes);
+}
+
+std::uint64_t AssetMesh::meshBytesHeld(const MeshAmount& amount) {
+    return 2 * amount.bytes + amount.meshes * MeshInterface::objectBytes;
 }
 
 // Outright, whatever the counts: holders of the meshes must not outlive the asset.
@@ -42,14 +63,6 @@ AssetMesh::~AssetMesh() {
 
 AssetMesh* AssetMesh::create(Json::Value json, Scenario* scenario) {
     return new AssetMesh(json, scenario);
-}
-
-MeshAmount AssetMesh::meshAmount() const {
-    MeshAmount amount = unmade;
-    for (const TriMesh* mesh : meshes) {
-        amount += mesh->amount();
-    }
-    return amount;
 }
 
 void AssetMesh::load() {

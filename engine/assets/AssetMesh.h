@@ -1,6 +1,8 @@
 #pragma once
 
 #include "assets/Asset.h"
+#include "core/Budget.h"
+#include "rendering/MeshAmount.h"
 
 #include <vector>
 
@@ -18,13 +20,14 @@ public:
 
     static AssetMesh* create(Json::Value json, Scenario* scenario);
 
-    // What the meshes hold; for a file not parsed because it would take its
-    // scenario's meshes past their budget, the most it would have made.
-    MeshAmount meshAmount() const override;
-
     void load() override;
     void unload() override;
 
+    // What meshes of that amount hold: their vertices and indices in memory
+    // and again in the driver's buffers, and each mesh's objects.
+    static std::uint64_t meshBytesHeld(const MeshAmount& amount);
+
 private:
-    MeshAmount unmade;
+    orva::BudgetShare meshShare{orva::meshBudget()};
+    orva::BudgetShare share{orva::memoryBudget()};
 };

@@ -3,7 +3,6 @@
 #include "assets/AssetSource.h"
 #include "core/Configuration.h"
 #include "core/JsonUtils.h"
-#include "rendering/ImageDecoder.h"
 #include "rendering/Texture.h"
 #include "rendering/Texture_NineSliced.h"
 
@@ -24,12 +23,7 @@ AssetTexture::AssetTexture(Json::Value json, Scenario* scenario) : Asset(json, s
     } else {
         texture = new Texture(file, true, false, mipmaps);
     }
-    // Only the header is read here; a file that has none is reported when it is loaded.
-    orva::ImageSize size;
-    std::string problem;
-    if (orva::readImageSize(file, size, problem)) {
-        declaredBytes = size.bytes() * (nineSliced ? 2 : 1);
-    }
+    weighPicture(*texture, file);
 }
 
 // Outright, whatever the count: holders of the texture must not outlive the asset.

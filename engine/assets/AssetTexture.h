@@ -17,11 +17,4 @@ public:
 
     void load() override;
     void unload() override;
-
-    // From the picture's header, read when the asset is made; a nine-sliced
-    // texture keeps a second copy in its patches.
-    std::uint64_t pictureBytes() const override { return declaredBytes; }
-
-private:
-    std::uint64_t declaredBytes = 0;
 };

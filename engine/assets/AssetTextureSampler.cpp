@@ -7,7 +7,6 @@
 #include "rendering/Texture.h"
 #include "rendering/TextureSampler.h"
 
-
 namespace {
 
 const orva::AssetSourceRule definitionSource = {"NO_TEXTURE", "assets/textures/",
@@ -52,7 +51,10 @@ AssetTextureSampler::AssetTextureSampler(Json::Value json, Scenario* scenario) :
     // texture with it; "generateMipmaps" decides the mipmaps alone.
     auto* texture = new Texture(image, true, true, mipmaps);
     sampler = new TextureSampler(texture, u, v, w, h);
-    sampler->load();
+    // Weighed by its header like a texture's picture, before it is decoded.
+    if (weighPicture(*texture, image)) {
+        sampler->load();
+    }
 }
 
 // Outright, whatever the count; the sampler takes its texture with it.
@@ -62,10 +64,6 @@ AssetTextureSampler::~AssetTextureSampler() {
 
 AssetTextureSampler* AssetTextureSampler::create(Json::Value json, Scenario* scenario) {
     return new AssetTextureSampler(json, scenario);
-}
-
-std::uint64_t AssetTextureSampler::pictureBytes() const {
-    return sampler != nullptr && sampler->texture != nullptr ? sampler->texture->numBytes : 0;
 }
 
 void AssetTextureSampler::load() {

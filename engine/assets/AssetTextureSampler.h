@@ -7,7 +7,8 @@ class TextureSampler;
 // A rectangle of an image, described by a small JSON definition file.
 class AssetTextureSampler : public Asset {
 public:
-    // Owned; null when the definition did not parse. Loaded from construction on.
+    // Owned; null when the definition did not parse. Loaded from construction
+    // on, unless its picture refused the entry.
     TextureSampler* sampler = nullptr;
 
     AssetTextureSampler(Json::Value json, Scenario* scenario);
@@ -17,7 +18,4 @@ public:
 
     void load() override;
     void unload() override;
-
-    // The sampler's picture, decoded when the asset is made.
-    std::uint64_t pictureBytes() const override;
 };

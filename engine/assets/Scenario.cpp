@@ -6,9 +6,9 @@
 #include "assets/AssetMesh.h"
 #include "assets/AssetTexture.h"
 #include "assets/AssetTextureSampler.h"
+#include "core/Budget.h"
 #include "core/Event.h"
 #include "core/EventManager.h"
-#include "core/FileUtils.h"
 #include "core/JsonUtils.h"
 #include "core/Log.h"
 #include "core/OwnedPointers.h"
@@ -21,9 +21,6 @@ AssetAudio* Scenario::defaultAudio = nullptr;
 AssetFont* Scenario::defaultFont = nullptr;
 AssetMesh* Scenario::defaultMesh = nullptr;
 std::vector<Asset*> Scenario::defaultAssets;
-std::uint64_t Scenario::maxSoundBytes = std::uint64_t{512} << 20;
-std::uint64_t Scenario::maxFontFileBytes = std::uint64_t{256} << 20;
-std::uint64_t Scenario::maxMeshBytes = std::uint64_t{256} << 20;
 
 namespace {
 
@@ -38,34 +35,6 @@ void createDefault(T*& slot, T* (*factory)(Json::Value, Scenario*), const char* 
     reader.parse(entryText, entry);
     slot = factory(entry, scenario);
     Scenario::defaultAssets.push_back(slot);
-}
-
-bool fits(std::uint64_t total, std::uint64_t bytes, std::uint64_t maxBytes) {
-    return bytes <= maxBytes && total <= maxBytes - bytes;
-}
-
-// One message for every budget: the entry, what it would pass and what became of it.
-std::string pastBudget(const Asset& asset, const std::string& thing, const std::string& things,
-                       const std::string& limit, const std::string& reached, const std::string& outcome) {
-    return asset.describe() + ": its " + thing + " would take the scenario's " + things + " past the " + limit +
-           (reached.empty() ? "" : " (" + reached + ")") + "; " + outcome;
-}
-
-std::string bytesLimit(std::uint64_t maxBytes, const char* taken) {
-    return orva::sizeText(maxBytes) + " they may take " + taken;
-}
-
-const char* const refusedEntry = "the entry was refused. ";
-
-// False, with an error naming the entry, when bytes more would take the total past maxBytes.
-bool admitWithin(const Asset& asset, const std::string& thing, std::uint64_t total, std::uint64_t bytes,
-                 std::uint64_t maxBytes, const char* taken, const char* advice) {
-    if (fits(total, bytes, maxBytes)) {
-        return true;
-    }
-    Log::error(pastBudget(asset, thing, thing + "s", bytesLimit(maxBytes, taken), orva::sizeText(total + bytes),
-                          refusedEntry + std::string(advice)));
-    return false;
 }
 
 template <typename T>
@@ -144,12 +113,21 @@ void Scenario::readAssets() {
             orva::refuseValue("Scenario \"" + src + "\"", place, "an object", entry, "Fix the entry or remove it.");
             continue;
         }
-        // A null result was reported by create and has no type or id to file under.
-        if (Asset* asset = Asset::create(entry, this, "Scenario \"" + src + "\": " + place)) {
-            if (admit(*asset)) {
-                fileAsset(asset);
-            } else {
+        const std::string named = "Scenario \"" + src + "\": " + place;
+        // Each entry takes its own time and bookkeeping, whatever it holds.
+        const orva::Budget& entryCount = orva::entryBudget();
+        if (!entryCount.fits(1)) {
+            Log::error(named + ": the game's assets may number " + entryCount.amountText(entryCount.limit) +
+                       " in all, and there are that many; the entry was refused. Use fewer entries.");
+            continue;
+        }
+        // A null result was reported by create and has no type or id to file
+        // under; a refused entry has been named and holds nothing.
+        if (Asset* asset = Asset::create(entry, this, named)) {
+            if (asset->refused) {
                 delete asset;
+            } else {
+                fileAsset(asset);
             }
         }
     }
@@ -157,63 +135,9 @@ void Scenario::readAssets() {
 
 void Scenario::fileAsset(Asset* asset) {
     Asset*& slot = assets[asset->type][asset->id];
-    // Nothing else can reach the displaced asset, so it would leak.
-    if (slot != nullptr) {
-        count(*slot, false);
-    }
+    // Nothing else can reach the displaced asset: deleted, it gives back what it held.
     delete slot;
     slot = asset;
-    count(*asset, true);
-}
-
-void Scenario::count(const Asset& asset, bool filed) {
-    const auto add = [filed](std::uint64_t& total, std::uint64_t bytes) {
-        total = filed ? total + bytes : total - bytes;
-    };
-    add(decodedPictureBytes, asset.pictureBytes());
-    add(decodedSoundBytes, asset.soundBytes());
-    add(fontFileBytes, asset.fontBytes());
-    const MeshAmount meshes = asset.meshAmount();
-    add(meshCount, meshes.meshes);
-    add(meshBytes, meshes.bytes);
-}
-
-bool Scenario::admit(const Asset& asset) const {
-    if (!admitWithin(asset, "picture", decodedPictureBytes, asset.pictureBytes(), maxPictureBytes, "once decoded",
-                     "Use fewer or smaller pictures.") ||
-        !admitWithin(asset, "font file", fontFileBytes, asset.fontBytes(), maxFontFileBytes, "in memory",
-                     "Use fewer font entries or smaller font files.")) {
-        return false;
-    }
-    const MeshAmount meshes = asset.meshAmount();
-    if (meshesFit(meshes)) {
-        return true;
-    }
-    Log::error(pastBudget(asset, "meshes", "meshes",
-                          orva::countText(maxMeshes) + " meshes and " + orva::sizeText(maxMeshBytes) +
-                              " of vertices and indices they may hold",
-                          orva::countText(meshCount + meshes.meshes) + " meshes and " +
-                              orva::sizeText(meshBytes + meshes.bytes),
-                          refusedEntry + std::string("Use fewer or smaller meshes.")));
-    return false;
-}
-
-std::uint64_t Scenario::soundBytesLeft() const {
-    return decodedSoundBytes < maxSoundBytes ? maxSoundBytes - decodedSoundBytes : 0;
-}
-
-bool Scenario::fontFileFits(std::uint64_t bytes) const {
-    return fits(fontFileBytes, bytes, maxFontFileBytes);
-}
-
-bool Scenario::meshesFit(const MeshAmount& more) const {
-    return fits(meshCount, more.meshes, maxMeshes) && fits(meshBytes, more.bytes, maxMeshBytes);
-}
-
-void Scenario::warnSoundPastBudget(const Asset& asset, std::uint64_t neededBytes) const {
-    Log::warn(pastBudget(asset, "sound", "sounds", bytesLimit(maxSoundBytes, "once decoded"),
-                         neededBytes > 0 ? orva::sizeText(decodedSoundBytes + neededBytes) : "",
-                         "it plays silent. Use fewer or shorter sounds."));
 }
 
 Asset* Scenario::getAsset(const std::string& type, const std::string& id) {

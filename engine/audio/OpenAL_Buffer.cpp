@@ -22,6 +22,10 @@ OpenAL_Buffer::~OpenAL_Buffer() {
     alDeleteBuffers(1, &bufferId);
 }
 
+std::uint64_t OpenAL_Buffer::heldBytes() const {
+    return (samples.capacity() + static_cast<std::uint64_t>(sampleCount)) * bytesPerSample;
+}
+
 bool OpenAL_Buffer::decode(const char* file, long long allowedSamples) {
     // Checked on the descriptor the decoder is given, so a pipe, a device or a
     // file of gigabytes is refused before the decoder reads (or waits on) it.

@@ -28,8 +28,10 @@ public:
     // The most samples a decoded file may hold: ten minutes of 48 kHz stereo.
     // Longer files are refused, so no header can ask for gigabytes.
     static constexpr long long maxSamples = 10LL * 60 * 48000 * 2;
-    // What one decoded sample takes, in memory and on the card.
+    // What one decoded sample takes, in memory and again in OpenAL's copy.
     static constexpr std::size_t bytesPerSample = sizeof(std::int16_t);
+    // The copies of each sample a buffer holds: its own and OpenAL's.
+    static constexpr std::size_t copiesHeld = 2;
 
     // A null file gives an empty buffer; so does a file that cannot be decoded or
     // is too long, with a warning. Files of more than two channels keep their first two.
@@ -39,6 +41,9 @@ public:
     OpenAL_Buffer(const OpenAL_Buffer&) = delete;
     OpenAL_Buffer& operator=(const OpenAL_Buffer&) = delete;
     ~OpenAL_Buffer() override;
+
+    // The decoded samples and the copy OpenAL made of them.
+    std::uint64_t heldBytes() const;
 
 private:
     // Samples read from the decoder at a time.

@@ -272,6 +272,7 @@ void MeshInterface::insertVertices(MeshInterface* other) {
     const std::vector<std::uint32_t> otherIndices = other->indices;
     const std::uint32_t offset = static_cast<std::uint32_t>(vertices.size());
     vertices.insert(vertices.end(), otherVertices.begin(), otherVertices.end());
+    indices.reserve(indices.size() + otherIndices.size());
     for (const std::uint32_t index : otherIndices) {
         indices.push_back(index + offset);
     }
@@ -280,6 +281,11 @@ void MeshInterface::insertVertices(MeshInterface* other) {
 
 MeshAmount MeshInterface::amount() const {
     return {1, vertices.size() * sizeof(Vertex) + indices.size() * sizeof(std::uint32_t)};
+}
+
+void MeshInterface::releaseSpareRoom() {
+    vertices.shrink_to_fit();
+    indices.shrink_to_fit();
 }
 
 TriMesh::TriMesh(bool autoRelease) : NodeResource(autoRelease), MeshInterface(GL_TRIANGLES, autoRelease) {}

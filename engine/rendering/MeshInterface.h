@@ -92,6 +92,13 @@ public:
     void insertVertices(MeshInterface* other);
     // This one mesh and the bytes of its vertices and indices.
     MeshAmount amount() const;
+    // Lets go of room the lists of vertices and indices keep beyond their
+    // elements, so that the mesh holds what amount() counts.
+    void releaseSpareRoom();
+    // What one mesh holds besides its vertices and indices, whatever their
+    // number: its node, its vertex array and buffers and the driver's (measured:
+    // some 3 KB).
+    static constexpr std::uint64_t objectBytes = 4 * 1024;
 
 protected:
     // False, with the message, when a GL name is not a live object of its kind;

@@ -48,21 +48,38 @@ GLenum Texture::formatForChannels(unsigned channels) {
 }
 
 void Texture::load() {
-    if (loaded) {
+    if (loaded || !loadOwn()) {
         return;
     }
+    NodeLoadable::load();
+    settleBudget();
+}
+
+bool Texture::loadOwn() {
     if (data == nullptr) {
         loadImageData();
         // The decode failure has been reported; a texture without pixels gets no GL texture.
         if (data == nullptr) {
-            return;
+            return false;
         }
+    }
+    // The file may have changed since it was weighed: a picture of fewer bytes
+    // may still need a larger GL copy (one channel then, three now).
+    const std::uint64_t needed = bytesToHold({width, height, channels});
+    if (weighedBytes != 0 && needed > share.amount() && !share.set(needed)) {
+        Log::error("Texture \"" + src + "\" is now " + std::to_string(width) + " x " + std::to_string(height) +
+                   " pixels of " + std::to_string(channels) + " channels and needs " +
+                   orva::sizePastText(needed, share.amount()) + ", more than the " + orva::sizeText(share.amount()) +
+                   " it was weighed at, and the game's assets have no room for more; it was not loaded. Keep the "
+                   "file as it was when the game started.");
+        unloadImageData();
+        return false;
     }
     genTextures();
     if (!storeData) {
         unloadImageData();
     }
-    NodeLoadable::load();
+    return true;
 }
 
 void Texture::unload() {
@@ -73,6 +90,52 @@ void Texture::unload() {
         DrawState::reset();
     }
     NodeLoadable::unload();
+    settleBudget();
+}
+
+bool Texture::weigh(const orva::ImageSize& declared) {
+    if (!textureShare.set(glTextureCount())) {
+        return false;
+    }
+    if (!share.set(bytesToHold(declared))) {
+        textureShare.set(0);
+        return false;
+    }
+    weighedBytes = declared.bytes();
+    return true;
+}
+
+std::uint64_t Texture::bytesToHold(const orva::ImageSize& size) const {
+    return size.bytes() + glBytes(size.width, size.height, size.channels, useMipmaps) + glObjectBytes;
+}
+
+std::uint64_t Texture::heldBytes() const {
+    return (data != nullptr ? numBytes : 0) +
+           (loaded ? glBytes(width, height, channels, useMipmaps) + glObjectBytes : 0);
+}
+
+std::uint64_t Texture::glBytes(unsigned width, unsigned height, unsigned channels, bool mipmaps) {
+    if (width == 0 || height == 0) {
+        return 0;
+    }
+    const std::uint64_t bytesPerPixel = channels == 3 ? 4 : channels;
+    const auto padded = [bytesPerPixel](std::uint64_t w, std::uint64_t h) {
+        return (w * bytesPerPixel + 63) / 64 * 64 * ((h + 3) / 4 * 4);
+    };
+    std::uint64_t bytes = padded(width, height);
+    // Each level halves both sides, down to one pixel.
+    for (unsigned w = width, h = height; mipmaps && (w > 1 || h > 1);) {
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+        bytes += padded(w, h);
+    }
+    return bytes;
+}
+
+void Texture::settleBudget() {
+    if (weighedBytes != 0) {
+        share.set(std::min(share.amount(), heldBytes()));
+    }
 }
 
 void Texture::setSize(unsigned newWidth, unsigned newHeight, unsigned newChannels) {
@@ -85,7 +148,8 @@ void Texture::setSize(unsigned newWidth, unsigned newHeight, unsigned newChannel
 
 void Texture::loadImageData() {
     std::free(data);
-    orva::DecodedImage image = orva::decodeImage(src);
+    // A weighed picture that now declares more than it was weighed at is refused undecoded.
+    orva::DecodedImage image = orva::decodeImage(src, weighedBytes);
     data = image.pixels;
     setSize(image.size.width, image.size.height, image.size.channels);
     if (data == nullptr) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/Budget.h"
 #include "core/FileUtils.h"
 #include "core/NodeResource.h"
+#include "rendering/ImageDecoder.h"
 
 #include <GL/glew.h>
+#include <cstdint>
 #include <string>
 
 // A 2D GL texture made from an image file, shared through its reference count.
@@ -53,4 +56,45 @@ public:
 
     // GL_RED, GL_RG, GL_RGB or GL_RGBA; any other count throws "Invalid number of image channels".
     static GLenum formatForChannels(unsigned channels);
+
+    // Weighs the picture by the size its header declares, before anything is
+    // decoded: takes what the texture will hold once loaded from the process's
+    // memory budget, and its GL textures from theirs. False, taking nothing,
+    // when either does not fit. Once weighed, the texture decodes no picture
+    // that declares more bytes than this one, and uploads none whose GL copy
+    // needs more than its share unless the budget has room for it.
+    bool weigh(const orva::ImageSize& declared);
+    // What it would hold once loaded for a picture of that size: the pixels
+    // (kept, or held while they upload) and the GL copy.
+    virtual std::uint64_t bytesToHold(const orva::ImageSize& size) const;
+    // What it holds now: its pixels while it has them, its GL copy while loaded.
+    virtual std::uint64_t heldBytes() const;
+    // The GL textures it makes: one, or more for a texture cut in pieces.
+    virtual unsigned glTextureCount() const { return 1; }
+    // Its share of the memory budget: nothing until weighed, then what it
+    // weighed, and once loaded or unloaded what it holds.
+    const orva::BudgetShare& budgetShare() const { return share; }
+    // The bytes the driver keeps for the levels of a GL texture of that size,
+    // as Mesa's software renderer lays them out in the process's memory: three
+    // channels as four, each row padded to 64 bytes and the rows to a multiple
+    // of four, for every mipmap level.
+    static std::uint64_t glBytes(unsigned width, unsigned height, unsigned channels, bool mipmaps);
+    // What one GL texture holds besides its levels, whatever its size: the
+    // driver's texture object, and what mipmaps of the smallest sizes leave
+    // behind (measured: 2 to 15 KB).
+    static constexpr std::uint64_t glObjectBytes = 16 * 1024;
+
+protected:
+    // The load of the texture itself: decodes when it has no pixels, uploads
+    // and lets the pixels go unless it keeps them. False when nothing was
+    // uploaded (the failure has been reported).
+    bool loadOwn();
+    // Gives back what a weighed texture no longer holds.
+    void settleBudget();
+
+private:
+    orva::BudgetShare share{orva::memoryBudget()};
+    orva::BudgetShare textureShare{orva::textureBudget()};
+    // The pixel bytes of the picture as weighed; 0 while not weighed.
+    std::uint64_t weighedBytes = 0;
 };

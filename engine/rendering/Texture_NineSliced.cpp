@@ -90,17 +90,40 @@ Texture_NineSliced::~Texture_NineSliced() {
 }
 
 void Texture_NineSliced::load() {
-    const bool wasLoaded = loaded;
-    Texture::load();
     // An unreadable image has been reported and left unloaded: nothing to slice.
-    if (wasLoaded || !loaded) {
+    if (loaded || !loadOwn()) {
         return;
     }
+    NodeLoadable::load();
     findSlices();
     cutPatches();
     for (Patch* patch : patches) {
         patch->load();
     }
+    settleBudget();
+}
+
+std::uint64_t Texture_NineSliced::bytesToHold(const orva::ImageSize& size) const {
+    // At each level the three columns' widths add up to no more than the
+    // picture's and three pixels, and so do the rows' heights; each of the
+    // nine rectangles is padded by at most 63 bytes a row and three rows.
+    const std::uint64_t bytesPerPixel = size.channels == 3 ? 4 : size.channels;
+    std::uint64_t patches = 0;
+    for (std::uint64_t w = size.width, h = size.height;; w = w > 1 ? w / 2 : 1, h = h > 1 ? h / 2 : 1) {
+        patches += ((w + 3) * bytesPerPixel + 3 * 63) * (h + 3 + 3 * 3);
+        if (!useMipmaps || (w <= 1 && h <= 1)) {
+            break;
+        }
+    }
+    return Texture::bytesToHold(size) + patches + (glTextureCount() - 1) * glObjectBytes;
+}
+
+std::uint64_t Texture_NineSliced::heldBytes() const {
+    std::uint64_t held = Texture::heldBytes();
+    for (const Patch* patch : patches) {
+        held += patch->heldBytes();
+    }
+    return held;
 }
 
 void Texture_NineSliced::unload() {

@@ -43,6 +43,14 @@ public:
     void load() override;
     void unload() override;
 
+    // Its own pixels and GL copy and, until the slices are known, the most the
+    // patches' GL copies may take: they cover the picture but its guides, in
+    // three columns and three rows, each padded as the driver pads it.
+    std::uint64_t bytesToHold(const orva::ImageSize& size) const override;
+    unsigned glTextureCount() const override { return 1 + 9; }
+    // With the patches' GL copies; their pixels go once uploaded.
+    std::uint64_t heldBytes() const override;
+
 private:
     void findSlices();
     void cutPatches();

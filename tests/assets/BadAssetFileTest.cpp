@@ -27,6 +27,7 @@
 #include "audio/OpenAL_Buffer.h"
 #include "audio/OpenAL_Sound.h"
 #include "audio/OpenAL_Source.h"
+#include "core/Budget.h"
 #include "core/Log.h"
 #include "rendering/Font.h"
 #include "rendering/MeshInterface.h"
@@ -171,7 +172,9 @@ bool nothingRead(Asset* asset) {
 } // namespace
 
 // Every file the engine hands to a decoder is checked first, like those it
-// reads whole: a missing sound stays a warning, the others errors.
+// reads whole: a missing sound stays a warning, the others errors. A picture's
+// header is read as its entry is made, so its entry is named too, and the
+// refused entry loads nothing.
 TEST_F(BadAssetFileTest, APictureFontOrSoundThatIsNoFileIsRefusedByNameUnread) {
     folders.write("assets/textures/cells.def", R"({"t": "cells.png"})");
     const struct {
@@ -180,25 +183,26 @@ TEST_F(BadAssetFileTest, APictureFontOrSoundThatIsNoFileIsRefusedByNameUnread) {
         Asset* (*make)();
         Log::Level level;
         const char* cap;
+        const char* entry; // named before the file
     } users[] = {
         {"a texture", "assets/textures/uiPanel.png",
          [] { return static_cast<Asset*>(AssetTexture::create(parseJson(R"({"id": "p", "src": "uiPanel.png"})"), nullptr)); },
-         Log::Level::Error, "64 MB allowed for a picture"},
+         Log::Level::Error, "64 MB allowed for a picture", R"(Asset "p" (NO_TYPE): )"},
         {"the image a sampler definition names", "assets/textures/cells.png",
          [] { return static_cast<Asset*>(AssetTextureSampler::create(parseJson(R"({"id": "s", "src": "cells.def"})"), nullptr)); },
-         Log::Level::Error, "64 MB allowed for a picture"},
+         Log::Level::Error, "64 MB allowed for a picture", R"(Asset "s" (NO_TYPE): )"},
         {"a font", "assets/fonts/face.ttf",
          [] { return static_cast<Asset*>(AssetFont::create(parseJson(R"({"id": "f", "src": "face.ttf"})"), nullptr)); },
-         Log::Level::Error, "32 MB allowed for a font file"},
+         Log::Level::Error, "32 MB allowed for a font file", ""},
         {"a sound", "assets/audio/bgm.ogg",
          [] { return static_cast<Asset*>(AssetAudio::create(parseJson(R"({"id": "a", "src": "bgm.ogg"})"), nullptr)); },
-         Log::Level::Warning, "128 MB allowed for a sound file"},
+         Log::Level::Warning, "128 MB allowed for a sound file", ""},
         {"a streamed sound", "assets/audio/bgm.ogg",
          [] {
              return static_cast<Asset*>(
                  AssetAudio::create(parseJson(R"({"id": "a", "src": "bgm.ogg", "stream": true})"), nullptr));
          },
-         Log::Level::Warning, "128 MB allowed for a sound file"},
+         Log::Level::Warning, "128 MB allowed for a sound file", ""},
     };
     for (const auto& user : users) {
         for (const SpoiledFile& spoiled : spoiledFiles()) {
@@ -210,11 +214,11 @@ TEST_F(BadAssetFileTest, APictureFontOrSoundThatIsNoFileIsRefusedByNameUnread) {
             std::unique_ptr<Asset> asset(user.make());
             asset->load();
 
-            // A sampler's image is tried again by the asset's load, and named again.
             const Texts reported = log.texts(user.level);
             ASSERT_FALSE(reported.empty());
             EXPECT_EQ(log.texts(user.level == Log::Level::Error ? Log::Level::Warning : Log::Level::Error), Texts{});
-            const std::string expected = "File \"" + std::string(user.path) + "\" " + spoiled.problem;
+            const std::string expected =
+                user.entry + std::string("File \"") + std::string(user.path) + "\" " + spoiled.problem;
             for (const std::string& text : reported) {
                 EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
                 if (std::string(spoiled.what).find("sparse") != std::string::npos) {
@@ -227,38 +231,58 @@ TEST_F(BadAssetFileTest, APictureFontOrSoundThatIsNoFileIsRefusedByNameUnread) {
     }
 }
 
-// The pictures' headers are read when the entries are made: a scenario naming
-// one huge picture thousands of times is refused at the entry that passes the
-// budget, before a single pixel is decoded.
-TEST_F(BadAssetFileTest, AScenarioWhosePicturesWouldPassTheirBudgetRefusesTheEntryThatPassesIt) {
-    // A header and the start of its data (a picture's header is read up to its
-    // data), declaring 4096 x 4096 RGBA: 64 MB once decoded.
+// The pictures' headers are read when the entries are made: entries naming a
+// huge picture past the game's budget are refused before a single pixel is
+// decoded. A sampler's picture is decoded as its entry is made, so it is
+// weighed first too. The refused entries name a header alone, whose decode
+// would fail aloud.
+TEST_F(BadAssetFileTest, PicturesThatWouldPassTheBudgetAreRefusedByTheirHeadersUndecoded) {
+    folders.write("assets/empty.json", R"({"assets": []})");
+    scenarios.push_back(std::make_unique<Scenario>("assets/empty.json"));
+    const PngHeader small{64, 64};
+    folders.write("assets/textures/small.png", pngFile(small, deflated(blankImageData(small))));
+    // A header and the start of its data: a picture's header is read up to its data.
     folders.write("assets/textures/big.png", pngFile({4096, 4096}, deflatedZeros(4096)));
-    const std::uint64_t each = std::uint64_t{4096} * 4096 * 4;
-    const std::uint64_t fit = Scenario::maxPictureBytes / each;
-    std::string entries;
-    for (std::uint64_t i = 0; i <= fit + 2; ++i) {
-        entries += std::string(i > 0 ? ", " : "") + R"({"id": "t)" + std::to_string(i) +
-                   R"(", "type": "texture", "src": "big.png"})";
-    }
-    folders.write("assets/scenario.json", R"({"assets": [)" + entries + "]}");
+    folders.write("assets/textures/small.def", R"({"t": "small.png"})");
+    folders.write("assets/textures/big.def", R"({"t": "big.png"})");
+    // Kept, and copied to the card with mipmaps.
+    const auto held = [](unsigned side) {
+        return std::uint64_t{side} * side * 4 + Texture::glBytes(side, side, 4, true) + Texture::glObjectBytes;
+    };
+    const std::uint64_t each = held(64);
+    const orva::Budget& budget = orva::memoryBudget();
+    const std::uint64_t before = budget.used();
+    const SmallBudget smaller(orva::memoryBudget().limit, before + 2 * each + each / 2);
 
-    scenarios.push_back(std::make_unique<Scenario>("assets/scenario.json"));
-    const Scenario& scenario = *scenarios.back();
+    for (const std::string type : {"texture", "textureSampler"}) {
+        SCOPED_TRACE(type);
+        const std::string extension = type == "texture" ? ".png" : ".def";
+        std::string entries;
+        for (int i = 0; i < 4; ++i) {
+            entries += std::string(i > 0 ? ", " : "") + R"({"id": "t)" + std::to_string(i) + R"(", "type": ")" +
+                       type + R"(", "generateMipmaps": true, "src": ")" + (i < 2 ? "small" : "big") + extension +
+                       "\"}";
+        }
+        folders.write("assets/scenario.json", R"({"assets": [)" + entries + "]}");
+        log.clear();
 
-    Texts expected;
-    for (std::uint64_t i = fit; i <= fit + 2; ++i) {
-        expected.push_back(R"(Asset "t)" + std::to_string(i) +
-                           R"(" (texture) in "assets/scenario.json": its picture would take the scenario's pictures )"
-                           "past the 512 MB they may take once decoded (" +
-                           std::to_string((fit + 1) * each >> 20) +
-                           " MB); the entry was refused. Use fewer or smaller pictures.");
-    }
-    EXPECT_EQ(errors(), expected);
-    ASSERT_EQ(scenario.assets.at("texture").size(), fit);
-    EXPECT_EQ(scenario.decodedPictureBytes, fit * each);
-    for (const auto& entry : scenario.assets.at("texture")) {
-        EXPECT_EQ(textureOf(entry.second)->data, nullptr) << "only headers were read";
+        scenarios.push_back(std::make_unique<Scenario>("assets/scenario.json"));
+        const Scenario& scenario = *scenarios.back();
+
+        Texts expected;
+        for (int i = 2; i < 4; ++i) {
+            expected.push_back(R"(Asset "t)" + std::to_string(i) + "\" (" + type +
+                               R"() in "assets/scenario.json": its picture "assets/textures/big.png" would hold 149 MB, )"
+                               "bringing what the game's assets hold to " +
+                               budget.pastLimitText(before + 2 * each + held(4096)) + ", past the " +
+                               budget.amountText(budget.limit) +
+                               " they may hold; the entry was refused. Use fewer or smaller pictures.");
+        }
+        EXPECT_EQ(errors(), expected);
+        ASSERT_EQ(scenario.assets.at(type).size(), 2u);
+        EXPECT_EQ(budget.used(), before + 2 * each);
+        scenarios.pop_back();
+        EXPECT_EQ(budget.used(), before) << "a scenario's deletion gives back what its entries held";
     }
 }
 
@@ -278,53 +302,51 @@ TEST_F(BadAssetFileTest, AScenarioWhoseSoundsFontsOrMeshesWouldPassTheirBudgetDe
     setFlacLength("assets/audio/long.flac", 500000000);
     const std::uint64_t face = std::filesystem::file_size("assets/engine basics/OpenSans-Regular.ttf");
     folders.write("assets/meshes/triangle.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-    const std::uint64_t triangle = 3 * sizeof(Vertex) + 3 * sizeof(std::uint32_t);
+    // In memory and on the card, and the mesh's objects.
+    const std::uint64_t triangle = 2 * (3 * sizeof(Vertex) + 3 * sizeof(std::uint32_t)) + MeshInterface::objectBytes;
 
     const auto framesDecoded = [] { return decoderCalls::framesDecoded(); };
     const auto facesMade = [] { return static_cast<long long>(decoderCalls::facesMade()); };
     const auto objFilesParsed = [] { return static_cast<long long>(decoderCalls::objFilesParsed()); };
-    const std::string soundTail = "; it plays silent. Use fewer or shorter sounds.";
+    const orva::Budget& budget = orva::memoryBudget();
+    const std::uint64_t before = budget.used();
+    // Each sample is held twice: decoded, and in OpenAL's copy.
+    const std::uint64_t blip = 1000 * 2 * 2;
+    const std::uint64_t longSound = 300000 * 2 * 2;
+    const auto past = [&budget](std::uint64_t own, std::uint64_t total, const std::string& outcome) {
+        return "would hold " + budget.amountText(own) + ", bringing what the game's assets hold to " +
+               budget.pastLimitText(total) + ", past the " + budget.amountText(budget.limit) + " they may hold; " +
+               outcome;
+    };
+    const std::string silent = "it plays silent. Use fewer or shorter sounds.";
     const struct {
         const char* what;
         const char* type;
         std::string keys; // the entry's, but its id and type
-        std::uint64_t* budget;
-        std::uint64_t smallBudget;
+        std::uint64_t smallBudget; // above what the defaults hold
         int entries;
         int fit;
-        std::uint64_t Scenario::*total;
         std::uint64_t each;
         long long (*work)();
         long long mostWork; // of the decoder while the scenario is read
         Log::Level level;
         bool refusedStay;   // filed, holding nothing
-        std::string message; // after the entry's name
+        std::string message; // after the entry's name, from the first refused on
     } cases[] = {
-        {"a sound", "audio", R"("src": "blip.wav")", &Scenario::maxSoundBytes, 5000, 4, 2,
-         &Scenario::decodedSoundBytes, 2000, framesDecoded, 2 * 1000, Log::Level::Warning, true,
-         "its sound would take the scenario's sounds past the 5000 bytes they may take once decoded (6000 bytes)" +
-             soundTail},
-        {"a streamed sound, which holds its whole decode too",
-         "audio", R"("src": "blip.wav", "stream": true)", &Scenario::maxSoundBytes, 5000, 4, 2,
-         &Scenario::decodedSoundBytes, 2000, framesDecoded, 2 * 1000, Log::Level::Warning, true,
-         "its sound would take the scenario's sounds past the 5000 bytes they may take once decoded (6000 bytes)" +
-             soundTail},
+        {"a sound", "audio", R"("src": "blip.wav")", 5 * blip / 2, 4, 2, blip, framesDecoded, 2 * 1000,
+         Log::Level::Warning, true, R"(its sound "assets/audio/blip.wav" )"},
+        {"a streamed sound, which holds its whole decode too", "audio", R"("src": "blip.wav", "stream": true)",
+         5 * blip / 2, 4, 2, blip, framesDecoded, 2 * 1000, Log::Level::Warning, true,
+         R"(its sound "assets/audio/blip.wav" )"},
         // Each entry past the budget stops within its allowance of 50,000
         // samples; the decoder works in chunks, so less than half the file.
-        {"a sound whose header gives no length to go by", "audio", R"("src": "long.flac")",
-         &Scenario::maxSoundBytes, 700000, 3, 1, &Scenario::decodedSoundBytes, 600000, framesDecoded,
-         300000 + 2 * 150000, Log::Level::Warning, true,
-         "its sound would take the scenario's sounds past the 700000 bytes they may take once decoded" + soundTail},
-        {"a font", "font", R"("src": "../engine basics/OpenSans-Regular.ttf")", &Scenario::maxFontFileBytes,
-         5 * face / 2, 4, 2, &Scenario::fontFileBytes, face, facesMade, 2, Log::Level::Error, false,
-         "its font file would take the scenario's font files past the " + std::to_string(5 * face / 2) +
-             " bytes they may take in memory (" + std::to_string(3 * face) +
-             " bytes); the entry was refused. Use fewer font entries or smaller font files."},
-        {"a mesh", "mesh", R"("src": "triangle.obj")", &Scenario::maxMeshBytes, 5 * triangle / 2, 4, 2,
-         &Scenario::meshBytes, triangle, objFilesParsed, 2, Log::Level::Error, false,
-         "its meshes would take the scenario's meshes past the 4,096 meshes and " + std::to_string(5 * triangle / 2) +
-             " bytes of vertices and indices they may hold (3 meshes and " + std::to_string(3 * triangle) +
-             " bytes); the entry was refused. Use fewer or smaller meshes."},
+        {"a sound whose header gives no length to go by", "audio", R"("src": "long.flac")", longSound + 200000, 3, 1,
+         longSound, framesDecoded, 300000 + 2 * 150000, Log::Level::Warning, true,
+         R"(its sound "assets/audio/long.flac" would hold more than the 200000 bytes left of the )"},
+        {"a font", "font", R"("src": "../engine basics/OpenSans-Regular.ttf")", 5 * face / 2, 4, 2, face, facesMade,
+         2, Log::Level::Error, false, R"(its font file "assets/fonts/../engine basics/OpenSans-Regular.ttf" )"},
+        {"a mesh", "mesh", R"("src": "triangle.obj")", 5 * triangle / 2, 4, 2, triangle, objFilesParsed, 2,
+         Log::Level::Error, false, R"(its meshes "assets/meshes/triangle.obj" )"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -334,7 +356,7 @@ TEST_F(BadAssetFileTest, AScenarioWhoseSoundsFontsOrMeshesWouldPassTheirBudgetDe
                        c.type + R"(", )" + c.keys + "}";
         }
         folders.write("assets/scenario.json", R"({"assets": [)" + entries + "]}");
-        const SmallBudget budget(*c.budget, c.smallBudget);
+        const SmallBudget smaller(orva::memoryBudget().limit, before + c.smallBudget);
         log.clear();
         const long long workBefore = c.work();
 
@@ -342,19 +364,29 @@ TEST_F(BadAssetFileTest, AScenarioWhoseSoundsFontsOrMeshesWouldPassTheirBudgetDe
         const Scenario& scenario = *scenarios.back();
 
         EXPECT_LE(c.work() - workBefore, c.mostWork);
+        const std::string outcome = c.level == Log::Level::Warning
+                                        ? silent
+                                        : std::string("the entry was refused. Use fewer ") +
+                                              (c.type == std::string("font") ? "font entries or smaller font files."
+                                                                             : "or smaller meshes.");
+        const std::string figures = c.each == longSound
+                                        ? budget.amountText(budget.limit) + " the game's assets may hold; " + outcome
+                                        : past(c.each, before + (c.fit + 1) * c.each, outcome);
         Texts expected;
         for (int i = c.fit; i < c.entries; ++i) {
-            expected.push_back("Asset \"e" + std::to_string(i) + "\" (" + c.type +
-                               ") in \"assets/scenario.json\": " + c.message);
+            expected.push_back("Asset \"e" + std::to_string(i) + "\" (" + c.type + ") in \"assets/scenario.json\": " +
+                               c.message + figures);
         }
         EXPECT_EQ(log.texts(c.level), expected);
         EXPECT_EQ(log.texts(c.level == Log::Level::Error ? Log::Level::Warning : Log::Level::Error), Texts{});
-        EXPECT_EQ(scenario.*c.total, c.fit * c.each);
+        EXPECT_EQ(budget.used() - before, c.fit * c.each);
         const auto& filed = scenario.assets.begin()->second;
         ASSERT_EQ(filed.size(), static_cast<std::size_t>(c.refusedStay ? c.entries : c.fit));
         for (const auto& entry : filed) {
             EXPECT_EQ(nothingRead(entry.second), entry.first >= "e" + std::to_string(c.fit)) << entry.first;
         }
+        scenarios.pop_back();
+        EXPECT_EQ(budget.used(), before);
     }
 }
 

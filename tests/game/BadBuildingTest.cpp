@@ -8,6 +8,7 @@
 #include "assets/Asset.h"
 #include "assets/Scenario.h"
 #include "assets/ResourceManager.h"
+#include "core/Budget.h"
 #include "rendering/MeshInterface.h"
 
 #include <gtest/gtest.h>
@@ -122,9 +123,9 @@ TEST_F(BadBuildingTest, InTheGameACostOfTenInWordsEndsTheStartWithTheReason) {
 }
 
 // Each variant is a copy of its mesh: a list of many references is refused
-// before any copy is made, and the variants of all definitions count to their
-// scenario's mesh budget, weighed before each copy: the definition that would
-// pass it is refused.
+// before any copy is made, and the variants of all definitions count to the
+// game's mesh budgets, all of one definition weighed before the first copy:
+// the definition that would pass them is refused.
 TEST_F(BadBuildingTest, AListOfManyMeshIdsIsRefusedAndSoIsTheDefinitionWhoseVariantsPassTheMeshBudget) {
     const auto ids = [](std::size_t count) {
         std::string list;
@@ -136,6 +137,10 @@ TEST_F(BadBuildingTest, AListOfManyMeshIdsIsRefusedAndSoIsTheDefinitionWhoseVari
     const auto building = [&ids](const std::string& id, std::size_t count) {
         return R"({"id": ")" + id + R"(", "type": "building", "meshes": [)" + ids(count) + "]}";
     };
+    orva::Budget& meshBudget = orva::meshBudget();
+    orva::Budget& memoryBudget = orva::memoryBudget();
+    const std::uint64_t meshesBefore = meshBudget.used();
+    const std::uint64_t bytesBefore = memoryBudget.used();
     {
         folders.write("assets/buildings.json", R"({"assets": [)" + building("room", 10000) + "]}");
         log.clear();
@@ -145,46 +150,51 @@ TEST_F(BadBuildingTest, AListOfManyMeshIdsIsRefusedAndSoIsTheDefinitionWhoseVari
         const auto* room = dynamic_cast<AssetBuilding*>(buildings.getAsset("building", "room"));
         ASSERT_NE(room, nullptr);
         EXPECT_TRUE(room->meshes.empty());
-        EXPECT_EQ(buildings.meshCount, 0u) << "no copy was made";
+        EXPECT_EQ(meshBudget.used(), meshesBefore) << "no copy was made";
     }
 
-    // A copy of the triangle: three vertices and three indices.
-    const std::uint64_t triangle = 3 * sizeof(Vertex) + 3 * sizeof(std::uint32_t);
+    // A copy of the triangle, three vertices and three indices in memory and on
+    // the card, and the mesh's objects.
+    const std::uint64_t triangle = 2 * (3 * sizeof(Vertex) + 3 * sizeof(std::uint32_t)) + MeshInterface::objectBytes;
     const std::size_t listed = AssetBuilding::maxListedMeshes;
+    const std::size_t meshesLeft = meshBudget.left();
     const struct {
         const char* what;
-        std::uint64_t maxBytes;
+        orva::Budget& budget;
+        std::uint64_t limit;
         std::size_t buildings;
         std::size_t variants; // of each
         std::size_t fit;      // buildings
-        std::string limit;
-        std::string reached;
+        std::uint64_t each;   // what one building's variants take of the budget
     } cases[] = {
-        {"buildings of as many variants as one may list, one more than a scenario may hold", Scenario::maxMeshBytes,
-         Scenario::maxMeshes / listed + 1, listed, Scenario::maxMeshes / listed, "4,096 meshes and 256 MB",
-         "4,097 meshes and " + std::to_string(4097 * triangle) + " bytes"},
-        {"variants past the bytes a scenario may hold", 5 * triangle, 2, 3, 1,
-         "4,096 meshes and " + std::to_string(5 * triangle) + " bytes",
-         "6 meshes and " + std::to_string(6 * triangle) + " bytes"},
+        {"buildings of as many variants as one may list, one more than the game may hold", meshBudget,
+         meshBudget.limit, meshesLeft / listed + 1, listed, meshesLeft / listed, listed},
+        {"variants past the bytes the game's assets may hold", memoryBudget, bytesBefore + 5 * triangle, 2, 3, 1,
+         3 * triangle},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const SmallBudget budget(Scenario::maxMeshBytes, c.maxBytes);
+        const SmallBudget smaller(c.budget.limit, c.limit);
         std::string entries;
         for (std::size_t b = 0; b < c.buildings; ++b) {
             entries += (b > 0 ? ", " : "") + building("b" + std::to_string(b), c.variants);
         }
         folders.write("assets/buildings.json", R"({"assets": [)" + entries + "]}");
         log.clear();
+        const std::uint64_t usedBefore = c.budget.used();
 
         Scenario buildings("assets/buildings.json");
 
         EXPECT_EQ(errors(), Texts{R"(Asset "b)" + std::to_string(c.fit) +
-                                  R"(" (building) in "assets/buildings.json": its meshes would take the scenario's )"
-                                  "meshes past the " + c.limit + " of vertices and indices they may hold (" +
-                                  c.reached + "); the entry was refused. Use fewer or smaller meshes."});
+                                  R"(" (building) in "assets/buildings.json": its variants would hold )" +
+                                  c.budget.amountText(c.each) + ", bringing what the game's assets hold to " +
+                                  c.budget.pastLimitText(usedBefore + (c.fit + 1) * c.each) + ", past the " +
+                                  c.budget.amountText(c.budget.limit) +
+                                  " they may hold; the entry was refused. Use fewer or smaller meshes."});
         EXPECT_EQ(buildings.assets.at("building").size(), c.fit);
-        EXPECT_EQ(buildings.meshCount, c.fit * c.variants);
-        EXPECT_EQ(buildings.meshBytes, c.fit * c.variants * triangle);
+        EXPECT_EQ(meshBudget.used() - meshesBefore, c.fit * c.variants);
+        EXPECT_EQ(memoryBudget.used() - bytesBefore, c.fit * c.variants * triangle);
     }
+    EXPECT_EQ(meshBudget.used(), meshesBefore);
+    EXPECT_EQ(memoryBudget.used(), bytesBefore);
 }

@@ -1,3 +1,4 @@
+#include "HeapInUse.h"
 #include "TowerGameFixture.h"
 #include "X11Window.h"
 
@@ -37,12 +38,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer runtime; GCC ships no header that declares it.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -63,14 +58,6 @@ struct Picture {
         return {p[0], p[1], p[2]};
     }
 };
-
-std::size_t heapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
 
 // Live GL objects of one kind: every name up to a fresh one is asked about.
 std::size_t liveNames(GLboolean (*isName)(GLuint), GLuint top) {

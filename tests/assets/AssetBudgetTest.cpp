@@ -1,0 +1,148 @@
+// One memory budget for every scenario: an entry takes its share as it is
+// made and gives it back when it goes, also when another of its type and id
+// takes its place; and a refusal that ends the game says so.
+#include "AssetFolders.h"
+#include "PngFile.h"
+#include "ScenarioFolders.h"
+#include "SmallBudget.h"
+#include "SoundFile.h"
+
+#include "assets/Scenario.h"
+#include "core/Budget.h"
+#include "core/Log.h"
+#include "rendering/MeshInterface.h"
+#include "rendering/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+class AssetBudgetTest : public ScenarioFolderTest {
+protected:
+    void SetUp() override {
+        ScenarioFolderTest::SetUp();
+        // The engine's defaults are made by the first scenario and held throughout.
+        folders.write("assets/empty.json", R"({"assets": []})");
+        scenarios.push_back(std::make_unique<Scenario>("assets/empty.json"));
+    }
+};
+
+} // namespace
+
+// The second entry of a type and id takes the first one's place: the first is
+// deleted and gives back its share, whatever its kind.
+TEST_F(AssetBudgetTest, AnEntryDisplacedByAnotherOfItsTypeAndIdIsNoLongerCharged) {
+    const PngHeader smaller{32, 32};
+    const PngHeader larger{64, 48};
+    folders.write("assets/textures/smaller.png", pngFile(smaller, deflated(blankImageData(smaller))));
+    folders.write("assets/textures/larger.png", pngFile(larger, deflated(blankImageData(larger))));
+    writeSoundFile("assets/audio/short.wav", 1, 44100, ramp(1000));
+    writeSoundFile("assets/audio/long.wav", 2, 44100, ramp(3000));
+    folders.write("assets/meshes/one.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    folders.write("assets/meshes/two.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2 4 3\n");
+    const std::uint64_t vertex = sizeof(Vertex);
+    const std::uint64_t index = sizeof(std::uint32_t);
+    const std::uint64_t face = std::filesystem::file_size("assets/engine basics/OpenSans-Regular.ttf");
+    const struct {
+        const char* type;
+        std::string first;  // the entry's keys but its type and id
+        std::string second;
+        std::uint64_t held; // by the second, once loaded
+    } cases[] = {
+        // Its pixels, their GL copy without mipmaps (its rows need no padding)
+        // and the GL texture.
+        {"texture", R"("src": "smaller.png", "generateMipmaps": false)",
+         R"("src": "larger.png", "generateMipmaps": false)", 2 * 64 * 48 * 4 + Texture::glObjectBytes},
+        // Its samples and OpenAL's copy.
+        {"audio", R"("src": "long.wav")", R"("src": "short.wav", "stream": true)", 2 * 1000 * 2},
+        {"font", R"("src": "../engine basics/OpenSans-Regular.ttf")", R"("src": "../engine basics/OpenSans-Regular.ttf")",
+         face},
+        // In memory and on the card, and the mesh's objects.
+        {"mesh", R"("src": "two.obj")", R"("src": "one.obj")", 2 * (3 * vertex + 3 * index) + MeshInterface::objectBytes},
+    };
+    const orva::Budget& budget = orva::memoryBudget();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        folders.write("assets/scenario.json", std::string(R"({"assets": [{"id": "a", "type": ")") + c.type +
+                                                  R"(", )" + c.first + R"(}, {"id": "a", "type": ")" + c.type +
+                                                  R"(", )" + c.second + "}]}");
+        const std::uint64_t before = budget.used();
+
+        scenarios.push_back(std::make_unique<Scenario>("assets/scenario.json"));
+        scenarios.back()->load();
+
+        EXPECT_EQ(scenarios.back()->assets.at(c.type).size(), 1u);
+        EXPECT_EQ(budget.used() - before, c.held);
+        scenarios.pop_back();
+        EXPECT_EQ(budget.used(), before);
+    }
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+// Entries and GL textures are counted as well as bytes: past either count the
+// entry is refused, a scenario's before it is made.
+TEST_F(AssetBudgetTest, EntriesAndGLTexturesPastTheirCountsAreRefused) {
+    const PngHeader tiny{4, 4};
+    folders.write("assets/textures/tiny.png", pngFile(tiny, deflated(blankImageData(tiny))));
+    const std::string sliced = R"({"id": "sliced", "type": "texture", "src": "tiny.png", "nineSliced": true})";
+    const std::string plain = R"({"id": "plain", "type": "texture", "src": "tiny.png"})";
+    const struct {
+        const char* what;
+        orva::Budget& budget;
+        std::uint64_t room;
+        std::string assets;
+        std::string filed; // the one texture
+        // From the budget, limited to what was used and the room.
+        std::string (*error)(const orva::Budget& budget);
+    } cases[] = {
+        {"entries", orva::entryBudget(), 1, sliced + ", " + plain, "sliced",
+         [](const orva::Budget& budget) {
+             return R"(Scenario "assets/scenario.json": "assets"[1]: the game's assets may number )" +
+                    budget.amountText(budget.limit) +
+                    " in all, and there are that many; the entry was refused. Use fewer entries.";
+         }},
+        {"GL textures, ten for a nine-sliced texture", orva::textureBudget(), 10, plain + ", " + sliced, "plain",
+         [](const orva::Budget& budget) {
+             return R"(Asset "sliced" (texture) in "assets/scenario.json": its picture "assets/textures/tiny.png" )"
+                    "would hold 10 textures, bringing what the game's assets hold to " +
+                    budget.pastLimitText(budget.limit + 1) + ", past the " + budget.amountText(budget.limit) +
+                    " they may hold; the entry was refused. Use fewer or smaller pictures.";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folders.write("assets/scenario.json", R"({"assets": [)" + c.assets + "]}");
+        const std::uint64_t used = c.budget.used();
+        const SmallBudget smaller(c.budget.limit, used + c.room);
+        log.clear();
+
+        scenarios.push_back(std::make_unique<Scenario>("assets/scenario.json"));
+
+        EXPECT_EQ(errors(), std::vector<std::string>{c.error(c.budget)});
+        ASSERT_EQ(scenarios.back()->assets.count("texture"), 1u);
+        const auto& textures = scenarios.back()->assets.at("texture");
+        ASSERT_EQ(textures.size(), 1u);
+        EXPECT_EQ(textures.begin()->first, c.filed);
+        scenarios.pop_back();
+        EXPECT_EQ(c.budget.used(), used);
+    }
+}
+
+// Every error ends the game: the message of a font past the budget says the
+// entry was refused, and the game ends with it.
+TEST_F(AssetBudgetTest, InTheGameAFontPastTheBudgetEndsTheStartWithTheRefusal) {
+    folders.write("assets/scenario.json",
+                  R"({"assets": [{"id": "big", "type": "font", "src": "../engine basics/OpenSans-Regular.ttf"}]})");
+    const SmallBudget smaller(orva::memoryBudget().limit, orva::memoryBudget().used() + 1000);
+    Log::throwOnError = true;
+    EXPECT_EXIT(Scenario("assets/scenario.json"), testing::ExitedWithCode(1),
+                R"(Asset "big" \(font\) in "assets/scenario\.json": its font file "assets/fonts/\.\./engine )"
+                R"(basics/OpenSans-Regular\.ttf" would hold [0-9]+ bytes, bringing what the game's assets hold to )"
+                R"([0-9,.]+ (bytes|MB), past the [0-9,.]+ (bytes|MB) they may hold; the entry was refused\. Use fewer )"
+                R"(font entries or smaller font files\.)");
+}
