@@ -145,7 +145,8 @@ bool Asset::weighPicture(Texture& texture, const std::string& file) {
     orva::ImageSize size;
     std::string problem;
     if (!orva::readImageSize(file, size, problem)) {
-        refuse("File \"" + file + "\" " + problem);
+        // The problem names the file itself.
+        refuse(problem);
         return false;
     }
     if (!texture.weigh(size)) {

@@ -7,6 +7,7 @@
 
 #include "assets/Asset.h"
 #include "assets/Scenario.h"
+#include "core/Budget.h"
 
 #include <cstdint>
 
@@ -18,8 +19,8 @@ namespace {
 // meshes (a context the fuzzer has not) or end the program on a missing file;
 // OBJ files have a target of their own. The main scenario the building
 // definitions look their meshes up in is built once, empty, and with it the
-// engine's default assets; the default mesh is refused by a mesh budget of
-// nothing, so it makes no GL mesh either.
+// engine's default assets; the default mesh is refused by a budget of no
+// meshes, so it makes no GL mesh either.
 void prepareScenarios() {
     if (MY_ResourceManager::scenario != nullptr) {
         return;
@@ -31,10 +32,11 @@ void prepareScenarios() {
     }
     const char main[] = "{\"assets\": []}";
     writeScratchFile("assets/scenario.json", reinterpret_cast<const std::uint8_t*>(main), sizeof(main) - 1);
-    const std::uint64_t meshBytes = Scenario::maxMeshBytes;
-    Scenario::maxMeshBytes = 0;
+    orva::Budget& meshes = orva::meshBudget();
+    const std::uint64_t meshLimit = meshes.limit;
+    meshes.limit = 0;
     MY_ResourceManager::scenario = new Scenario("assets/scenario.json");
-    Scenario::maxMeshBytes = meshBytes;
+    meshes.limit = meshLimit;
 }
 
 } // namespace

@@ -286,6 +286,60 @@ TEST_F(BadAssetFileTest, PicturesThatWouldPassTheBudgetAreRefusedByTheirHeadersU
     }
 }
 
+// A picture's own faults are the picture's, not the budget's: a side past the
+// cap, or a file too short for the pixels its header declares, is refused at
+// the entry naming the file and its size, with nothing charged, whether a
+// texture names it or a sampler's definition.
+TEST_F(BadAssetFileTest, APictureTooLargeOrTooShortForItsHeaderIsRefusedAsItselfBeforeAnyBudget) {
+    folders.write("assets/empty.json", R"({"assets": []})");
+    scenarios.push_back(std::make_unique<Scenario>("assets/empty.json"));
+    folders.write("assets/textures/huge.png", pngFile({16000, 16000}, deflatedZeros(4096)));
+    // A BMP header of 54 bytes declaring 4096 x 4096 at 24 bits, and no pixels.
+    std::string bmp = "BM";
+    const auto put = [&bmp](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            bmp += static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    put(54, 4), put(0, 4), put(54, 4), put(40, 4), put(4096, 4), put(4096, 4), put(1, 2), put(24, 2);
+    put(0, 4), put(0, 4), put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+    ASSERT_EQ(bmp.size(), 54u);
+    folders.write("assets/textures/short.bmp", bmp);
+    folders.write("assets/textures/huge.def", R"({"t": "huge.png"})");
+    folders.write("assets/textures/short.def", R"({"t": "short.bmp"})");
+    const orva::Budget& budget = orva::memoryBudget();
+    const std::uint64_t before = budget.used();
+
+    const struct {
+        const char* type;
+        const char* src;
+        const char* picture;
+        const char* problem;
+    } cases[] = {
+        {"texture", "huge.png", "huge.png", "it is 16000 x 16000 pixels, more than the 4096 x 4096"},
+        {"texture", "short.bmp", "short.bmp", "it is 4096 x 4096 pixels, which take at least"},
+        {"textureSampler", "huge.def", "huge.png", "it is 16000 x 16000 pixels, more than the 4096 x 4096"},
+        {"textureSampler", "short.def", "short.bmp", "it is 4096 x 4096 pixels, which take at least"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.src);
+        folders.write("assets/scenario.json", std::string(R"({"assets": [{"id": "p", "type": ")") + c.type +
+                                                  R"(", "src": ")" + c.src + R"("}]})");
+        log.clear();
+        scenarios.push_back(std::make_unique<Scenario>("assets/scenario.json"));
+
+        const Texts reported = errors();
+        ASSERT_EQ(reported.size(), 1u);
+        const std::string named = std::string(R"(Asset "p" ()") + c.type + R"() in "assets/scenario.json": )" +
+                                  "Texture \"assets/textures/" + c.picture + "\" could not be loaded: ";
+        EXPECT_EQ(reported[0].substr(0, named.size()), named) << reported[0];
+        EXPECT_NE(reported[0].find(c.problem), std::string::npos) << reported[0];
+        EXPECT_EQ(reported[0].find("budget"), std::string::npos) << reported[0];
+        EXPECT_EQ(budget.used(), before);
+        scenarios.pop_back();
+    }
+}
+
 // Sounds are decoded, font files read whole and OBJ files parsed as their
 // entries are made, so their budgets are weighed first: entries naming one file
 // again and again decode, read or parse it only while it fits. A sound past its
