@@ -178,11 +178,7 @@ void AssetBuilding::buildVariants(const Json::Value& json, const std::string& wh
         }
         // All the copies are weighed before the first is made, in memory and on the card.
         const Holding holding{"variants", "", "the entry was refused. Use fewer or smaller meshes.", true};
-        if (!take(meshShare, copies.meshes, holding)) {
-            return;
-        }
-        if (!take(share, AssetMesh::meshBytesHeld(copies), holding)) {
-            meshShare.set(0);
+        if (!holdMeshes(shares, copies, holding)) {
             return;
         }
         for (MeshInterface* shape : shapes) {

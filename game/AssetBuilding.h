@@ -1,7 +1,6 @@
 #pragma once
 
 #include "assets/Asset.h"
-#include "core/Budget.h"
 
 #include <cstddef>
 #include <string>
@@ -48,8 +47,7 @@ public:
 
 private:
     // What the variants hold.
-    orva::BudgetShare meshShare{orva::meshBudget()};
-    orva::BudgetShare share{orva::memoryBudget()};
+    MeshShares shares;
 
     void readGenerators(const Json::Value& json, const std::string& where);
     void buildVariants(const Json::Value& json, const std::string& where);

@@ -135,6 +135,20 @@ bool Asset::take(orva::BudgetShare& share, std::uint64_t more, const Holding& ho
     return false;
 }
 
+bool Asset::holdMeshes(MeshShares& shares, const MeshAmount& amount, const Holding& holding) {
+    const std::uint64_t bytes = AssetMesh::meshBytesHeld(amount);
+    if (!shares.count.set(amount.meshes)) {
+        reportPastBudget(shares.count.of(), amount.meshes, holding);
+    } else if (!shares.bytes.set(bytes)) {
+        reportPastBudget(shares.bytes.of(), bytes, holding);
+    } else {
+        return true;
+    }
+    shares.count.set(0);
+    shares.bytes.set(0);
+    return false;
+}
+
 void Asset::refuse(const std::string& problem) {
     Log::error(describe() + ": " + problem);
     refused = true;

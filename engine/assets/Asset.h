@@ -3,6 +3,7 @@
 #include "core/Budget.h"
 #include "core/NodeContent.h"
 #include "core/NodeLoadable.h"
+#include "rendering/MeshAmount.h"
 
 #include <cstdint>
 #include <functional>
@@ -73,6 +74,15 @@ protected:
     // Takes `more` for the entry on its share: false, after the report, when it
     // does not fit.
     bool take(orva::BudgetShare& share, std::uint64_t more, const Holding& holding);
+    // What an entry's meshes take: their number, and their bytes in memory
+    // and on the card (AssetMesh::meshBytesHeld).
+    struct MeshShares {
+        orva::BudgetShare count{orva::meshBudget()};
+        orva::BudgetShare bytes{orva::memoryBudget()};
+    };
+    // Makes the shares what meshes of that amount hold: false, after the
+    // report and with both shares given back, when they do not fit.
+    bool holdMeshes(MeshShares& shares, const MeshAmount& amount, const Holding& holding);
     // Refuses the entry with an error of its own picture, font or mesh file.
     void refuse(const std::string& problem);
     // Weighs the texture the entry is about to hold by its picture's header,

@@ -24,8 +24,7 @@ AssetMesh::AssetMesh(Json::Value json, Scenario* scenario) : Asset(json, scenari
         // Weighed before the parse by the most its text can make, in memory and
         // on the card, so entries naming one large file again and again stop at
         // the budget having parsed only what fits.
-        if (!take(meshShare, obj.most.meshes, holding) || !take(share, meshBytesHeld(obj.most), holding)) {
-            meshShare.set(0);
+        if (!holdMeshes(shares, obj.most, holding)) {
             return;
         }
         meshes = orva::parseObj(std::move(obj), false);
@@ -41,15 +40,9 @@ AssetMesh::AssetMesh(Json::Value json, Scenario* scenario) : Asset(json, scenari
     }
     // The shares follow what is held: for a file no more than was weighed,
     // for a cube its few bytes.
-    if (!meshShare.set(made.meshes)) {
-        reportPastBudget(meshShare.of(), made.meshes, holding);
-    } else if (!share.set(meshBytesHeld(made))) {
-        reportPastBudget(share.of(), meshBytesHeld(made), holding);
-    } else {
-        return;
+    if (!holdMeshes(shares, made, holding)) {
+        orva::deleteFromLast(meshes);
     }
-    meshShare.set(0);
-    orva::deleteFromLast(meshes);
 }
 
 std::uint64_t AssetMesh::meshBytesHeld(const MeshAmount& amount) {

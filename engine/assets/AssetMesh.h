@@ -1,7 +1,6 @@
 #pragma once
 
 #include "assets/Asset.h"
-#include "core/Budget.h"
 #include "rendering/MeshAmount.h"
 
 #include <vector>
@@ -28,6 +27,5 @@ public:
     static std::uint64_t meshBytesHeld(const MeshAmount& amount);
 
 private:
-    orva::BudgetShare meshShare{orva::meshBudget()};
-    orva::BudgetShare share{orva::memoryBudget()};
+    MeshShares shares;
 };
