@@ -220,7 +220,7 @@ void cmykToRgb(const JSAMPLE* cmyk, unsigned char* rgb, JDIMENSION width) {
 } // namespace
 
 JpegReader::JpegReader(PictureInput& input, DecodeBudget& budget)
-    : input(input), budget(budget), state(std::make_unique<Decompressor>()) {
+    : budget(budget), state(std::make_unique<Decompressor>()) {
     state->input = &input;
     state->budget = &budget;
 }

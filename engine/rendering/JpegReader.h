@@ -31,7 +31,6 @@ private:
     // The reason for a failure caught from the library.
     void failed();
 
-    PictureInput& input;
     DecodeBudget& budget;
     std::unique_ptr<Decompressor> state;
     ImageSize declared;
