@@ -12,7 +12,6 @@
 // bigger, or a shipped asset that nears a bound, shows.
 #include "MY_Game.h"
 #include "MY_ResourceManager.h"
-#include "MY_Scene_Main.h"
 
 #include "BenchWindow.h"
 #include "FilledAssets.h"
@@ -168,8 +167,7 @@ StartUp startUp(const std::string& folder, bool throwOnError) {
             std::_Exit(2);
         }
         Log::throwOnError = throwOnError;
-        orva::minimumWindowSize = {MY_Scene_Main::minimumWindowWidth, MY_Scene_Main::minimumWindowHeight};
-        orva::initialize();
+        MY_Game::initializeEngine();
         new MY_ResourceManager();
         auto* game = new MY_Game();
         game->init();

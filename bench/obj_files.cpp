@@ -5,6 +5,7 @@
 // change that lets one of them grow shows. The files are written to the working
 // folder and removed.
 #include "assets/ObjLoader.h"
+#include "core/FileUtils.h"
 
 #include <chrono>
 #include <cstdio>
@@ -19,8 +20,9 @@
 namespace {
 
 constexpr std::size_t megabyte = 1u << 20;
-// The caps of an OBJ file and of a material file.
-constexpr std::size_t objCap = 64 * megabyte;
+// The caps of an OBJ file and of a material file (the engine keeps the
+// latter to itself).
+const std::size_t objCap = orva::meshFile.maxBytes;
 constexpr std::size_t materialCap = megabyte;
 
 const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";

@@ -1,9 +1,10 @@
 #include "ScratchFolder.h"
 
+#include "core/FileUtils.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sndfile.h>
 #include <system_error>
 #include <unistd.h>
@@ -22,7 +23,7 @@ void removeScratchFolder() {
     fs::remove_all(made, ignored);
 }
 
-// Memory-backed where the system has it: the settings target writes a file per input.
+// Memory-backed where the system has it: the settings and OBJ targets write a file per input.
 fs::path temporaryRoot() {
     std::error_code ignored;
     if (fs::is_directory("/dev/shm", ignored) && access("/dev/shm", W_OK) == 0) {
@@ -97,10 +98,9 @@ void enterScratchFolder() {
 }
 
 void writeScratchFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out) {
-        fail("cannot write " + path);
+    std::string problem;
+    if (!orva::writeWholeFile(path, data, size, &problem)) {
+        fail("cannot write " + path + ": " + problem);
     }
 }
 

@@ -42,23 +42,8 @@ if ! target_names | grep -qx -- "$NAME"; then
     exit 2
 fi
 
-# The fuzzer's own packages, which the game and its tests do not need.
-bash scripts/install-deps.sh
-fuzz_packages=(clang libclang-rt-14-dev)
-missing=()
-for p in "${fuzz_packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing missing packages: ${missing[*]}"
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -qq
-    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# The build's packages and the fuzzer's own, which the game and its tests do not need.
+bash scripts/install-deps.sh clang libclang-rt-14-dev
 
 BUILD="$ROOT/build/fuzz"
 mkdir -p "$BUILD"
@@ -112,7 +97,6 @@ echo "=== Fuzzing $NAME for $SECONDS_TO_RUN s from $(ls "$SEEDS" | wc -l) seeds 
 
 source scripts/sanitizers.sh
 export ASAN_OPTIONS="$ASAN_OPTIONS:abort_on_error=1"
-export ALSOFT_DRIVERS=null
 # An input is a hang past 10 s (the engine's loads take well under 2 s on one
 # core; the sanitizers make that some 6 s on a busy machine), and a fault past
 # the game's own memory bound of 1.5 GB, for all it holds or one allocation.

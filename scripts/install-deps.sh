@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package the build, the game and the tests need.
+# Installs every Debian 12 package the build, the game and the tests need, and
+# the packages named as arguments (scripts/fuzz.sh names the fuzzer's own).
 # Runs apt-get only when something is missing.
 set -euo pipefail
 
@@ -11,6 +12,7 @@ PACKAGES=(
     googletest libgtest-dev libgmock-dev zlib1g-dev
     libx11-dev xvfb xauth libgl1-mesa-dri libglx-mesa0 xdotool
     fonts-open-sans fonts-dejavu-core fonts-dejavu-extra
+    "$@"
 )
 
 missing=()

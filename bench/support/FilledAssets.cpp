@@ -1,12 +1,16 @@
 #include "FilledAssets.h"
 
-#include <json/reader.h>
+#include "PngFiles.h"
+
+#include "assets/ObjLoader.h"
+#include "audio/OpenAL_Buffer.h"
+#include "core/FileUtils.h"
+#include "core/JsonUtils.h"
+
 #include <json/value.h>
 #include <json/writer.h>
 #include <sndfile.h>
-#include <zlib.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -22,14 +27,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint32_t pictureSide = 4096;
-// The caps of the README's Limits: a font file, an OBJ file.
-constexpr std::uintmax_t fontFileBytes = std::uintmax_t{32} << 20;
-constexpr std::uintmax_t objFileBytes = std::uintmax_t{64} << 20;
-// Ten minutes of 48 kHz stereo: the most samples a sound may decode to.
-constexpr sf_count_t soundFrames = 10LL * 60 * 48000;
-// Within the OBJ bounds: positions and corners each just under a million,
-// every corner a vertex of its own.
-constexpr int objTriangles = 333333;
+// 48 kHz stereo to the most samples a sound may decode to: ten minutes.
+constexpr int soundRate = 48000;
+constexpr sf_count_t soundFrames = OpenAL_Buffer::maxSamples / 2;
+// Within the OBJ bounds: positions and corners each just under the most
+// corners, every corner a vertex of its own.
+constexpr int objTriangles = orva::maxObjCorners / 3;
 
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "filled assets: %s\n", what.c_str());
@@ -37,106 +40,42 @@ constexpr int objTriangles = 333333;
 }
 
 void writeFile(const fs::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!out) {
-        fail("could not write " + path.string());
+    std::string problem;
+    if (!orva::writeWholeFile(path.string(), content.data(), content.size(), &problem)) {
+        fail("could not write " + path.string() + ": " + problem);
     }
-}
-
-void appendBigEndian(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<char>((value >> shift) & 0xffu));
-    }
-}
-
-void appendChunk(std::string& png, const char* type, const std::string& data) {
-    appendBigEndian(png, static_cast<std::uint32_t>(data.size()));
-    const std::string typed = std::string(type, 4) + data;
-    png += typed;
-    appendBigEndian(png, static_cast<std::uint32_t>(
-                             crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
-}
-
-// The bytes of a blank interlaced picture's image data: every row of the
-// seven passes with its filter byte.
-std::uint64_t interlacedDataBytes(std::uint32_t side, std::uint32_t bytesPerPixel) {
-    const std::uint32_t passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-    std::uint64_t bytes = 0;
-    for (const auto& pass : passes) {
-        const std::uint64_t width = (side - pass[0] + pass[2] - 1) / pass[2];
-        const std::uint64_t height = (side - pass[1] + pass[3] - 1) / pass[3];
-        if (width > 0 && height > 0) {
-            bytes += height * (1 + width * bytesPerPixel);
-        }
-    }
-    return bytes;
 }
 
 // A blank RGBA picture at 16 bits, interlaced: its zeros deflate to a few
 // hundred kilobytes.
 std::string bigPicture() {
-    const std::uint64_t zeros = interlacedDataBytes(pictureSide, 8);
-    z_stream stream{};
-    if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK) {
-        fail("zlib would not start");
+    const picturefiles::PngHeader header{pictureSide, pictureSide, 16, 6, true};
+    const std::optional<std::string> data = picturefiles::deflatedZeros(picturefiles::imageDataBytes(header));
+    if (!data) {
+        fail("zlib could not deflate the picture's data");
     }
-    std::vector<unsigned char> in(1 << 20, 0);
-    std::vector<unsigned char> out(1 << 16);
-    std::string compressed;
-    for (std::uint64_t left = zeros; ;) {
-        const std::uint64_t piece = std::min<std::uint64_t>(left, in.size());
-        left -= piece;
-        stream.next_in = in.data();
-        stream.avail_in = static_cast<uInt>(piece);
-        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-        int status = Z_OK;
-        do {
-            stream.next_out = out.data();
-            stream.avail_out = static_cast<uInt>(out.size());
-            status = deflate(&stream, flush);
-            compressed.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
-        } while (stream.avail_out == 0);
-        if (flush == Z_FINISH) {
-            if (status != Z_STREAM_END) {
-                fail("zlib did not finish");
-            }
-            break;
-        }
-    }
-    deflateEnd(&stream);
-
-    std::string header;
-    appendBigEndian(header, pictureSide);
-    appendBigEndian(header, pictureSide);
-    header += std::string{'\x10', '\x06', '\x00', '\x00', '\x01'}; // 16 bits, RGBA, interlaced
-    std::string png = "\x89PNG\r\n\x1a\n";
-    appendChunk(png, "IHDR", header);
-    appendChunk(png, "IDAT", compressed);
-    appendChunk(png, "IEND", "");
-    return png;
+    return picturefiles::pngFile(header, *data);
 }
 
 // A quiet tone, so the encoder and the decoder have samples to work on.
 void writeLongSound(const fs::path& path) {
     SF_INFO info{};
-    info.samplerate = 48000;
+    info.samplerate = soundRate;
     info.channels = 2;
     info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr) {
         fail("could not write " + path.string() + ": " + sf_strerror(nullptr));
     }
-    std::vector<short> chunk(2 * 48000);
-    for (sf_count_t written = 0; written < soundFrames; written += 48000) {
+    std::vector<short> chunk(2 * soundRate);
+    for (sf_count_t written = 0; written < soundFrames; written += soundRate) {
         for (std::size_t frame = 0; frame < chunk.size() / 2; ++frame) {
-            const double t = static_cast<double>(written + static_cast<sf_count_t>(frame)) / 48000.0;
+            const double t = static_cast<double>(written + static_cast<sf_count_t>(frame)) / soundRate;
             const auto sample = static_cast<short>(3000.0 * std::sin(2.0 * M_PI * 440.0 * t));
             chunk[2 * frame] = sample;
             chunk[2 * frame + 1] = sample;
         }
-        sf_writef_short(file, chunk.data(), 48000);
+        sf_writef_short(file, chunk.data(), soundRate);
     }
     sf_close(file);
 }
@@ -149,12 +88,13 @@ void writeLargeFont(const fs::path& path, const fs::path& face) {
     if (bytes.empty()) {
         fail("could not read " + face.string());
     }
-    bytes.resize(fontFileBytes, '\0');
+    bytes.resize(orva::fontFile.maxBytes, '\0');
     writeFile(path, bytes);
 }
 
 // A million corners, each a vertex of its own, padded with comment lines to the cap.
 void writeLargeObj(const fs::path& path) {
+    const std::uintmax_t objFileBytes = orva::meshFile.maxBytes;
     std::string text;
     text.reserve(objFileBytes);
     char line[96];
@@ -177,17 +117,6 @@ void writeLargeObj(const fs::path& path) {
     writeFile(path, text);
 }
 
-Json::Value readJson(const fs::path& path) {
-    std::ifstream in(path);
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    if (!Json::parseFromStream(builder, in, &root, &errors)) {
-        fail("could not read " + path.string() + ": " + errors);
-    }
-    return root;
-}
-
 Json::Value entry(const std::string& type, const std::string& id, const std::string& src) {
     Json::Value value;
     value["type"] = type;
@@ -198,7 +127,8 @@ Json::Value entry(const std::string& type, const std::string& id, const std::str
 
 // The file's own entries, then the filled ones.
 void writeScenario(const fs::path& path, const fs::path& shipped) {
-    Json::Value root = readJson(shipped);
+    Json::Value root;
+    orva::readJsonFile(shipped.string(), root, "", [](const std::string& message) { fail(message); });
     Json::Value& assets = root["assets"];
     for (int i = 0; i < FilledAssets::textures; ++i) {
         assets.append(entry("texture", "filled-picture-" + std::to_string(i), "../filled/large.png"));
@@ -230,9 +160,11 @@ void writeScenario(const fs::path& path, const fs::path& shipped) {
 std::string FilledAssets::summary() {
     std::ostringstream text;
     text << "in each scenario file " << textures << " texture, " << nineSliced << " nine-sliced and " << samplers
-         << " sampler pictures of 4096 x 4096 RGBA at 16 bits, interlaced; " << sounds
-         << " ten-minute 48 kHz stereo sounds, half streamed; " << fonts << " fonts of 32 MB; " << meshes
-         << " OBJ files of 64 MB and 999,999 corners";
+         << " sampler pictures of " << pictureSide << " x " << pictureSide << " RGBA at 16 bits, interlaced; "
+         << sounds << " stereo sounds of " << soundFrames / soundRate / 60 << " minutes at " << soundRate / 1000
+         << " kHz, half streamed; " << fonts << " fonts of " << orva::sizeText(orva::fontFile.maxBytes)
+         << "; " << meshes << " OBJ files of " << orva::sizeText(orva::meshFile.maxBytes) << " and "
+         << orva::countText(3 * objTriangles) << " corners";
     return text.str();
 }
 

@@ -1,26 +1,18 @@
 #pragma once
 
+#include "PngFiles.h"
+
 #include <cstddef>
-#include <cstdint>
-#include <functional>
 #include <string>
 
-// PNG files made byte by byte, so a test can give a decoder exactly the header
-// and data it means: a header that declares more than its data holds, data
-// that unpacks to more than its header says, or a well-formed picture in one
-// of the layouts (interlaced, 16 bits) that a decoder needs most memory for.
-struct PngHeader {
-    std::uint32_t width;
-    std::uint32_t height;
-    int bitDepth = 8;
-    // 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA.
-    int colourType = 6;
-    bool interlaced = false;
-    // PLTE's entries (three bytes each; none: 256 of one grey) and tRNS's
-    // data (none: no chunk).
-    std::string palette = "";
-    std::string transparency = "";
-};
+// The PNG files of tools/picture-files for the tests, whose zlib streams are
+// checked as they are made.
+using picturefiles::blankImageData;
+using picturefiles::PngHeader;
+using picturefiles::pngChunk;
+using picturefiles::pngFile;
+using picturefiles::pngImageData;
+using picturefiles::withChunksBeforeData;
 
 // The zlib stream of `bytes` bytes of zeros, deflated a piece at a time: a
 // few kilobytes stand for many megabytes.
@@ -28,22 +20,3 @@ std::string deflatedZeros(std::size_t bytes);
 
 // The zlib stream of the data.
 std::string deflated(const std::string& data);
-
-// A PNG file of the header whose image data is the given zlib stream (none:
-// a header alone).
-std::string pngFile(const PngHeader& header, const std::string& zlibData);
-
-// The unpacked image data of a well-formed picture of the header: every row
-// with its filter byte (none), in passes when interlaced, each sample of
-// header.bitDepth bits from sample(x, y, channel).
-std::string pngImageData(const PngHeader& header,
-                         const std::function<unsigned(unsigned x, unsigned y, unsigned channel)>& sample);
-
-// The same, all zeros.
-std::string blankImageData(const PngHeader& header);
-
-// One chunk with its CRC, or with a wrong one.
-std::string pngChunk(const std::string& type, const std::string& data, bool goodCrc = true);
-
-// The file with the chunks put right before its first IDAT chunk.
-std::string withChunksBeforeData(const std::string& file, const std::string& chunks);

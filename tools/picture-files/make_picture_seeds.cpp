@@ -4,12 +4,12 @@
 // repository's root (scripts/make-fuzz-seeds.sh does).
 #include "PictureFiles.h"
 
+#include "core/FileUtils.h"
 #include "rendering/ImageDecoder.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,10 +31,9 @@ picturefiles::Picture shrunk(const std::string& file) {
             const unsigned sx = std::min(2 * x, image.size.width - 1);
             const unsigned sy = std::min(2 * y, image.size.height - 1);
             const unsigned char* p = image.pixels + (std::size_t{sy} * image.size.width + sx) * n;
-            const unsigned char grey = p[0];
-            out.pixels.push_back(n >= 3 ? p[0] : grey);
-            out.pixels.push_back(n >= 3 ? p[1] : grey);
-            out.pixels.push_back(n >= 3 ? p[2] : grey);
+            out.pixels.push_back(p[0]);
+            out.pixels.push_back(n >= 3 ? p[1] : p[0]);
+            out.pixels.push_back(n >= 3 ? p[2] : p[0]);
             out.pixels.push_back(n == 4 ? p[3] : n == 2 ? p[1] : 255);
         }
     }
@@ -45,7 +44,12 @@ picturefiles::Picture shrunk(const std::string& file) {
 void write(const std::string& folder, const std::vector<picturefiles::PictureFile>& files) {
     std::filesystem::create_directories(folder);
     for (const picturefiles::PictureFile& file : files) {
-        std::ofstream(folder + "/" + file.name, std::ios::binary) << file.bytes;
+        const std::string path = folder + "/" + file.name;
+        std::string problem;
+        if (!orva::writeWholeFile(path, file.bytes.data(), file.bytes.size(), &problem)) {
+            std::fprintf(stderr, "could not write %s: %s\n", path.c_str(), problem.c_str());
+            std::exit(1);
+        }
     }
     std::printf("%zu seeds in %s\n", files.size(), folder.c_str());
 }
