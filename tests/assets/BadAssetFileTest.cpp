@@ -4,6 +4,7 @@
 // crashes.
 
 #include "AssetFolders.h"
+#include "BmpTgaHeader.h"
 #include "GLContext.h"
 #include "DecoderCalls.h"
 #include "JsonText.h"
@@ -295,14 +296,7 @@ TEST_F(BadAssetFileTest, APictureTooLargeOrTooShortForItsHeaderIsRefusedAsItself
     scenarios.push_back(std::make_unique<Scenario>("assets/empty.json"));
     folders.write("assets/textures/huge.png", pngFile({16000, 16000}, deflatedZeros(4096)));
     // A BMP header of 54 bytes declaring 4096 x 4096 at 24 bits, and no pixels.
-    std::string bmp = "BM";
-    const auto put = [&bmp](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            bmp += static_cast<char>((value >> (8 * i)) & 0xFF);
-        }
-    };
-    put(54, 4), put(0, 4), put(54, 4), put(40, 4), put(4096, 4), put(4096, 4), put(1, 2), put(24, 2);
-    put(0, 4), put(0, 4), put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+    const std::string bmp = bmpHeader(4096, 4096);
     ASSERT_EQ(bmp.size(), 54u);
     folders.write("assets/textures/short.bmp", bmp);
     folders.write("assets/textures/huge.def", R"({"t": "huge.png"})");

@@ -5,6 +5,7 @@
 // decode. Well-formed pictures of the layouts that need the most memory still
 // decode within that budget.
 
+#include "BmpTgaHeader.h"
 #include "JpegFile.h"
 #include "PngFile.h"
 #include "ScratchDir.h"
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -23,38 +23,6 @@
 #include <vector>
 
 namespace {
-
-void putLittleEndian(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xffu));
-    }
-}
-
-// A 54-byte BMP header of a 24-bit picture, with no pixels after it.
-std::string bmpHeader(std::uint32_t width, std::uint32_t height) {
-    std::string file = "BM";
-    putLittleEndian(file, 54, 4); // file size, as far as it goes
-    putLittleEndian(file, 0, 4);
-    putLittleEndian(file, 54, 4); // pixels start
-    putLittleEndian(file, 40, 4); // info header
-    putLittleEndian(file, width, 4);
-    putLittleEndian(file, height, 4);
-    putLittleEndian(file, 1, 2);  // planes
-    putLittleEndian(file, 24, 2); // bits per pixel
-    putLittleEndian(file, 0, 4);  // no compression
-    file += std::string(20, '\0');
-    return file;
-}
-
-// An 18-byte TGA header of a true-colour picture (run-length coded or not).
-std::string tgaHeader(unsigned width, unsigned height, unsigned bits, bool runLength) {
-    std::string file = {'\0', '\0', static_cast<char>(runLength ? 10 : 2)};
-    file += std::string(9, '\0');
-    putLittleEndian(file, width, 2);
-    putLittleEndian(file, height, 2);
-    file += {static_cast<char>(bits), '\0'};
-    return file;
-}
 
 // A JPEG whose frame header declares another size than it was made with.
 std::string jpegDeclaring(unsigned width, unsigned height) {
