@@ -238,8 +238,7 @@ TEST_F(BadAssetFileTest, APictureFontOrSoundThatIsNoFileIsRefusedByNameUnread) {
 // weighed first too. The refused entries name a header alone, whose decode
 // would fail aloud.
 TEST_F(BadAssetFileTest, PicturesThatWouldPassTheBudgetAreRefusedByTheirHeadersUndecoded) {
-    folders.write("assets/empty.json", R"({"assets": []})");
-    scenarios.push_back(std::make_unique<Scenario>("assets/empty.json"));
+    scenarios.push_back(emptyScenario(folders));
     const PngHeader small{64, 64};
     folders.write("assets/textures/small.png", pngFile(small, deflated(blankImageData(small))));
     // A header and the start of its data: a picture's header is read up to its data.
@@ -292,8 +291,7 @@ TEST_F(BadAssetFileTest, PicturesThatWouldPassTheBudgetAreRefusedByTheirHeadersU
 // the entry naming the file and its size, with nothing charged, whether a
 // texture names it or a sampler's definition.
 TEST_F(BadAssetFileTest, APictureTooLargeOrTooShortForItsHeaderIsRefusedAsItselfBeforeAnyBudget) {
-    folders.write("assets/empty.json", R"({"assets": []})");
-    scenarios.push_back(std::make_unique<Scenario>("assets/empty.json"));
+    scenarios.push_back(emptyScenario(folders));
     folders.write("assets/textures/huge.png", pngFile({16000, 16000}, deflatedZeros(4096)));
     // A BMP header of 54 bytes declaring 4096 x 4096 at 24 bits, and no pixels.
     const std::string bmp = bmpHeader(4096, 4096);
@@ -342,8 +340,7 @@ TEST_F(BadAssetFileTest, APictureTooLargeOrTooShortForItsHeaderIsRefusedAsItself
 // here, and so is the bomb.
 TEST_F(BadAssetFileTest, AScenarioWhoseSoundsFontsOrMeshesWouldPassTheirBudgetDecodesNothingPastIt) {
     // The defaults are made first, on the game's own budgets.
-    folders.write("assets/empty.json", R"({"assets": []})");
-    scenarios.push_back(std::make_unique<Scenario>("assets/empty.json"));
+    scenarios.push_back(emptyScenario(folders));
     writeSoundFile("assets/audio/blip.wav", 1, 44100, ramp(1000));
     // Its header claims more than a file may hold, so only the decode can tell its length.
     writeSoundFile("assets/audio/long.flac", 1, 44100, sines(300000, 1), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
