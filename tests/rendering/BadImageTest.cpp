@@ -6,6 +6,7 @@
 // decode within that budget.
 
 #include "BmpTgaHeader.h"
+#include "FileContent.h"
 #include "JpegFile.h"
 #include "PngFile.h"
 #include "ScratchDir.h"
@@ -17,8 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,8 +35,7 @@ std::string jpegDeclaring(unsigned width, unsigned height) {
 }
 
 std::string keptInput(const std::string& name) {
-    std::ifstream in(std::string(TOWER_SOURCE_DIR) + "/tests/fuzz/inputs/picture/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return fileContent(std::string(TOWER_SOURCE_DIR) + "/tests/fuzz/inputs/picture/" + name);
 }
 
 struct Spoiled {
