@@ -10,6 +10,7 @@
 
 #include "ChildProcess.h"
 #include "FailingFolderSync.h"
+#include "HeapInUse.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
 #include "SpoiledFiles.h"
@@ -23,7 +24,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <malloc.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -408,10 +408,10 @@ TEST(BadFileTest, TheTreeOfAJsonFileAtItsLimitsStaysWithinItsBound) {
     text.clear();
     text.shrink_to_fit();
 
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = heapInUse();
     Json::Value root;
     ASSERT_TRUE(orva::readJsonFile("f.json", root));
-    const std::size_t held = mallinfo2().uordblks - before;
+    const std::size_t held = heapInUse() - before;
     EXPECT_EQ(root.size(), orva::maxJsonValues - 1);
     EXPECT_GT(held, std::size_t{3} << 20);
     EXPECT_LT(held, std::size_t{6} << 20);
