@@ -2,6 +2,7 @@
 // tests' own: no window manager keeps a size hint there, as on a bare X
 // session, and the screen is as small as a test needs.
 
+#include "JsonText.h"
 #include "LogCapture.h"
 #include "PrivateXServer.h"
 #include "ScratchDir.h"
@@ -13,7 +14,6 @@
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
-#include <json/json.h>
 
 #include <string>
 #include <utility>
@@ -54,8 +54,7 @@ TEST(WindowSizeTest, TheDefaultOnASmallMonitorIsOneMessageNamingNoSettings) {
                                      "game's smallest window (640 x 512), which the monitor (700 x 500) cannot show "
                                      "whole; the window opens at 640 x 500."});
     EXPECT_EQ(log.texts(Log::Level::Warning).size(), 1u);
-    Json::Value written;
-    ASSERT_TRUE(Json::Reader().parse(dir.read("data/config.json"), written));
+    const Json::Value written = parseJson(dir.read("data/config.json"));
     EXPECT_EQ(written["resolution"]["x"].asInt(), 0) << "the settings keep the default";
     orva::destruct();
 }
