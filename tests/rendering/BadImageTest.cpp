@@ -50,8 +50,8 @@ const std::string refusedAs = "Texture \"picture\" could not be loaded: ";
 constexpr std::size_t headerBytes = std::size_t{64} << 10;
 
 // Both entries refuse the file with the same message, the decode before it
-// holds more than reading the header takes.
-void expectRefusedByItsHeader(const Spoiled& c) {
+// holds more than reading the header takes; returns what the decode held at most.
+std::size_t expectRefusedByItsHeader(const Spoiled& c) {
     SCOPED_TRACE(c.what);
     ScratchDir scratch;
     scratch.write("picture", c.bytes);
@@ -65,6 +65,7 @@ void expectRefusedByItsHeader(const Spoiled& c) {
     EXPECT_EQ(image.problem, refusedAs + c.problem);
     EXPECT_EQ(image.pixels, nullptr);
     EXPECT_LT(image.peakBytes, headerBytes) << "the pixels were never asked for";
+    return image.peakBytes;
 }
 
 std::string tooLarge(const std::string& side) {
@@ -163,10 +164,7 @@ TEST(BadImageTest, AFormatTheEngineDoesNotReadIsRefusedNamingIt) {
     };
     for (const Spoiled& c : cases) {
         SCOPED_TRACE(c.what);
-        expectRefusedByItsHeader(c);
-        ScratchDir scratch;
-        scratch.write("picture", c.bytes);
-        EXPECT_EQ(orva::decodeImage("picture").peakBytes, 0u) << "no decoder was started";
+        EXPECT_EQ(expectRefusedByItsHeader(c), 0u) << "no decoder was started";
     }
 }
 
