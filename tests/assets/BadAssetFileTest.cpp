@@ -40,6 +40,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sndfile.h>
 #include <string>
@@ -364,6 +365,7 @@ TEST_F(BadAssetFileTest, AScenarioWhoseSoundsFontsOrMeshesWouldPassTheirBudgetDe
                outcome;
     };
     const std::string silent = "it plays silent. Use fewer or shorter sounds.";
+    const std::string refused = "the entry was refused. Use fewer ";
     const struct {
         const char* what;
         const char* type;
@@ -376,22 +378,35 @@ TEST_F(BadAssetFileTest, AScenarioWhoseSoundsFontsOrMeshesWouldPassTheirBudgetDe
         long long mostWork; // of the decoder while the scenario is read
         Log::Level level;
         bool refusedStay;   // filed, holding nothing
-        std::string message; // after the entry's name, from the first refused on
+        // After the entry's name, from the first refused on; made while the small budget holds.
+        std::function<std::string()> message;
     } cases[] = {
         {"a sound", "audio", R"("src": "blip.wav")", 5 * blip / 2, 4, 2, blip, framesDecoded, 2 * 1000,
-         Log::Level::Warning, true, R"(its sound "assets/audio/blip.wav" )"},
+         Log::Level::Warning, true,
+         [&] { return R"(its sound "assets/audio/blip.wav" )" + past(blip, before + 3 * blip, silent); }},
         {"a streamed sound, which holds its whole decode too", "audio", R"("src": "blip.wav", "stream": true)",
          5 * blip / 2, 4, 2, blip, framesDecoded, 2 * 1000, Log::Level::Warning, true,
-         R"(its sound "assets/audio/blip.wav" )"},
+         [&] { return R"(its sound "assets/audio/blip.wav" )" + past(blip, before + 3 * blip, silent); }},
         // Each entry past the budget stops within its allowance of 50,000
         // samples; the decoder works in chunks, so less than half the file.
         {"a sound whose header gives no length to go by", "audio", R"("src": "long.flac")", longSound + 200000, 3, 1,
          longSound, framesDecoded, 300000 + 2 * 150000, Log::Level::Warning, true,
-         R"(its sound "assets/audio/long.flac" would hold more than the 200000 bytes left of the )"},
+         [&] {
+             return R"(its sound "assets/audio/long.flac" would hold more than the 200000 bytes left of the )" +
+                    budget.amountText(budget.limit) + " the game's assets may hold; " + silent;
+         }},
         {"a font", "font", R"("src": "../engine basics/OpenSans-Regular.ttf")", 5 * face / 2, 4, 2, face, facesMade,
-         2, Log::Level::Error, false, R"(its font file "assets/fonts/../engine basics/OpenSans-Regular.ttf" )"},
+         2, Log::Level::Error, false,
+         [&] {
+             return R"(its font file "assets/fonts/../engine basics/OpenSans-Regular.ttf" )" +
+                    past(face, before + 3 * face, refused + "font entries or smaller font files.");
+         }},
         {"a mesh", "mesh", R"("src": "triangle.obj")", 5 * triangle / 2, 4, 2, triangle, objFilesParsed, 2,
-         Log::Level::Error, false, R"(its meshes "assets/meshes/triangle.obj" )"},
+         Log::Level::Error, false,
+         [&] {
+             return R"(its meshes "assets/meshes/triangle.obj" )" +
+                    past(triangle, before + 3 * triangle, refused + "or smaller meshes.");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -409,18 +424,10 @@ TEST_F(BadAssetFileTest, AScenarioWhoseSoundsFontsOrMeshesWouldPassTheirBudgetDe
         const Scenario& scenario = *scenarios.back();
 
         EXPECT_LE(c.work() - workBefore, c.mostWork);
-        const std::string outcome = c.level == Log::Level::Warning
-                                        ? silent
-                                        : std::string("the entry was refused. Use fewer ") +
-                                              (c.type == std::string("font") ? "font entries or smaller font files."
-                                                                             : "or smaller meshes.");
-        const std::string figures = c.each == longSound
-                                        ? budget.amountText(budget.limit) + " the game's assets may hold; " + outcome
-                                        : past(c.each, before + (c.fit + 1) * c.each, outcome);
         Texts expected;
         for (int i = c.fit; i < c.entries; ++i) {
             expected.push_back("Asset \"e" + std::to_string(i) + "\" (" + c.type + ") in \"assets/scenario.json\": " +
-                               c.message + figures);
+                               c.message());
         }
         EXPECT_EQ(log.texts(c.level), expected);
         EXPECT_EQ(log.texts(c.level == Log::Level::Error ? Log::Level::Warning : Log::Level::Error), Texts{});
