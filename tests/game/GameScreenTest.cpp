@@ -576,7 +576,8 @@ TEST_F(GameScreenTest, RestartingFortyTimesGrowsNothing) {
     // What the heap holds after each game. Drawing moves the driver's own
     // pools by megabytes, so the growth a game is read only from one undrawn
     // game to the next: there what the heap holds moves by bytes.
-    std::vector<double> held;
+    double heldBefore = 0.0;
+    bool undrawnBefore = false; // the game before was undrawn; there is none before the first
     double undrawnGrowth = 0.0;
     int undrawnGames = 0;
     for (int i = 0; i < 40; ++i) {
@@ -585,11 +586,13 @@ TEST_F(GameScreenTest, RestartingFortyTimesGrowsNothing) {
         if (HasFatalFailure()) {
             return;
         }
-        held.push_back(static_cast<double>(heapInUse()));
-        if (i > 0 && !draw && (i - 1) % 20 != 19) {
-            undrawnGrowth += held[i] - held[i - 1];
+        const double held = static_cast<double>(heapInUse());
+        if (!draw && undrawnBefore) {
+            undrawnGrowth += held - heldBefore;
             ++undrawnGames;
         }
+        heldBefore = held;
+        undrawnBefore = !draw;
     }
     ASSERT_GE(undrawnGames, 30);
     EXPECT_LT(undrawnGrowth / undrawnGames, 4.0 * 1024.0) << "bytes a game, over " << undrawnGames << " games";
