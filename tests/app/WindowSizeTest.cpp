@@ -2,6 +2,7 @@
 // tests' own: no window manager keeps a size hint there, as on a bare X
 // session, and the screen is as small as a test needs.
 
+#include "JsonText.h"
 #include "LogCapture.h"
 #include "PrivateXServer.h"
 #include "ScratchDir.h"
@@ -13,7 +14,6 @@
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
-#include <json/json.h>
 
 #include <string>
 #include <utility>
@@ -22,21 +22,6 @@
 namespace {
 
 using Extent = std::pair<int, int>;
-
-Extent sizeGlfwHolds() {
-    Extent size;
-    glfwGetWindowSize(orva::window, &size.first, &size.second);
-    return size;
-}
-
-// Lets GLFW take the X server's events, as the loop's polls would, until the
-// window stands at that size both for GLFW and on the server; bounded, for a
-// size that never comes.
-void waitForSize(const Extent& expected) {
-    for (int i = 0; i < 100 && (sizeGlfwHolds() != expected || windowSizeOnServer(orva::window) != expected); ++i) {
-        glfwWaitEventsTimeout(0.05);
-    }
-}
 
 // Every message of a level that speaks of the window's size.
 std::vector<std::string> sizeMessages(const LogCapture& log) {
@@ -63,14 +48,13 @@ TEST(WindowSizeTest, TheDefaultOnASmallMonitorIsOneMessageNamingNoSettings) {
     orva::initialize();
     ASSERT_NE(orva::window, nullptr);
 
-    EXPECT_EQ(sizeGlfwHolds(), Extent(640, 500));
+    EXPECT_EQ(windowSizeInGlfw(orva::window), Extent(640, 500));
     EXPECT_EQ(sizeMessages(log), std::vector<std::string>{
                                      "The default window, 90 % of the primary monitor (630 x 450), is smaller than the "
                                      "game's smallest window (640 x 512), which the monitor (700 x 500) cannot show "
                                      "whole; the window opens at 640 x 500."});
     EXPECT_EQ(log.texts(Log::Level::Warning).size(), 1u);
-    Json::Value written;
-    ASSERT_TRUE(Json::Reader().parse(dir.read("data/config.json"), written));
+    const Json::Value written = parseJson(dir.read("data/config.json"));
     EXPECT_EQ(written["resolution"]["x"].asInt(), 0) << "the settings keep the default";
     orva::destruct();
 }
@@ -95,16 +79,16 @@ TEST(WindowSizeTest, AWindowMadeSmallerThanTheSmallestIsPutBack) {
         orva::minimumWindowSize = {w.minimum.first, w.minimum.second};
         orva::initialize();
         ASSERT_NE(orva::window, nullptr);
-        waitForSize({800, 600});
+        waitForWindowSize(orva::window, {800, 600});
         for (const auto& [resizedTo, kept] : w.resizedToAndKept) {
             SCOPED_TRACE(std::to_string(resizedTo.first) + " x " + std::to_string(resizedTo.second) +
                          (w.minimum.first > 0 ? "" : ", no bound"));
             resizeWindow(orva::window, resizedTo.first, resizedTo.second);
-            waitForSize(kept);
+            waitForWindowSize(orva::window, kept);
             // Nothing follows that would move it again.
             glfwWaitEventsTimeout(0.1);
             glfwPollEvents();
-            EXPECT_EQ(sizeGlfwHolds(), kept);
+            EXPECT_EQ(windowSizeInGlfw(orva::window), kept);
             EXPECT_EQ(windowSizeOnServer(orva::window), kept);
         }
         orva::destruct();

@@ -27,8 +27,7 @@ protected:
     void SetUp() override {
         ScenarioFolderTest::SetUp();
         // The engine's defaults are made by the first scenario and held throughout.
-        folders.write("assets/empty.json", R"({"assets": []})");
-        scenarios.push_back(std::make_unique<Scenario>("assets/empty.json"));
+        scenarios.push_back(emptyScenario(folders));
     }
 };
 

@@ -4,6 +4,7 @@
 // crashes.
 
 #include "AssetFolders.h"
+#include "BmpTgaHeader.h"
 #include "GLContext.h"
 #include "DecoderCalls.h"
 #include "JsonText.h"
@@ -39,6 +40,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sndfile.h>
 #include <string>
@@ -237,8 +239,7 @@ TEST_F(BadAssetFileTest, APictureFontOrSoundThatIsNoFileIsRefusedByNameUnread) {
 // weighed first too. The refused entries name a header alone, whose decode
 // would fail aloud.
 TEST_F(BadAssetFileTest, PicturesThatWouldPassTheBudgetAreRefusedByTheirHeadersUndecoded) {
-    folders.write("assets/empty.json", R"({"assets": []})");
-    scenarios.push_back(std::make_unique<Scenario>("assets/empty.json"));
+    scenarios.push_back(emptyScenario(folders));
     const PngHeader small{64, 64};
     folders.write("assets/textures/small.png", pngFile(small, deflated(blankImageData(small))));
     // A header and the start of its data: a picture's header is read up to its data.
@@ -291,18 +292,10 @@ TEST_F(BadAssetFileTest, PicturesThatWouldPassTheBudgetAreRefusedByTheirHeadersU
 // the entry naming the file and its size, with nothing charged, whether a
 // texture names it or a sampler's definition.
 TEST_F(BadAssetFileTest, APictureTooLargeOrTooShortForItsHeaderIsRefusedAsItselfBeforeAnyBudget) {
-    folders.write("assets/empty.json", R"({"assets": []})");
-    scenarios.push_back(std::make_unique<Scenario>("assets/empty.json"));
+    scenarios.push_back(emptyScenario(folders));
     folders.write("assets/textures/huge.png", pngFile({16000, 16000}, deflatedZeros(4096)));
     // A BMP header of 54 bytes declaring 4096 x 4096 at 24 bits, and no pixels.
-    std::string bmp = "BM";
-    const auto put = [&bmp](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            bmp += static_cast<char>((value >> (8 * i)) & 0xFF);
-        }
-    };
-    put(54, 4), put(0, 4), put(54, 4), put(40, 4), put(4096, 4), put(4096, 4), put(1, 2), put(24, 2);
-    put(0, 4), put(0, 4), put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+    const std::string bmp = bmpHeader(4096, 4096);
     ASSERT_EQ(bmp.size(), 54u);
     folders.write("assets/textures/short.bmp", bmp);
     folders.write("assets/textures/huge.def", R"({"t": "huge.png"})");
@@ -348,8 +341,7 @@ TEST_F(BadAssetFileTest, APictureTooLargeOrTooShortForItsHeaderIsRefusedAsItself
 // here, and so is the bomb.
 TEST_F(BadAssetFileTest, AScenarioWhoseSoundsFontsOrMeshesWouldPassTheirBudgetDecodesNothingPastIt) {
     // The defaults are made first, on the game's own budgets.
-    folders.write("assets/empty.json", R"({"assets": []})");
-    scenarios.push_back(std::make_unique<Scenario>("assets/empty.json"));
+    scenarios.push_back(emptyScenario(folders));
     writeSoundFile("assets/audio/blip.wav", 1, 44100, ramp(1000));
     // Its header claims more than a file may hold, so only the decode can tell its length.
     writeSoundFile("assets/audio/long.flac", 1, 44100, sines(300000, 1), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
@@ -373,6 +365,7 @@ TEST_F(BadAssetFileTest, AScenarioWhoseSoundsFontsOrMeshesWouldPassTheirBudgetDe
                outcome;
     };
     const std::string silent = "it plays silent. Use fewer or shorter sounds.";
+    const std::string refused = "the entry was refused. Use fewer ";
     const struct {
         const char* what;
         const char* type;
@@ -385,22 +378,35 @@ TEST_F(BadAssetFileTest, AScenarioWhoseSoundsFontsOrMeshesWouldPassTheirBudgetDe
         long long mostWork; // of the decoder while the scenario is read
         Log::Level level;
         bool refusedStay;   // filed, holding nothing
-        std::string message; // after the entry's name, from the first refused on
+        // After the entry's name, from the first refused on; made while the small budget holds.
+        std::function<std::string()> message;
     } cases[] = {
         {"a sound", "audio", R"("src": "blip.wav")", 5 * blip / 2, 4, 2, blip, framesDecoded, 2 * 1000,
-         Log::Level::Warning, true, R"(its sound "assets/audio/blip.wav" )"},
+         Log::Level::Warning, true,
+         [&] { return R"(its sound "assets/audio/blip.wav" )" + past(blip, before + 3 * blip, silent); }},
         {"a streamed sound, which holds its whole decode too", "audio", R"("src": "blip.wav", "stream": true)",
          5 * blip / 2, 4, 2, blip, framesDecoded, 2 * 1000, Log::Level::Warning, true,
-         R"(its sound "assets/audio/blip.wav" )"},
+         [&] { return R"(its sound "assets/audio/blip.wav" )" + past(blip, before + 3 * blip, silent); }},
         // Each entry past the budget stops within its allowance of 50,000
         // samples; the decoder works in chunks, so less than half the file.
         {"a sound whose header gives no length to go by", "audio", R"("src": "long.flac")", longSound + 200000, 3, 1,
          longSound, framesDecoded, 300000 + 2 * 150000, Log::Level::Warning, true,
-         R"(its sound "assets/audio/long.flac" would hold more than the 200000 bytes left of the )"},
+         [&] {
+             return R"(its sound "assets/audio/long.flac" would hold more than the 200000 bytes left of the )" +
+                    budget.amountText(budget.limit) + " the game's assets may hold; " + silent;
+         }},
         {"a font", "font", R"("src": "../engine basics/OpenSans-Regular.ttf")", 5 * face / 2, 4, 2, face, facesMade,
-         2, Log::Level::Error, false, R"(its font file "assets/fonts/../engine basics/OpenSans-Regular.ttf" )"},
+         2, Log::Level::Error, false,
+         [&] {
+             return R"(its font file "assets/fonts/../engine basics/OpenSans-Regular.ttf" )" +
+                    past(face, before + 3 * face, refused + "font entries or smaller font files.");
+         }},
         {"a mesh", "mesh", R"("src": "triangle.obj")", 5 * triangle / 2, 4, 2, triangle, objFilesParsed, 2,
-         Log::Level::Error, false, R"(its meshes "assets/meshes/triangle.obj" )"},
+         Log::Level::Error, false,
+         [&] {
+             return R"(its meshes "assets/meshes/triangle.obj" )" +
+                    past(triangle, before + 3 * triangle, refused + "or smaller meshes.");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -418,18 +424,10 @@ TEST_F(BadAssetFileTest, AScenarioWhoseSoundsFontsOrMeshesWouldPassTheirBudgetDe
         const Scenario& scenario = *scenarios.back();
 
         EXPECT_LE(c.work() - workBefore, c.mostWork);
-        const std::string outcome = c.level == Log::Level::Warning
-                                        ? silent
-                                        : std::string("the entry was refused. Use fewer ") +
-                                              (c.type == std::string("font") ? "font entries or smaller font files."
-                                                                             : "or smaller meshes.");
-        const std::string figures = c.each == longSound
-                                        ? budget.amountText(budget.limit) + " the game's assets may hold; " + outcome
-                                        : past(c.each, before + (c.fit + 1) * c.each, outcome);
         Texts expected;
         for (int i = c.fit; i < c.entries; ++i) {
             expected.push_back("Asset \"e" + std::to_string(i) + "\" (" + c.type + ") in \"assets/scenario.json\": " +
-                               c.message + figures);
+                               c.message());
         }
         EXPECT_EQ(log.texts(c.level), expected);
         EXPECT_EQ(log.texts(c.level == Log::Level::Error ? Log::Level::Warning : Log::Level::Error), Texts{});

@@ -50,10 +50,15 @@ std::string notOpened(const std::string& name) {
 
 const std::string noMaterialLoaded = "Failed to load material file(s). Use default material.";
 
+struct Link {
+    const char* name;
+    const char* target;
+    bool hard;
+};
+
 } // namespace
 
 TEST(ObjReaderBoundsTest, WhatTheReaderKeepsOfHostileFilesIsBounded) {
-    const std::string bound = std::to_string(orva::maxObjMaterials);
     const struct {
         const char* what;
         std::string obj;
@@ -63,6 +68,7 @@ TEST(ObjReaderBoundsTest, WhatTheReaderKeepsOfHostileFilesIsBounded) {
         std::size_t materials;
         int materialFilesParsed;
         Texts warnings;
+        std::vector<Link> links = {}; // beside the files
     } cases[] = {
         // The reader sets aside 8,192 values of each kind for each such line.
         {"tag lines", objTriangle + repeatedText("t crease 8192/8192/8192 1 2\n", 64), {}, 0, 0, 0, 0, {}},
@@ -81,8 +87,7 @@ TEST(ObjReaderBoundsTest, WhatTheReaderKeepsOfHostileFilesIsBounded) {
         {"two files that pass the bound together", "mtllib a.mtl\nmtllib c.mtl\n" + objTriangle,
          {{"a.mtl", materials(orva::maxObjMaterials - 24)}, {"c.mtl", materials(25, "c")}}, 0, 0,
          orva::maxObjMaterials - 24, 1,
-         {"Material file [ c.mtl ] would take the materials past the " + std::string("1,024") +
-              " an OBJ file may have; it was not read.",
+         {"Material file [ c.mtl ] would take the materials past the 1,024 an OBJ file may have; it was not read.",
           noMaterialLoaded}},
         {"a material file larger than a material file may be", "mtllib large.mtl\n" + objTriangle,
          {{"large.mtl", "newmtl m\n" + std::string((1u << 20) - 9, '#') + "\n"}}, 0, 0, 0, 0,
@@ -94,7 +99,7 @@ TEST(ObjReaderBoundsTest, WhatTheReaderKeepsOfHostileFilesIsBounded) {
          "mtllib m.mtl\nmtllib ./m.mtl\nmtllib ././m.mtl\nmtllib sub/../m.mtl\nmtllib link.mtl\nmtllib hard.mtl\n" +
              objTriangle,
          {{"m.mtl", "newmtl red\nKd 1 0 0\nglow 1\nnewmtl blue\nKd 0 0 1\nshimmer 2\n"}, {"sub/keep", ""}}, 0, 0, 2, 1,
-         {}},
+         {}, {{"link.mtl", "m.mtl", false}, {"hard.mtl", "m.mtl", true}}},
         {"many lines naming missing material files", missingLibraries(1000) + objTriangle, {}, 0, 0, 0, 0,
          {"Material files past the first 16 named (mtllib) were not read.", notOpened("missing0.mtl"),
           noMaterialLoaded, notOpened("missing1.mtl"), notOpened("missing2.mtl"), "... and 13 more warnings."}},
@@ -109,9 +114,12 @@ TEST(ObjReaderBoundsTest, WhatTheReaderKeepsOfHostileFilesIsBounded) {
         for (const auto& file : c.files) {
             scratch.write(file.first, file.second);
         }
-        if (scratch.exists("m.mtl")) {
-            std::filesystem::create_symlink("m.mtl", "link.mtl");
-            std::filesystem::create_hard_link("m.mtl", "hard.mtl");
+        for (const Link& link : c.links) {
+            if (link.hard) {
+                std::filesystem::create_hard_link(link.target, link.name);
+            } else {
+                std::filesystem::create_symlink(link.target, link.name);
+            }
         }
         const int materialFilesBefore = decoderCalls::materialFilesParsed();
 

@@ -10,6 +10,7 @@
 
 #include "ChildProcess.h"
 #include "FailingFolderSync.h"
+#include "HeapInUse.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
 #include "SpoiledFiles.h"
@@ -23,7 +24,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <malloc.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -408,10 +408,10 @@ TEST(BadFileTest, TheTreeOfAJsonFileAtItsLimitsStaysWithinItsBound) {
     text.clear();
     text.shrink_to_fit();
 
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = heapInUse();
     Json::Value root;
     ASSERT_TRUE(orva::readJsonFile("f.json", root));
-    const std::size_t held = mallinfo2().uordblks - before;
+    const std::size_t held = heapInUse() - before;
     EXPECT_EQ(root.size(), orva::maxJsonValues - 1);
     EXPECT_GT(held, std::size_t{3} << 20);
     EXPECT_LT(held, std::size_t{6} << 20);
@@ -420,6 +420,28 @@ TEST(BadFileTest, TheTreeOfAJsonFileAtItsLimitsStaysWithinItsBound) {
 // ---- Atomic writes ----
 
 namespace {
+
+// A write of content to path by a process of its own, ended at the seam with
+// exit status 7, as a crash would end it: the name of its temporary file says
+// it is gone.
+struct CutWrite {
+    pid_t writer; // -1 when the process could not be made
+    pid_t waited; // what waiting for it gave
+    int status;   // as waitpid gives it
+};
+
+CutWrite writeCutBeforeItsRename(const std::string& path, const std::string& content) {
+    CutWrite cut{::fork(), -1, 0};
+    if (cut.writer == 0) {
+        orva::beforeAtomicRename = [](const std::string&) { std::_Exit(7); };
+        orva::writeFileAtomically(path, content);
+        std::_Exit(0);
+    }
+    if (cut.writer > 0) {
+        cut.waited = ::waitpid(cut.writer, &cut.status, 0);
+    }
+    return cut;
+}
 
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;
@@ -553,17 +575,11 @@ TEST(BadFileTest, AWriteCutBetweenTheTemporaryFileAndTheRenameLeavesTheOldFileWh
     const std::string next(100000, 'x');
 
     // A real end of the process at the seam, as a crash or a power cut would be.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        orva::beforeAtomicRename = [](const std::string&) { std::_Exit(7); };
-        orva::writeFileAtomically("data/config.json", next);
-        std::_Exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 7) << "the writer reached the seam";
+    const CutWrite cut = writeCutBeforeItsRename("data/config.json", next);
+    ASSERT_GE(cut.writer, 0);
+    ASSERT_EQ(cut.waited, cut.writer);
+    ASSERT_TRUE(WIFEXITED(cut.status));
+    ASSERT_EQ(WEXITSTATUS(cut.status), 7) << "the writer reached the seam";
 
     EXPECT_EQ(scratch.read("data/config.json"), old);
     // The new content waits whole in the temporary file, in the same folder,
@@ -574,7 +590,7 @@ TEST(BadFileTest, AWriteCutBetweenTheTemporaryFileAndTheRenameLeavesTheOldFileWh
     }
     ASSERT_EQ(left.size(), 2u);
     const std::string temporary = left[0] == "config.json" ? left[1] : left[0];
-    const std::string gone = std::to_string(child);
+    const std::string gone = std::to_string(cut.writer);
     EXPECT_EQ(temporary.rfind(".config.json.tmp-" + gone + "-", 0), 0u) << temporary;
     EXPECT_EQ(temporary.size(), std::string(".config.json.tmp--XXXXXX").size() + gone.size()) << temporary;
     EXPECT_EQ(scratch.read("data/" + temporary), next);
@@ -602,25 +618,6 @@ TEST(BadFileTest, AWriteCutBetweenTheTemporaryFileAndTheRenameLeavesTheOldFileWh
     EXPECT_EQ(scratch.read("data/config.json"), "next");
 }
 
-namespace {
-
-// A process ended at the seam, as a crash would end it: the name of its
-// temporary file says it is gone.
-pid_t writerCutBeforeItsRename(const std::string& path) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        orva::beforeAtomicRename = [](const std::string&) { std::_Exit(7); };
-        orva::writeFileAtomically(path, "cut");
-        std::_Exit(0);
-    }
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
-    return child;
-}
-
-} // namespace
-
 // The sweep is made where the file is written: beside a link's target. It
 // takes away what a crash left there, but never follows or removes a link the
 // player put there, whatever its name.
@@ -631,10 +628,12 @@ TEST(BadFileTest, LeftoversBesideALinksTargetAreSweptButNoLinkIsFollowed) {
     scratch.write("saved/settings.json", "old");
     scratch.write("mine.txt", "the player's own");
     std::filesystem::create_symlink("../saved/settings.json", "data/config.json");
-    const pid_t gone = writerCutBeforeItsRename("data/config.json");
+    const CutWrite cut = writeCutBeforeItsRename("data/config.json", "cut");
+    EXPECT_EQ(cut.waited, cut.writer);
+    EXPECT_TRUE(WIFEXITED(cut.status) && WEXITSTATUS(cut.status) == 7);
     ASSERT_EQ(namesIn("saved").size(), 2u) << "the cut write's leftover is beside the target";
     // A link of a leftover's name, to the player's file and to a folder.
-    const std::string links = ".settings.json.tmp-" + std::to_string(gone);
+    const std::string links = ".settings.json.tmp-" + std::to_string(cut.writer);
     std::filesystem::create_symlink("../mine.txt", "saved/" + links + "-linked");
     std::filesystem::create_directory("saved/inside");
     std::filesystem::create_directory_symlink("inside", "saved/" + links + "-folder");

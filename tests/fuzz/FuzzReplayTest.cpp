@@ -1,6 +1,7 @@
 // Every input that ever found a fault in a fuzz target is kept under
 // tests/fuzz/inputs/<target>/ and goes through the same entry here, in the
 // normal and the sanitizer build alike.
+#include "FileContent.h"
 #include "FuzzTargets.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,11 +33,6 @@ std::vector<std::string> listedTargets() {
         }
     }
     return names;
-}
-
-std::string contentOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(FuzzTargetListTest, ScriptAndTableNameTheSameTargets) {
@@ -76,7 +71,7 @@ TEST_P(FuzzReplayTest, KeptInputsPassThroughTheEntry) {
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
-        const std::string bytes = contentOf(file);
+        const std::string bytes = fileContent(file.string());
         EXPECT_EQ(target->run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
     }
 }

@@ -1,3 +1,4 @@
+#include "FileContent.h"
 #include "JsonText.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
@@ -26,10 +27,7 @@ const char* const tuningFile = "Tuning file \"assets/stats.json\": ";
 const char* const refusedFixTheValue = "; the file is refused. Fix the value.";
 
 std::string shippedTuning() {
-    std::ifstream in(TOWER_SOURCE_DIR "/assets/stats.json");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return fileContent(TOWER_SOURCE_DIR "/assets/stats.json");
 }
 
 // The shipped tuning with the value at a dotted path replaced by a JSON text,

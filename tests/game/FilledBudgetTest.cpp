@@ -4,6 +4,7 @@
 #include "GameAssetsFixture.h"
 #include "HeapInUse.h"
 #include "PngFile.h"
+#include "ScenarioFolders.h"
 #include "SmallBudget.h"
 #include "SoundFile.h"
 
@@ -134,8 +135,7 @@ TEST_F(FilledBudgetTest, EveryKindFilledInBothScenariosStaysWithinTheBudget) {
 
     // The engine's defaults come first, as in the game, and are warmed up: the
     // driver's first textures set up what it keeps for all of them.
-    folders.write("assets/empty.json", R"({"assets": []})");
-    Scenario("assets/empty.json");
+    emptyScenario(folders);
     for (Asset* asset : Scenario::defaultAssets) {
         asset->load();
     }

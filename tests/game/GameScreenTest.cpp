@@ -576,7 +576,8 @@ TEST_F(GameScreenTest, RestartingFortyTimesGrowsNothing) {
     // What the heap holds after each game. Drawing moves the driver's own
     // pools by megabytes, so the growth a game is read only from one undrawn
     // game to the next: there what the heap holds moves by bytes.
-    std::vector<double> held;
+    double heldBefore = 0.0;
+    bool undrawnBefore = false; // the game before was undrawn; there is none before the first
     double undrawnGrowth = 0.0;
     int undrawnGames = 0;
     for (int i = 0; i < 40; ++i) {
@@ -585,11 +586,13 @@ TEST_F(GameScreenTest, RestartingFortyTimesGrowsNothing) {
         if (HasFatalFailure()) {
             return;
         }
-        held.push_back(static_cast<double>(heapInUse()));
-        if (i > 0 && !draw && (i - 1) % 20 != 19) {
-            undrawnGrowth += held[i] - held[i - 1];
+        const double held = static_cast<double>(heapInUse());
+        if (!draw && undrawnBefore) {
+            undrawnGrowth += held - heldBefore;
             ++undrawnGames;
         }
+        heldBefore = held;
+        undrawnBefore = !draw;
     }
     ASSERT_GE(undrawnGames, 30);
     EXPECT_LT(undrawnGrowth / undrawnGames, 4.0 * 1024.0) << "bytes a game, over " << undrawnGames << " games";
@@ -623,13 +626,8 @@ TEST_F(GameScreenTest, ASmallWindowIsRaisedSoThatTheBuildButtonsStayWithinReach)
     windowWidth = 640;
     windowHeight = 400;
     start("");
-    const auto size = []() {
-        std::pair<int, int> held;
-        glfwGetWindowSize(orva::window, &held.first, &held.second);
-        return held;
-    };
     const std::pair<int, int> smallest(MY_Scene_Main::minimumWindowWidth, MY_Scene_Main::minimumWindowHeight);
-    EXPECT_EQ(size(), smallest);
+    EXPECT_EQ(windowSizeInGlfw(orva::window), smallest);
     EXPECT_EQ(warnings(), std::vector<std::string>{
                               "Settings file \"data/config.json\": \"resolution\" 640 x 400 is smaller than the game's "
                               "smallest window (640 x 512); the window opens at 640 x 512."});
@@ -639,13 +637,11 @@ TEST_F(GameScreenTest, ASmallWindowIsRaisedSoThatTheBuildButtonsStayWithinReach)
 
     // The player drags the window to 400 x 300.
     resizeWindow(orva::window, 400, 300);
-    for (int i = 0; i < 100 && !(size() == smallest && windowSizeOnServer(orva::window) == smallest); ++i) {
-        glfwWaitEventsTimeout(0.05);
-    }
-    EXPECT_EQ(size(), smallest);
+    waitForWindowSize(orva::window, smallest);
+    EXPECT_EQ(windowSizeInGlfw(orva::window), smallest);
     EXPECT_EQ(windowSizeOnServer(orva::window), smallest);
 
-    windowHeight = size().second;
+    windowHeight = windowSizeInGlfw(orva::window).second;
     finishTutorial();
     // Each button, 2 pixels in and 16 down from the panel's top, under the
     // cursor as the player moves it: the mouse keeps it within the window.

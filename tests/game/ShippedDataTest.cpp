@@ -1,3 +1,4 @@
+#include "FileContent.h"
 #include "GameAssetsFixture.h"
 #include "LogCapture.h"
 
@@ -13,19 +14,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 std::string shipped(const std::string& file) {
-    std::ifstream in(std::string(TOWER_SOURCE_DIR) + "/assets/" + file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return fileContent(std::string(TOWER_SOURCE_DIR) + "/assets/" + file);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "DrawingFixture.h"
+#include "FileContent.h"
 #include "LogCapture.h"
 #include "PixelTexture.h"
 #include "ScratchDir.h"
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -30,10 +30,7 @@ namespace {
 const std::string stubNoise = "float cnoise(vec3 p){ return 0.0; }";
 
 std::string shippedNoise() {
-    std::ifstream in(std::string(TOWER_SOURCE_DIR) + "/assets/noise.glsl");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return fileContent(std::string(TOWER_SOURCE_DIR) + "/assets/noise.glsl");
 }
 
 // A noise that is the same constant everywhere, so the wave is known.

@@ -5,6 +5,8 @@
 // decode. Well-formed pictures of the layouts that need the most memory still
 // decode within that budget.
 
+#include "BmpTgaHeader.h"
+#include "FileContent.h"
 #include "JpegFile.h"
 #include "PngFile.h"
 #include "ScratchDir.h"
@@ -15,46 +17,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
-
-void putLittleEndian(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xffu));
-    }
-}
-
-// A 54-byte BMP header of a 24-bit picture, with no pixels after it.
-std::string bmpHeader(std::uint32_t width, std::uint32_t height) {
-    std::string file = "BM";
-    putLittleEndian(file, 54, 4); // file size, as far as it goes
-    putLittleEndian(file, 0, 4);
-    putLittleEndian(file, 54, 4); // pixels start
-    putLittleEndian(file, 40, 4); // info header
-    putLittleEndian(file, width, 4);
-    putLittleEndian(file, height, 4);
-    putLittleEndian(file, 1, 2);  // planes
-    putLittleEndian(file, 24, 2); // bits per pixel
-    putLittleEndian(file, 0, 4);  // no compression
-    file += std::string(20, '\0');
-    return file;
-}
-
-// An 18-byte TGA header of a true-colour picture (run-length coded or not).
-std::string tgaHeader(unsigned width, unsigned height, unsigned bits, bool runLength) {
-    std::string file = {'\0', '\0', static_cast<char>(runLength ? 10 : 2)};
-    file += std::string(9, '\0');
-    putLittleEndian(file, width, 2);
-    putLittleEndian(file, height, 2);
-    file += {static_cast<char>(bits), '\0'};
-    return file;
-}
 
 // A JPEG whose frame header declares another size than it was made with.
 std::string jpegDeclaring(unsigned width, unsigned height) {
@@ -68,8 +35,7 @@ std::string jpegDeclaring(unsigned width, unsigned height) {
 }
 
 std::string keptInput(const std::string& name) {
-    std::ifstream in(std::string(TOWER_SOURCE_DIR) + "/tests/fuzz/inputs/picture/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return fileContent(std::string(TOWER_SOURCE_DIR) + "/tests/fuzz/inputs/picture/" + name);
 }
 
 struct Spoiled {
@@ -84,8 +50,8 @@ const std::string refusedAs = "Texture \"picture\" could not be loaded: ";
 constexpr std::size_t headerBytes = std::size_t{64} << 10;
 
 // Both entries refuse the file with the same message, the decode before it
-// holds more than reading the header takes.
-void expectRefusedByItsHeader(const Spoiled& c) {
+// holds more than reading the header takes; returns what the decode held at most.
+std::size_t expectRefusedByItsHeader(const Spoiled& c) {
     SCOPED_TRACE(c.what);
     ScratchDir scratch;
     scratch.write("picture", c.bytes);
@@ -99,6 +65,7 @@ void expectRefusedByItsHeader(const Spoiled& c) {
     EXPECT_EQ(image.problem, refusedAs + c.problem);
     EXPECT_EQ(image.pixels, nullptr);
     EXPECT_LT(image.peakBytes, headerBytes) << "the pixels were never asked for";
+    return image.peakBytes;
 }
 
 std::string tooLarge(const std::string& side) {
@@ -197,10 +164,7 @@ TEST(BadImageTest, AFormatTheEngineDoesNotReadIsRefusedNamingIt) {
     };
     for (const Spoiled& c : cases) {
         SCOPED_TRACE(c.what);
-        expectRefusedByItsHeader(c);
-        ScratchDir scratch;
-        scratch.write("picture", c.bytes);
-        EXPECT_EQ(orva::decodeImage("picture").peakBytes, 0u) << "no decoder was started";
+        EXPECT_EQ(expectRefusedByItsHeader(c), 0u) << "no decoder was started";
     }
 }
 

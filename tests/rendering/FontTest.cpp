@@ -1,5 +1,6 @@
 #include "DrawingFixture.h"
 #include "FailingAllocations.h"
+#include "FileContent.h"
 #include "GLContext.h"
 #include "PixelTexture.h"
 #include "LogCapture.h"
@@ -19,10 +20,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -83,8 +82,7 @@ private:
 // The font file with its header's units per em replaced: the outlines stay
 // as they are, so a small em makes every glyph many ems large.
 std::string withUnitsPerEm(const std::string& path, std::uint16_t unitsPerEm) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = fileContent(path);
     const auto number = [&bytes](std::size_t at, int size) {
         std::uint32_t value = 0;
         for (int i = 0; i < size; ++i) {

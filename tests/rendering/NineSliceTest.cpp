@@ -1,13 +1,12 @@
 #include "FailingAllocations.h"
 #include "GLContext.h"
+#include "GuideImage.h"
 #include "LogCapture.h"
 #include "PixelTexture.h"
 #include "ScratchDir.h"
 #include "rendering/Texture.h"
 #include "rendering/TextureSampler.h"
 #include "rendering/Texture_NineSliced.h"
-
-#include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <array>
@@ -41,40 +40,7 @@ Rect rectOf(const Patch& patch) {
     return {patch.x1, patch.x2, patch.y1, patch.y2};
 }
 
-struct Image {
-    int width;
-    int height;
-    int channels;
-    Bytes pixels;
-};
-
-// Distinct content bytes, so a shifted row or column shows; in row 0 and
-// column 0 a pixel's last byte is 255 exactly at the marks.
-Image guideImage(int width, int height, int channels, const std::set<int>& markedColumns,
-                 const std::set<int>& markedRows) {
-    Image image{width, height, channels, Bytes(static_cast<std::size_t>(width * height * channels))};
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        image.pixels[i] = static_cast<unsigned char>((i * 7 + 10) % 251);
-    }
-    auto last = [&](int x, int y) -> unsigned char& {
-        return image.pixels[static_cast<std::size_t>((y * width + x) * channels + channels - 1)];
-    };
-    for (int x = 0; x < width; ++x) {
-        last(x, 0) = markedColumns.count(x) != 0 ? 255 : 0;
-    }
-    for (int y = 0; y < height; ++y) {
-        last(0, y) = markedRows.count(y) != 0 ? 255 : 0;
-    }
-    return image;
-}
-
-void writePng(const std::string& path, const Image& image) {
-    ASSERT_NE(stbi_write_png(path.c_str(), image.width, image.height, image.channels, image.pixels.data(),
-                             image.width * image.channels),
-              0);
-}
-
-Bytes region(const Image& image, const Rect& r) {
+Bytes region(const GuideImage& image, const Rect& r) {
     Bytes out;
     for (int y = r.y1; y < r.y2; ++y) {
         for (int x = r.x1; x < r.x2; ++x) {
@@ -106,7 +72,7 @@ protected:
     ScratchDir scratch;
 
     // Every patch is loaded as a GL texture holding exactly the source pixels of its rectangle.
-    static void expectPatchesCopy(const Texture_NineSliced& sliced, const Image& image,
+    static void expectPatchesCopy(const Texture_NineSliced& sliced, const GuideImage& image,
                                   const std::array<Rect, 9>& rects) {
         for (std::size_t i = 0; i < 9; ++i) {
             SCOPED_TRACE(patchNames[i]);
@@ -124,7 +90,7 @@ protected:
     }
 
     // The slices are as given, and every patch copies its rectangle of the image.
-    static void expectSlices(const Texture_NineSliced& sliced, const Image& image, int left, int right, int top,
+    static void expectSlices(const Texture_NineSliced& sliced, const GuideImage& image, int left, int right, int top,
                              int bottom) {
         EXPECT_EQ(sliced.sliceLeft, left);
         EXPECT_EQ(sliced.sliceRight, right);
@@ -133,7 +99,7 @@ protected:
         expectPatchesCopy(sliced, image, cuts(left, right, top, bottom, image.width, image.height));
     }
 
-    std::unique_ptr<Texture_NineSliced> loadSliced(const Image& image, bool useMipmaps = false) {
+    std::unique_ptr<Texture_NineSliced> loadSliced(const GuideImage& image, bool useMipmaps = false) {
         writePng("sliced.png", image);
         auto sliced = std::make_unique<Texture_NineSliced>("sliced.png", false, useMipmaps);
         sliced->load();
@@ -171,7 +137,7 @@ TEST(NineSliceConstructionTest, MakesNineEmptyPatchesThatCopyFromIt) {
 }
 
 TEST_F(NineSliceTest, TheTenByTenExampleCutsNinePatchesOfTheSourcePixels) {
-    const Image image = guideImage(10, 10, 4, {4, 5}, {3, 4, 5, 6});
+    const GuideImage image = guideImage(10, 10, 4, {4, 5}, {3, 4, 5, 6});
 
     auto sliced = loadSliced(image);
 
@@ -223,7 +189,7 @@ const std::vector<LayoutCase> layoutCases = {
 TEST_F(NineSliceTest, GuideLayoutsGiveTheirSlicesAndRectangles) {
     for (const LayoutCase& c : layoutCases) {
         SCOPED_TRACE(c.what);
-        const Image image = guideImage(c.width, c.height, 4, c.markedColumns, c.markedRows);
+        const GuideImage image = guideImage(c.width, c.height, 4, c.markedColumns, c.markedRows);
 
         auto sliced = loadSliced(image);
 
@@ -247,7 +213,7 @@ TEST_F(NineSliceTest, ImagesWithoutAnRgbaAlphaAreMarkedByTheirLastByte) {
     for (const SliceChannels& c : sliceChannels) {
         SCOPED_TRACE(c.what);
         // Odd widths: patch rows are not 4-byte aligned.
-        const Image image = guideImage(7, 6, c.channels, {3, 4}, {2, 3, 4});
+        const GuideImage image = guideImage(7, 6, c.channels, {3, 4}, {2, 3, 4});
 
         auto sliced = loadSliced(image);
 
@@ -283,7 +249,7 @@ TEST_F(NineSliceTest, TinyImagesCutPatchesInsideTheImageAndLoadTheEmptyOnes) {
     for (const TinyCase& c : tinyCases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) +
                      (c.useMipmaps ? " with mipmaps" : ""));
-        const Image image = guideImage(c.width, c.height, 4, {}, {});
+        const GuideImage image = guideImage(c.width, c.height, 4, {}, {});
 
         auto sliced = loadSliced(image, c.useMipmaps);
 
@@ -293,7 +259,7 @@ TEST_F(NineSliceTest, TinyImagesCutPatchesInsideTheImageAndLoadTheEmptyOnes) {
 }
 
 TEST_F(NineSliceTest, UnloadAndReloadGiveTheSameNinePatches) {
-    const Image image = guideImage(10, 10, 4, {4, 5}, {3, 4, 5, 6});
+    const GuideImage image = guideImage(10, 10, 4, {4, 5}, {3, 4, 5, 6});
     auto sliced = loadSliced(image);
     std::vector<GLuint> names;
     std::vector<Bytes> contents;
@@ -331,7 +297,7 @@ TEST_F(NineSliceTest, ReloadSlicesTheKeptPixelsAgainWithoutTheFile) {
     auto sliced = loadSliced(guideImage(10, 10, 4, {4, 5}, {3, 4, 5, 6}));
     sliced->unload();
     ASSERT_EQ(std::remove("sliced.png"), 0);
-    const Image moved = guideImage(10, 10, 4, {5, 6, 7}, {4});
+    const GuideImage moved = guideImage(10, 10, 4, {5, 6, 7}, {4});
     ASSERT_EQ(sliced->numBytes, moved.pixels.size());
     std::copy(moved.pixels.begin(), moved.pixels.end(), sliced->data);
 
@@ -408,7 +374,7 @@ public:
 } // namespace
 
 TEST_F(NineSliceTest, PatchOfASourceThatDropsItsPixelsDecodesItOnceForTheCopy) {
-    const Image image = guideImage(5, 4, 3, {}, {});
+    const GuideImage image = guideImage(5, 4, 3, {}, {});
     writePng("plain.png", image);
     for (bool sourceLoaded : {false, true}) {
         SCOPED_TRACE(sourceLoaded ? "loaded source" : "unloaded source");

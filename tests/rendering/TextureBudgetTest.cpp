@@ -3,6 +3,7 @@
 // the C allocator holds for it (its pixels, and the driver's copy in Mesa's
 // software renderer); and a picture that changed since it was weighed.
 #include "GLContext.h"
+#include "GuideImage.h"
 #include "HeapInUse.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
@@ -12,8 +13,6 @@
 #include "rendering/ImageDecoder.h"
 #include "rendering/Texture.h"
 #include "rendering/Texture_NineSliced.h"
-
-#include <stb/stb_image_write.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,12 +26,7 @@ namespace {
 // A picture of that size whose row 0 and column 0 mark columns and rows 4 to 5
 // (the guides of a nine-sliced texture; any other picture reads them as pixels).
 void writeBudgetPicture(const std::string& path, int width, int height, int channels) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height * channels), 90);
-    for (int i = 4; i < 6; ++i) {
-        pixels[static_cast<std::size_t>(i * channels + channels - 1)] = 255;
-        pixels[static_cast<std::size_t>(i * width * channels + channels - 1)] = 255;
-    }
-    ASSERT_NE(stbi_write_png(path.c_str(), width, height, channels, pixels.data(), width * channels), 0);
+    writePng(path, guideImage(width, height, channels, {4, 5}, {4, 5}));
 }
 
 std::unique_ptr<Texture> makeBudgetTexture(const std::string& path, bool nineSliced, bool mipmaps) {

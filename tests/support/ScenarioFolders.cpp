@@ -20,6 +20,11 @@ void ScenarioFolderTest::TearDown() {
     GLContextTest::TearDown();
 }
 
+std::unique_ptr<Scenario> emptyScenario(const AssetFolders& folders) {
+    folders.write("assets/empty.json", R"({"assets": []})");
+    return std::make_unique<Scenario>("assets/empty.json");
+}
+
 std::vector<std::string> errorsReadingScenario(const AssetFolders& folders, LogCapture& log, const std::string& path,
                                                const std::string& text) {
     folders.write(path, text);

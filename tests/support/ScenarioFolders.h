@@ -27,6 +27,10 @@ protected:
     std::vector<std::string> errors() const { return log.texts(Log::Level::Error); }
 };
 
+// A scenario of no assets, written to assets/empty.json: the first scenario
+// made makes the engine's default assets, which every later one uses.
+std::unique_ptr<Scenario> emptyScenario(const AssetFolders& folders);
+
 // The errors of reading the scenario file at path, written with that text
 // first; the scenario is then loaded, unloaded and deleted, which must not
 // fail either.

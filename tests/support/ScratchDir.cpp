@@ -1,10 +1,11 @@
 #include "ScratchDir.h"
 
+#include "FileContent.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -34,10 +35,7 @@ void ScratchDir::write(const std::string& relativePath, const std::string& conte
 }
 
 std::string ScratchDir::read(const std::string& relativePath) const {
-    std::ifstream in(fs::path(folder) / relativePath, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return fileContent((fs::path(folder) / relativePath).string());
 }
 
 bool ScratchDir::exists(const std::string& relativePath) const {

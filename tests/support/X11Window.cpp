@@ -57,6 +57,18 @@ std::pair<int, int> windowSizeOnServer(GLFWwindow* window) {
     return {attributes.width, attributes.height};
 }
 
+std::pair<int, int> windowSizeInGlfw(GLFWwindow* window) {
+    std::pair<int, int> size;
+    glfwGetWindowSize(window, &size.first, &size.second);
+    return size;
+}
+
+void waitForWindowSize(GLFWwindow* window, const std::pair<int, int>& size) {
+    for (int i = 0; i < 100 && (windowSizeInGlfw(window) != size || windowSizeOnServer(window) != size); ++i) {
+        glfwWaitEventsTimeout(0.05);
+    }
+}
+
 std::string windowTitle(GLFWwindow* window) {
     char* name = nullptr;
     std::string title;

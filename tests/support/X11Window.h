@@ -26,6 +26,14 @@ void resizeWindow(GLFWwindow* window, int width, int height);
 // The window's width and height as the X server holds them.
 std::pair<int, int> windowSizeOnServer(GLFWwindow* window);
 
+// The window's width and height as GLFW holds them.
+std::pair<int, int> windowSizeInGlfw(GLFWwindow* window);
+
+// Lets GLFW take the X server's events, as the loop's polls would, until the
+// window stands at that size both for GLFW and on the server; bounded, for a
+// size that never comes.
+void waitForWindowSize(GLFWwindow* window, const std::pair<int, int>& size);
+
 // A key event of type KeyPress or KeyRelease for the key symbol.
 void sendKey(GLFWwindow* window, unsigned long keySymbol, int type);
 
