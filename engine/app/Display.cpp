@@ -16,6 +16,29 @@ std::string sizeText(int width, int height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
+// Full screen opens in the mode whatever size is asked for, so only a set
+// size the mode cannot hold, or a mode too small for the game, is worth a word.
+Configuration::Resolution fullscreenSize(const Configuration::Resolution& configured, bool unset,
+                                         const GLFWvidmode& mode, const Configuration::Resolution& minimum,
+                                         const std::string& settingsPath) {
+    Configuration::Resolution size;
+    size.x = mode.width;
+    size.y = mode.height;
+    const bool larger = !unset && (configured.x > size.x || configured.y > size.y);
+    const bool belowSmallest = size.x < minimum.x || size.y < minimum.y;
+    const std::string smallest =
+        belowSmallest ? ", which is smaller than the game's smallest window (" + sizeText(minimum.x, minimum.y) + ")"
+                      : "";
+    if (larger) {
+        Log::warn(settingsFile(settingsPath) + "\"resolution\" " + sizeText(configured.x, configured.y) +
+                  " is larger than the monitor's largest mode; full screen opens in it, at " +
+                  sizeText(size.x, size.y) + smallest + ".");
+    } else if (belowSmallest) {
+        Log::warn("Full screen opens in the monitor's largest mode, at " + sizeText(size.x, size.y) + smallest + ".");
+    }
+    return size;
+}
+
 } // namespace
 
 Configuration::Resolution defaultResolution(const Configuration::Resolution& configured, const GLFWvidmode* mode) {
@@ -34,24 +57,34 @@ Configuration::Resolution defaultResolution(const Configuration::Resolution& con
 
 Configuration::Resolution chooseWindowSize(const Configuration::Resolution& configured, bool fullscreen,
                                            const GLFWvidmode* primaryMode, const GLFWvidmode* monitorMode,
+                                           const GLFWvidmode* modes, int modeCount,
                                            const Configuration::Resolution& minimum,
                                            const std::string& settingsPath) {
     const bool unset = configured.x == 0 && configured.y == 0;
+    if (fullscreen) {
+        const GLFWvidmode* mode = chooseFullscreenMode(modes, modeCount, configured.x, configured.y);
+        if (mode == nullptr) {
+            mode = monitorMode;
+        }
+        if (mode != nullptr) {
+            return fullscreenSize(configured, unset, *mode, minimum, settingsPath);
+        }
+        // No mode to go by: the size is neither raised nor cut.
+        return defaultResolution(configured, primaryMode);
+    }
     const Configuration::Resolution asked = defaultResolution(configured, primaryMode);
     if (unset && primaryMode == nullptr) {
         // Reported: there is nothing to size the window by.
         return asked;
     }
     Configuration::Resolution size = asked;
-    // Full screen takes a mode of the monitor's whatever size is asked for.
-    const bool smaller = !fullscreen && (asked.x < minimum.x || asked.y < minimum.y);
+    const bool smaller = asked.x < minimum.x || asked.y < minimum.y;
     if (smaller) {
         size.x = std::max(size.x, minimum.x);
         size.y = std::max(size.y, minimum.y);
     }
     // Even past the game's minimum: a window must fit the monitor it is
-    // centred on. Full screen is bounded alike, since its mode search adds the
-    // sides up.
+    // centred on.
     const bool larger = monitorMode != nullptr && (asked.x > monitorMode->width || asked.y > monitorMode->height);
     if (monitorMode != nullptr) {
         size.x = std::min(size.x, monitorMode->width);
@@ -82,7 +115,7 @@ Configuration::Resolution chooseWindowSize(const Configuration::Resolution& conf
     // below the game's smallest is worth a warning.
     const std::string text =
         "The default window, 90 % of the primary monitor (" + sizeText(asked.x, asked.y) + "), is " + reasons + outcome;
-    if (!fullscreen && (size.x < minimum.x || size.y < minimum.y)) {
+    if (size.x < minimum.x || size.y < minimum.y) {
         Log::warn(text);
     } else {
         Log::info(text);
@@ -128,19 +161,20 @@ std::optional<WindowPosition> centredPosition(int monitorX, int monitorY, const 
     return WindowPosition{monitorX + (mode->width - width) / 2, monitorY + (mode->height - height) / 2};
 }
 
-WindowPlan planWindow(const Configuration::Resolution& configured, bool fullscreen, const ovrSizei* headset,
-                      const GLFWvidmode* modes, int modeCount) {
+Configuration::Resolution smallestWindowFor(const Configuration::Resolution& minimum,
+                                            const Configuration::Resolution& size) {
+    // A bound larger than the window (cut to its monitor) would push it off the screen.
+    Configuration::Resolution held;
+    held.x = std::max(0, std::min(minimum.x, size.x));
+    held.y = std::max(0, std::min(minimum.y, size.y));
+    return held;
+}
+
+WindowPlan planWindow(const Configuration::Resolution& size, bool fullscreen, const ovrSizei* headset) {
     if (headset != nullptr) {
         return WindowPlan{headset->w, headset->h, false};
     }
-    WindowPlan plan{configured.x, configured.y, fullscreen};
-    if (fullscreen) {
-        if (const GLFWvidmode* mode = chooseFullscreenMode(modes, modeCount, configured.x, configured.y)) {
-            plan.width = mode->width;
-            plan.height = mode->height;
-        }
-    }
-    return plan;
+    return WindowPlan{size.x, size.y, fullscreen};
 }
 
 } // namespace orva

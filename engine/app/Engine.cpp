@@ -15,7 +15,6 @@
 #include "rendering/DrawState.h"
 #include "ui/NodeUI.h"
 
-#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
@@ -88,9 +87,11 @@ void initialize() {
     glfwWindowHint(GLFW_DECORATED, config.windowDecorated ? GLFW_TRUE : GLFW_FALSE);
 
     monitor = pickMonitor();
+    int modeCount = 0;
+    const GLFWvidmode* modes = glfwGetVideoModes(monitor, &modeCount);
     config.resolution = chooseWindowSize(config.resolution, config.fullscreen,
-                                         glfwGetVideoMode(glfwGetPrimaryMonitor()), glfwGetVideoMode(monitor),
-                                         minimumWindowSize, settingsPath);
+                                         glfwGetVideoMode(glfwGetPrimaryMonitor()), glfwGetVideoMode(monitor), modes,
+                                         modeCount, minimumWindowSize, settingsPath);
 
     seedRandom(config.rngSeed);
 
@@ -126,10 +127,9 @@ void initialize() {
 }
 
 GLFWwindow* initWindow() {
-    int modeCount = 0;
-    const GLFWvidmode* modes = glfwGetVideoModes(monitor, &modeCount);
-    const WindowPlan plan = planWindow(config.resolution, config.fullscreen,
-                                       hmdActive ? &hmdDescription.Resolution : nullptr, modes, modeCount);
+    // The size was worked out at start-up, full screen's mode included.
+    const WindowPlan plan =
+        planWindow(config.resolution, config.fullscreen, hmdActive ? &hmdDescription.Resolution : nullptr);
 
     GLFWwindow* created =
         glfwCreateWindow(plan.width, plan.height, title.c_str(), plan.fullscreen ? monitor : nullptr, nullptr);
@@ -148,9 +148,7 @@ GLFWwindow* initWindow() {
         }
     }
 
-    // A bound larger than the window (cut to its monitor) would push it off the screen.
-    smallestWindowHeld.x = std::max(0, std::min(minimumWindowSize.x, plan.width));
-    smallestWindowHeld.y = std::max(0, std::min(minimumWindowSize.y, plan.height));
+    smallestWindowHeld = smallestWindowFor(minimumWindowSize, {plan.width, plan.height});
     const auto limit = [](int side) { return side > 0 ? side : GLFW_DONT_CARE; };
     glfwSetWindowSizeLimits(created, limit(smallestWindowHeld.x), limit(smallestWindowHeld.y), GLFW_DONT_CARE,
                             GLFW_DONT_CARE);

@@ -487,14 +487,17 @@ TEST(BadSettingsStartTest, AWindowLargerThanTheMonitorIsFittedToItWithAWarning) 
     const struct {
         const char* config;
         int width, height;
-        const char* shown;
+        const char* said; // after the key
     } cases[] = {
-        {R"({"resolution": {"x": 100000, "y": 5000}})", 1920, 1080, "100000 x 5000"},
-        {R"({"resolution": {"x": 800, "y": 4000}})", 800, 1080, "800 x 4000"},
-        // Full screen takes the monitor's largest mode, but the asked size is
-        // bounded all the same: the mode search adds its sides up.
+        {R"({"resolution": {"x": 100000, "y": 5000}})", 1920, 1080,
+         "100000 x 5000 is larger than the monitor (1920 x 1080); it is cut to 1920 x 1080."},
+        {R"({"resolution": {"x": 800, "y": 4000}})", 800, 1080,
+         "800 x 4000 is larger than the monitor (1920 x 1080); it is cut to 800 x 1080."},
+        // Full screen opens in the monitor's largest mode, which bounds the
+        // asked size, and the message gives the size it opens at.
         {R"({"fullscreen": true, "resolution": {"x": 2147483647, "y": 2147483647}})", 1920, 1080,
-         "2147483647 x 2147483647"},
+         "2147483647 x 2147483647 is larger than the monitor's largest mode; full screen opens in it, at "
+         "1920 x 1080."},
     };
     orva::cursorMode = GLFW_CURSOR_HIDDEN;
     for (const auto& c : cases) {
@@ -509,9 +512,7 @@ TEST(BadSettingsStartTest, AWindowLargerThanTheMonitorIsFittedToItWithAWarning) 
         glfwGetWindowSize(orva::window, &w, &h);
         EXPECT_EQ(w, c.width);
         EXPECT_EQ(h, c.height);
-        EXPECT_EQ(log.texts(Log::Level::Warning),
-                  Texts{kNamed + "\"resolution\" " + c.shown + " is larger than the monitor (1920 x 1080); it is cut " +
-                        "to " + std::to_string(c.width) + " x " + std::to_string(c.height) + "."});
+        EXPECT_EQ(log.texts(Log::Level::Warning), Texts{kNamed + "\"resolution\" " + c.said});
         EXPECT_TRUE(log.texts(Log::Level::Error).empty());
         orva::destruct();
     }

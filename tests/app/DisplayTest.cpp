@@ -79,78 +79,121 @@ TEST(DisplayTest, AMonitorWithoutAModeIsReported) {
     }
 }
 
-// Worked out in one place: the default, the game's smallest window and the
-// monitor each play their part, and one message at most says what came of
-// the size. Only a size the player set is blamed on the settings file.
+// Worked out in one place: the default, the game's smallest window, the
+// monitor and full screen's mode each play their part, the size given is the
+// one the window opens at, and one message at most says what came of it. Only
+// a size the player set is blamed on the settings file. What the window is
+// then held to when made smaller comes of that size.
 TEST(DisplayTest, TheWindowSizeIsWorkedOutOnceWithAtMostOneMessage) {
     const std::string named = "Settings file \"data/config.json\": \"resolution\" ";
     const GLFWvidmode fullHd = mode(1920, 1080);
     const GLFWvidmode hd = mode(1280, 720);
     const GLFWvidmode small = mode(700, 500);
     const GLFWvidmode justLarger = mode(700, 560);
+    const GLFWvidmode narrow = mode(600, 700);
+    const GLFWvidmode tiny = mode(600, 480);
     const Resolution smallest = resolution(640, 512);
     struct Case {
         const char* name;
         Resolution configured;
         bool fullscreen;
         const GLFWvidmode* primary;
-        const GLFWvidmode* monitor;
+        const GLFWvidmode* monitor; // the monitor's current mode
+        std::vector<GLFWvidmode> modes; // all the monitor lists
         Resolution minimum;
         Resolution size;
+        Resolution held; // what a window made smaller comes back to
         Log::Level level;
         std::string message; // empty: none at all
     };
     const std::vector<Case> cases = {
-        {"default", resolution(0, 0), false, &fullHd, &fullHd, smallest, resolution(1728, 972), Log::Level::Info, ""},
-        {"default on a monitor too small for the game", resolution(0, 0), false, &small, &small, smallest,
-         resolution(640, 500), Log::Level::Warning,
+        {"default", resolution(0, 0), false, &fullHd, &fullHd, {fullHd}, smallest, resolution(1728, 972),
+         smallest, Log::Level::Info, ""},
+        {"default on a monitor too small for the game", resolution(0, 0), false, &small, &small, {small}, smallest,
+         resolution(640, 500), resolution(640, 500), Log::Level::Warning,
          "The default window, 90 % of the primary monitor (630 x 450), is smaller than the game's smallest window "
          "(640 x 512), which the monitor (700 x 500) cannot show whole; the window opens at 640 x 500."},
-        {"default raised to the game's smallest", resolution(0, 0), false, &justLarger, &justLarger, smallest,
-         resolution(640, 512), Log::Level::Info,
+        // A window dragged to 400 x 300 comes back at 600 x 512: as wide as the monitor, not 640.
+        {"default on a monitor narrower than the smallest", resolution(0, 0), false, &narrow, &narrow, {narrow},
+         smallest, resolution(600, 630), resolution(600, 512), Log::Level::Warning,
+         "The default window, 90 % of the primary monitor (540 x 630), is smaller than the game's smallest window "
+         "(640 x 512), which the monitor (600 x 700) cannot show whole; the window opens at 600 x 630."},
+        {"default raised to the game's smallest", resolution(0, 0), false, &justLarger, &justLarger, {justLarger},
+         smallest, resolution(640, 512), smallest, Log::Level::Info,
          "The default window, 90 % of the primary monitor (630 x 504), is smaller than the game's smallest window "
          "(640 x 512); the window opens at 640 x 512."},
-        {"default on a smaller second monitor", resolution(0, 0), false, &fullHd, &hd, smallest, resolution(1280, 720),
-         Log::Level::Info,
+        {"default on a smaller second monitor", resolution(0, 0), false, &fullHd, &hd, {hd}, smallest,
+         resolution(1280, 720), smallest, Log::Level::Info,
          "The default window, 90 % of the primary monitor (1728 x 972), is larger than the monitor (1280 x 720); "
          "it is cut to 1280 x 720."},
-        {"set below the smallest", resolution(640, 400), false, &fullHd, &fullHd, smallest, resolution(640, 512),
-         Log::Level::Warning,
+        {"set below the smallest", resolution(640, 400), false, &fullHd, &fullHd, {fullHd}, smallest,
+         resolution(640, 512), smallest, Log::Level::Warning,
          named + "640 x 400 is smaller than the game's smallest window (640 x 512); the window opens at 640 x 512."},
-        {"set below it on one side", resolution(300, 900), false, &fullHd, &fullHd, smallest, resolution(640, 900),
-         Log::Level::Warning,
+        {"set below it on one side", resolution(300, 900), false, &fullHd, &fullHd, {fullHd}, smallest,
+         resolution(640, 900), smallest, Log::Level::Warning,
          named + "300 x 900 is smaller than the game's smallest window (640 x 512); the window opens at 640 x 900."},
-        {"set larger than the monitor", resolution(1281, 720), false, &hd, &hd, smallest, resolution(1280, 720),
-         Log::Level::Warning,
+        {"set larger than the monitor", resolution(1281, 720), false, &hd, &hd, {hd}, smallest,
+         resolution(1280, 720), smallest, Log::Level::Warning,
          named + "1281 x 720 is larger than the monitor (1280 x 720); it is cut to 1280 x 720."},
-        {"set below and beyond", resolution(300, 5000), false, &hd, &hd, smallest, resolution(640, 720),
-         Log::Level::Warning,
+        {"a window is cut to the current mode, not the largest", resolution(1920, 1080), false, &hd, &hd,
+         {hd, fullHd}, smallest, resolution(1280, 720), smallest, Log::Level::Warning,
+         named + "1920 x 1080 is larger than the monitor (1280 x 720); it is cut to 1280 x 720."},
+        {"set below and beyond", resolution(300, 5000), false, &hd, &hd, {hd}, smallest, resolution(640, 720),
+         smallest, Log::Level::Warning,
          named + "300 x 5000 is smaller than the game's smallest window (640 x 512) and larger than the monitor "
                  "(1280 x 720); the window opens at 640 x 720."},
-        {"set below the smallest on a small monitor", resolution(640, 400), false, &small, &small, smallest,
-         resolution(640, 500), Log::Level::Warning,
+        {"set below the smallest on a small monitor", resolution(640, 400), false, &small, &small, {small},
+         smallest, resolution(640, 500), resolution(640, 500), Log::Level::Warning,
          named + "640 x 400 is smaller than the game's smallest window (640 x 512), which the monitor (700 x 500) "
                  "cannot show whole; the window opens at 640 x 500."},
-        {"full screen is cut, never raised", resolution(5000, 5000), true, &hd, &hd, smallest, resolution(1280, 720),
-         Log::Level::Warning, named + "5000 x 5000 is larger than the monitor (1280 x 720); it is cut to 1280 x 720."},
-        {"full screen small", resolution(300, 200), true, &hd, &hd, smallest, resolution(300, 200),
+        {"full screen opens in the largest mode, not the current one", resolution(1920, 1080), true, &hd, &hd,
+         {hd, fullHd}, smallest, resolution(1920, 1080), smallest, Log::Level::Info, ""},
+        {"full screen is cut to the largest mode", resolution(2560, 1440), true, &hd, &hd, {hd, fullHd}, smallest,
+         resolution(1920, 1080), smallest, Log::Level::Warning,
+         named + "2560 x 1440 is larger than the monitor's largest mode; full screen opens in it, at 1920 x 1080."},
+        {"full screen beyond the largest mode on one side", resolution(1600, 1200), true, &hd, &hd, {hd, fullHd},
+         smallest, resolution(1920, 1080), smallest, Log::Level::Warning,
+         named + "1600 x 1200 is larger than the monitor's largest mode; full screen opens in it, at 1920 x 1080."},
+        {"full screen is never raised past its mode", resolution(5000, 5000), true, &hd, &hd, {hd}, smallest,
+         resolution(1280, 720), smallest, Log::Level::Warning,
+         named + "5000 x 5000 is larger than the monitor's largest mode; full screen opens in it, at 1280 x 720."},
+        {"full screen opens in its mode, not at a smaller size", resolution(300, 200), true, &hd, &hd,
+         {fullHd, hd}, smallest, resolution(1920, 1080), smallest, Log::Level::Info, ""},
+        {"full screen by default", resolution(0, 0), true, &hd, &hd, {hd, fullHd}, smallest,
+         resolution(1920, 1080), smallest, Log::Level::Info, ""},
+        {"full screen needs no primary mode", resolution(0, 0), true, nullptr, &hd, {hd, fullHd}, smallest,
+         resolution(1920, 1080), smallest, Log::Level::Info, ""},
+        {"full screen on a monitor that lists no mode takes the current one", resolution(1920, 1080), true, &hd,
+         &hd, {}, smallest, resolution(1280, 720), smallest, Log::Level::Warning,
+         named + "1920 x 1080 is larger than the monitor's largest mode; full screen opens in it, at 1280 x 720."},
+        {"full screen by default on a monitor too small for the game", resolution(0, 0), true, &tiny, &tiny,
+         {tiny}, smallest, resolution(600, 480), resolution(600, 480), Log::Level::Warning,
+         "Full screen opens in the monitor's largest mode, at 600 x 480, which is smaller than the game's smallest "
+         "window (640 x 512)."},
+        {"full screen set beyond a monitor too small for the game", resolution(640, 512), true, &tiny, &tiny,
+         {tiny}, smallest, resolution(600, 480), resolution(600, 480), Log::Level::Warning,
+         named + "640 x 512 is larger than the monitor's largest mode; full screen opens in it, at 600 x 480, "
+                 "which is smaller than the game's smallest window (640 x 512)."},
+        {"full screen without any mode keeps the size", resolution(5000, 5000), true, &hd, nullptr, {}, smallest,
+         resolution(5000, 5000), smallest, Log::Level::Info, ""},
+        {"set and fitting", resolution(640, 512), false, &hd, &hd, {hd}, smallest, resolution(640, 512), smallest,
          Log::Level::Info, ""},
-        {"set and fitting", resolution(640, 512), false, &hd, &hd, smallest, resolution(640, 512), Log::Level::Info,
-         ""},
-        {"set to the whole monitor", resolution(1280, 720), false, &hd, &hd, smallest, resolution(1280, 720),
-         Log::Level::Info, ""},
-        {"no bound", resolution(200, 100), false, &hd, &hd, resolution(0, 0), resolution(200, 100),
-         Log::Level::Info, ""},
-        {"a monitor without a mode cuts nothing", resolution(5000, 5000), false, &hd, nullptr, smallest,
-         resolution(5000, 5000), Log::Level::Info, ""},
-        {"no mode to size the default by", resolution(0, 0), false, nullptr, nullptr, smallest, resolution(0, 0),
-         Log::Level::Error, "The primary monitor reports no video mode to size the window from."},
+        {"set to the whole monitor", resolution(1280, 720), false, &hd, &hd, {hd}, smallest, resolution(1280, 720),
+         smallest, Log::Level::Info, ""},
+        {"no bound", resolution(200, 100), false, &hd, &hd, {hd}, resolution(0, 0), resolution(200, 100),
+         resolution(0, 0), Log::Level::Info, ""},
+        {"a monitor without a mode cuts nothing", resolution(5000, 5000), false, &hd, nullptr, {}, smallest,
+         resolution(5000, 5000), smallest, Log::Level::Info, ""},
+        {"no mode to size the default by", resolution(0, 0), false, nullptr, nullptr, {}, smallest,
+         resolution(0, 0), resolution(0, 0), Log::Level::Error,
+         "The primary monitor reports no video mode to size the window from."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        const Resolution size = orva::chooseWindowSize(c.configured, c.fullscreen, c.primary, c.monitor, c.minimum,
-                                                       "data/config.json");
+        const Resolution size =
+            orva::chooseWindowSize(c.configured, c.fullscreen, c.primary, c.monitor, c.modes.data(),
+                                   static_cast<int>(c.modes.size()), c.minimum, "data/config.json");
         EXPECT_EQ(size.x, c.size.x);
         EXPECT_EQ(size.y, c.size.y);
         std::vector<std::string> all;
@@ -161,6 +204,9 @@ TEST(DisplayTest, TheWindowSizeIsWorkedOutOnceWithAtMostOneMessage) {
         if (!c.message.empty()) {
             EXPECT_EQ(log.texts(c.level).size(), 1u);
         }
+        const Resolution held = orva::smallestWindowFor(c.minimum, size);
+        EXPECT_EQ(held.x, c.held.x);
+        EXPECT_EQ(held.y, c.held.y);
     }
 }
 
@@ -229,27 +275,23 @@ TEST(DisplayTest, CentringHalvesTheSpareRoomTowardZero) {
     }
 }
 
-TEST(DisplayTest, WindowPlanFollowsHeadsetThenFullScreenThenConfiguration) {
-    const std::vector<GLFWvidmode> modes = {mode(800, 600), mode(1024, 768), mode(1920, 1080)};
+TEST(DisplayTest, WindowPlanFollowsHeadsetThenTheChosenSize) {
     const ovrSizei headset{2160, 1200};
     struct Case {
         const char* name;
         bool fullscreen;
         const ovrSizei* headset;
-        int modeCount;
         WindowPlan expected;
     };
     const std::vector<Case> cases = {
-        {"windowed", false, nullptr, 3, {1024, 768, false}},
-        {"full screen", true, nullptr, 3, {1920, 1080, true}},
-        {"full screen without modes keeps the configured size", true, nullptr, 0, {1024, 768, true}},
-        {"headset, windowed", false, &headset, 3, {2160, 1200, false}},
-        {"headset wins over full screen", true, &headset, 3, {2160, 1200, false}},
+        {"windowed", false, nullptr, {1024, 768, false}},
+        {"full screen", true, nullptr, {1024, 768, true}},
+        {"headset, windowed", false, &headset, {2160, 1200, false}},
+        {"headset wins over full screen", true, &headset, {2160, 1200, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const WindowPlan plan = orva::planWindow(resolution(1024, 768), c.fullscreen, c.headset, modes.data(),
-                                                 c.modeCount);
+        const WindowPlan plan = orva::planWindow(resolution(1024, 768), c.fullscreen, c.headset);
         EXPECT_EQ(plan.width, c.expected.width);
         EXPECT_EQ(plan.height, c.expected.height);
         EXPECT_EQ(plan.fullscreen, c.expected.fullscreen);

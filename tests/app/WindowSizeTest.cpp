@@ -38,7 +38,8 @@ std::vector<std::string> sizeMessages(const LogCapture& log) {
 
 // With the default size on a monitor smaller than the game's smallest window,
 // the window is as large as the monitor allows, and one message says so
-// without blaming a settings file the player never touched.
+// without blaming a settings file the player never touched. Made smaller, it
+// comes back to that size, not to the game's smallest.
 TEST(WindowSizeTest, TheDefaultOnASmallMonitorIsOneMessageNamingNoSettings) {
     PrivateXServer xServer("700x500x24");
     ASSERT_TRUE(xServer.started());
@@ -56,6 +57,9 @@ TEST(WindowSizeTest, TheDefaultOnASmallMonitorIsOneMessageNamingNoSettings) {
     EXPECT_EQ(log.texts(Log::Level::Warning).size(), 1u);
     const Json::Value written = parseJson(dir.read("data/config.json"));
     EXPECT_EQ(written["resolution"]["x"].asInt(), 0) << "the settings keep the default";
+    resizeWindow(orva::window, 400, 300);
+    waitForWindowSize(orva::window, {640, 500});
+    EXPECT_EQ(windowSizeOnServer(orva::window), Extent(640, 500));
     orva::destruct();
 }
 
