@@ -5,6 +5,7 @@
 #include "core/Log.h"
 
 #include <cctype>
+#include <cerrno>
 #include <ctime>
 #include <json/json.h>
 #include <memory>
@@ -119,6 +120,28 @@ bool blank(const std::string& text) {
     return true;
 }
 
+// What to do about settings that could not be written, by the reason.
+std::string unwritableAdvice(const std::string& path, int error) {
+    switch (error) {
+    case EFBIG:
+        return "The file-size limit the game runs under is too small for it: raise the limit (ulimit -f).";
+    case ENOSPC:
+    case EDQUOT:
+        return "Make room on its disk.";
+    case ENOTDIR: {
+        const std::string folder = fileInPlaceOfFolder(path);
+        if (!folder.empty()) {
+            return "A file is in place of the folder \"" + folder +
+                   "\": move that file away, and the game makes the folder at its next start.";
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return "Check that its folder exists, lets this user write and has room on its disk.";
+}
+
 // Both sides 0 (90 % of the monitor) or both at least 1; GLFW asserts on a
 // negative side and refuses a zero one.
 bool usableResolution(const Configuration::Resolution& r) {
@@ -150,11 +173,12 @@ void Configuration::load(const std::string& path) {
         resolution = Resolution{};
         fps = defaultFps;
         std::string problem;
-        if (!save(path, &problem)) {
+        int error = 0;
+        if (!save(path, &problem, &error)) {
             Log::error(settings.where +
                        (empty ? " is empty and the default settings could not be written to it: "
                               : " does not exist and the default settings could not be written: ") +
-                       problem + ". Check that its folder exists, lets this user write and has room on its disk.");
+                       problem + ". " + unwritableAdvice(path, error));
             return;
         }
         if (empty) {
@@ -215,7 +239,7 @@ void Configuration::load(const std::string& path) {
     }
 }
 
-bool Configuration::save(const std::string& path, std::string* problem) const {
+bool Configuration::save(const std::string& path, std::string* problem, int* error) const {
     Json::Value root(Json::objectValue);
     root["fullscreen"] = fullscreen;
     root["resolution"]["x"] = resolution.x;
@@ -236,7 +260,7 @@ bool Configuration::save(const std::string& path, std::string* problem) const {
     std::ostringstream text;
     writer->write(root, &text);
     // Never truncated in place: a crash mid-write leaves the old file whole.
-    return writeFileAtomically(path, text.str(), problem);
+    return writeFileAtomically(path, text.str(), problem, error);
 }
 
 GLenum Configuration::scaleModeFromString(const std::string& name) {

@@ -46,9 +46,10 @@ public:
     // (JsonUtils' typed reads, each value taken as written); where the program
     // goes on, the setting keeps its default.
     void load(const std::string& path);
-    // Writes the file atomically (writeFileAtomically); false when
-    // it could not be written, with the reason in problem.
-    bool save(const std::string& path, std::string* problem = nullptr) const;
+    // Writes the file atomically (writeFileAtomically); false when it could
+    // not be written, with the reason in problem and the system's error
+    // number in error.
+    bool save(const std::string& path, std::string* problem = nullptr, int* error = nullptr) const;
 
     // The GL enum of a texture filter name; any other name ends the program.
     static GLenum scaleModeFromString(const std::string& name);

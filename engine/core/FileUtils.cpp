@@ -4,10 +4,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -23,6 +23,7 @@ const FileKind fontFile = {"a font file", 32u << 20};
 const FileKind soundFile = {"a sound file", 128u << 20};
 
 std::function<void(const std::string&)> beforeAtomicRename;
+std::function<void(const std::string&)> beforeTemporaryLocked;
 
 std::string sizeText(std::uintmax_t bytes) {
     if (bytes >= (std::uintmax_t{1} << 30)) {
@@ -141,9 +142,9 @@ std::string baseOf(const std::string& path) {
 
 // The name of the temporary file beside "folder/name" is "folder/.name.tmp-",
 // the writer's process id, "-" and mkstemp's six letters: in the same folder,
-// so the rename never crosses file systems; named after the file, so a
-// leftover of a crash says whose it was; and after its writer, so another
-// game writing the same file at the same time can tell it is not a leftover.
+// so the rename never crosses file systems; named after the file and its
+// writer, so a leftover of a crash says whose it was. Whether it is a
+// leftover is told by its lock, not by its name.
 std::string temporaryPrefixFor(const std::string& path) {
     const std::string::size_type slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -171,12 +172,6 @@ pid_t writerOf(const std::string& name, const std::string& prefix) {
     return writer;
 }
 
-// A process that is gone cannot be signalled at all; one of another user's
-// can be told apart by the refusal.
-bool isGone(pid_t process) {
-    return ::kill(process, 0) != 0 && errno == ESRCH;
-}
-
 // The file a path names at last, through any chain of symbolic links (a
 // relative link leads on from the link's own folder). A path that is no link,
 // or a link to nothing yet, is that file. False, with errno set, for a loop.
@@ -197,20 +192,83 @@ bool followLinks(const std::string& path, std::string& file) {
     return false;
 }
 
+// Whether the file open as descriptor is still the one named path: same
+// file, and that its only name.
+bool stillNamed(int descriptor, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(descriptor, &opened) == 0 && opened.st_nlink == 1 && ::lstat(path.c_str(), &named) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 // What a write cut by a crash left: regular files of this file's temporary
-// name pattern whose writer is gone. A writer still running is mid-write (a
-// second game started at once); links and folders of that name are not ours.
+// name pattern that no writer holds. A writer holds an exclusive lock on its
+// temporary file until it is renamed or removed, and the system lets go of it
+// when the writer ends however it ends; so a file whose lock can be taken is
+// a leftover, whatever process id its name holds (a reused one, or one of
+// another process namespace). Links, folders and anything else of that name
+// are not ours and are never opened.
 void removeStaleTemporaries(const std::string& path) {
     namespace fs = std::filesystem;
     const std::string prefix = "." + baseOf(path) + ".tmp-";
     std::error_code error;
     for (fs::directory_iterator entry(folderOf(path), error), end; !error && entry != end; entry.increment(error)) {
-        const pid_t writer = writerOf(entry->path().filename().string(), prefix);
-        if (writer > 0 && entry->symlink_status(error).type() == fs::file_type::regular && isGone(writer)) {
-            fs::remove(entry->path(), error);
+        const std::string name = entry->path().string();
+        if (writerOf(entry->path().filename().string(), prefix) <= 0 ||
+            entry->symlink_status(error).type() != fs::file_type::regular) {
+            error.clear();
+            continue;
         }
-        error.clear();
+        const int descriptor = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (descriptor < 0) {
+            continue;
+        }
+        struct stat status {};
+        // Between the open and the lock its writer may have renamed it and
+        // let go: only what the name still leads to is removed.
+        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+            ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && stillNamed(descriptor, name)) {
+            ::unlink(name.c_str());
+        }
+        ::close(descriptor);
     }
+}
+
+// Makes this writer's temporary file beside file and locks it, returning its
+// descriptor (-1, errno set, when none could be made). mkstemp makes the file
+// before it can be locked, and a sweep may take it in between; so once
+// locked, the file is checked to be still there under its name, and made
+// again when it is not. From then on no sweep can take it. (Made under a name
+// no sweep takes and renamed once locked, a file cut by a crash in between
+// would be left for ever; checking after the lock needs no second name.)
+int makeLockedTemporary(const std::string& file, std::string& temporary) {
+    // A sweep takes a file only once; the odds of losing another race each
+    // time are nil, but a bound keeps a foreign locker from holding us.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temporary = temporaryPrefixFor(file) + std::to_string(::getpid()) + "-" + std::string(temporaryLetters, 'X');
+        const int descriptor = ::mkostemp(&temporary[0], O_CLOEXEC);
+        if (descriptor < 0) {
+            return -1;
+        }
+        if (beforeTemporaryLocked) {
+            beforeTemporaryLocked(temporary);
+        }
+        int locked = 0;
+        while ((locked = ::flock(descriptor, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (locked == 0 && stillNamed(descriptor, temporary)) {
+            return descriptor;
+        }
+        const int reason = errno;
+        ::close(descriptor);
+        // Held by a sweep, which removes it, or already swept: another name.
+        if (locked != 0 && reason != EWOULDBLOCK) {
+            errno = reason;
+            return -1;
+        }
+    }
+    errno = EWOULDBLOCK;
+    return -1;
 }
 
 // Why an open failed, to follow the file's name. Some reasons say little of
@@ -366,11 +424,17 @@ bool createDirectory(const std::string& path) {
     return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& content, std::string* problem) {
+bool writeFileAtomically(const std::string& path, const std::string& content, std::string* problem, int* error) {
+    if (error != nullptr) {
+        *error = 0;
+    }
     // Composed while errno still tells why the step failed.
     const auto fail = [&](const std::string& what) {
         if (problem != nullptr) {
             *problem = what + reasonText(errno);
+        }
+        if (error != nullptr) {
+            *error = errno;
         }
         return false;
     };
@@ -383,12 +447,13 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
 
     struct stat old {};
     const bool replacing = ::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    std::string temporary =
-        temporaryPrefixFor(file) + std::to_string(::getpid()) + "-" + std::string(temporaryLetters, 'X');
-    const int descriptor = ::mkstemp(&temporary[0]);
+    std::string temporary;
+    // Locked from here until it is renamed or removed: the close lets go.
+    const int descriptor = makeLockedTemporary(file, temporary);
     if (descriptor < 0) {
         return fail("no file could be made in the folder \"" + folder + "\"");
     }
+    const OpenDescriptor locked(descriptor);
     // mkstemp makes the file for its owner only: a replaced file keeps what
     // its owner chose, a new one gets what the umask allows.
     if (replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
@@ -396,14 +461,10 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
         // Not ours to give away: the file becomes the writer's, its mode kept.
     }
     const mode_t mode = replacing ? (old.st_mode & 07777) : (0666 & ~currentUmask());
-    bool written = ::fchmod(descriptor, mode) == 0 && writeAll(descriptor, content.data(), content.size()) &&
-                   ::fsync(descriptor) == 0;
-    int reason = errno;
-    if (::close(descriptor) != 0 && written) {
-        written = false;
-        reason = errno;
-    }
-    if (!written) {
+    // Once fsync has put the bytes on the disk, the close has nothing left to report.
+    if (::fchmod(descriptor, mode) != 0 || !writeAll(descriptor, content.data(), content.size()) ||
+        ::fsync(descriptor) != 0) {
+        const int reason = errno;
         ::unlink(temporary.c_str());
         errno = reason;
         return fail("\"" + file + "\" could not be written");
@@ -412,7 +473,7 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
         beforeAtomicRename(temporary);
     }
     if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        reason = errno;
+        const int reason = errno;
         ::unlink(temporary.c_str());
         errno = reason;
         return fail("\"" + file + "\" could not be replaced");
@@ -421,6 +482,21 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
         return fail("the folder \"" + folder + "\" could not be synced to the disk");
     }
     return true;
+}
+
+std::string fileInPlaceOfFolder(const std::string& path) {
+    for (std::string::size_type slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        struct stat status {};
+        if (::stat(folder.c_str(), &status) != 0) {
+            return "";
+        }
+        if (!S_ISDIR(status.st_mode)) {
+            return folder;
+        }
+    }
+    return "";
 }
 
 bool writeWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string* problem,

@@ -112,13 +112,21 @@ bool createDirectory(const std::string& path);
 // or a power cut) finds either the old file whole or the new one whole. A
 // symbolic link is written through: its target is replaced, in the target's own
 // folder, and the link stays. A file replaced keeps its mode (and, where the
-// system allows, its owner); a new one gets 0666 under the umask. Temporary
-// files that an earlier write left behind in a crash are removed first, but
-// only those of writers that are gone: another process writing the same file
-// at the same time keeps its own. False, with the reason in problem ("no file
-// could be made in the folder \"data\" (Not a directory)"), when any step
-// fails; this write's temporary file is then removed.
-bool writeFileAtomically(const std::string& path, const std::string& content, std::string* problem = nullptr);
+// system allows, its owner); a new one gets 0666 under the umask. The writer
+// holds a lock on its temporary file until the rename, which the system lets
+// go of when the writer ends, however it ends: temporary files that an earlier
+// write left behind in a crash are removed first, but only those no writer
+// holds, so another process writing the same file at the same time keeps its
+// own. False, with the reason in problem ("no file could be made in the folder
+// \"data\" (Not a directory)") and the system's error number in error, when
+// any step fails; this write's temporary file is then removed.
+bool writeFileAtomically(const std::string& path, const std::string& content, std::string* problem = nullptr,
+                         int* error = nullptr);
+
+// The folder on the way to path that something other than a folder stands in
+// place of ("data" for "data/config.json" when "data" is a file); "" when
+// each folder on the way is one, or is missing.
+std::string fileInPlaceOfFolder(const std::string& path);
 
 // What writeWholeFile does with a file, link or anything else already at the path.
 enum class IfPresent { Replace, Keep };
@@ -136,8 +144,11 @@ bool writeWholeFile(const std::string& path, const void* bytes, std::size_t size
                     IfPresent ifPresent = IfPresent::Replace, int* error = nullptr);
 
 // Test seam: called with the temporary file's path once it is written and
-// closed, right before the rename. A test ends the process here to stand for
-// a crash between the two.
+// synced (and still held locked), right before the rename. A test ends the
+// process here to stand for a crash between the two.
 extern std::function<void(const std::string& temporaryPath)> beforeAtomicRename;
+// Test seam: called with the temporary file's path once it is made, before it
+// is locked. A test sweeps it away here, as another game's write could.
+extern std::function<void(const std::string& temporaryPath)> beforeTemporaryLocked;
 
 } // namespace orva

@@ -28,14 +28,25 @@ std::string whyNotSaved(const std::string& name, const std::string& problem, int
                ", and it was left as it is; take the shot again for a new name.";
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
         return named + " could not be written (" + problem + "); make room for it on the disk.";
+    case EFBIG:
+        return named + " could not be written (" + problem +
+               "); the file-size limit the game runs under is too small for it: raise the limit (ulimit -f).";
     case 0:
         return named + " could not be written (" + problem + ").";
-    default:
-        return named + " could not be written (" + problem + "); check that " + Screenshot::folder +
-               " is a folder you may write to.";
+    case ENOTDIR: {
+        const std::string folder = orva::fileInPlaceOfFolder(name);
+        if (!folder.empty()) {
+            return named + " could not be written (" + problem + "); a file is in place of the folder " + folder +
+                   ": move that file away, and the game makes the folder at its next start.";
+        }
+        break;
     }
+    default:
+        break;
+    }
+    return named + " could not be written (" + problem + "); check that " + Screenshot::folder +
+           " is a folder you may write to.";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // file of the player's is lost or changed.
 
 #include "ChildProcess.h"
+#include "FullDisk.h"
 #include "GLContext.h"
 #include "GameWindowTest.h"
 #include "LogCapture.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -285,52 +287,67 @@ TEST_F(BadSettingsTest, ASettingsFileThatIsThereButCannotBeReadIsRefusedAndLeftA
 }
 
 // The defaults for a missing or empty file that cannot be written: one error
-// naming the folder or the file and the system's reason, and what to do; the
-// load stops there, and everything is as it was.
+// naming the folder or the file and the system's reason, and what to do about
+// that reason; the load stops there, and everything is as it was.
 TEST_F(BadSettingsTest, DefaultsThatCannotBeWrittenAreAnErrorSayingWhereWhyAndWhatToDo) {
-    const std::string advice = " Check that its folder exists, lets this user write and has room on its disk.";
+    enum class Limit { None, FullDisk, FileSize };
+    const std::string checkFolder = " Check that its folder exists, lets this user write and has room on its disk.";
     const struct {
         const char* what;
         void (*make)();
-        bool fullDisk;
+        Limit limit;
         std::string message;
     } cases[] = {
-        {"an empty file on a full disk", [] { std::ofstream(kPath).flush(); }, true,
+        {"an empty file on a full disk", [] { std::ofstream(kPath).flush(); }, Limit::FullDisk,
          " is empty and the default settings could not be written to it: \"data/config.json\" could not be written "
-         "(File too large)."},
+         "(No space left on device). Make room on its disk."},
+        {"an empty file past the file-size limit", [] { std::ofstream(kPath).flush(); }, Limit::FileSize,
+         " is empty and the default settings could not be written to it: \"data/config.json\" could not be written "
+         "(File too large). The file-size limit the game runs under is too small for it: raise the limit (ulimit -f)."},
         {"a file where the folder \"data\" should be",
          [] {
              std::filesystem::remove("data");
              std::ofstream("data") << "not a folder";
          },
-         false,
+         Limit::None,
          " does not exist and the default settings could not be written: no file could be made in the folder "
-         "\"data\" (Not a directory)."},
+         "\"data\" (Not a directory). A file is in place of the folder \"data\": move that file away, and the game "
+         "makes the folder at its next start."},
+        {"a link to a file where the folder \"data\" should be",
+         [] {
+             std::filesystem::remove("data");
+             std::ofstream("elsewhere") << "not a folder";
+             std::filesystem::create_symlink("elsewhere", "data");
+         },
+         Limit::None,
+         " does not exist and the default settings could not be written: no file could be made in the folder "
+         "\"data\" (Not a directory). A file is in place of the folder \"data\": move that file away, and the game "
+         "makes the folder at its next start."},
         {"a folder \"data\" the player may not write to",
-         [] { ASSERT_EQ(::chmod("data", 0555), 0); }, false,
+         [] { ASSERT_EQ(::chmod("data", 0555), 0); }, Limit::None,
          " does not exist and the default settings could not be written: no file could be made in the folder "
-         "\"data\" (Permission denied)."},
+         "\"data\" (Permission denied)." + checkFolder},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all("data");
+        std::filesystem::remove("elsewhere");
         std::filesystem::create_directory("data");
         c.make();
         const std::vector<std::string> before = folderState();
-        const bool fullDisk = c.fullDisk;
+        const Limit limit = c.limit;
 
-        const ChildOutcome child = runAsPlayer([fullDisk] {
-            std::unique_ptr<FileSizeLimit> full;
-            if (fullDisk) {
-                full = std::make_unique<FileSizeLimit>(0);
-            }
+        const ChildOutcome child = runAsPlayer([limit] {
+            const std::unique_ptr<FullDisk> full = limit == Limit::FullDisk ? std::make_unique<FullDisk>() : nullptr;
+            const std::unique_ptr<FileSizeLimit> cap =
+                limit == Limit::FileSize ? std::make_unique<FileSizeLimit>(0) : nullptr;
             Configuration settings;
             settings.load(kPath);
         });
 
         EXPECT_EQ(child.exitCode, 0);
         ASSERT_EQ(child.messages.size(), 1u) << "one message, and the load stops there";
-        EXPECT_EQ(child.texts(Log::Level::Error), Texts{"Settings file \"data/config.json\"" + c.message + advice});
+        EXPECT_EQ(child.texts(Log::Level::Error), Texts{"Settings file \"data/config.json\"" + c.message});
         EXPECT_EQ(folderState(), before) << "no temporary file is left";
     }
 }
@@ -455,7 +472,7 @@ TEST_F(BadSettingsTest, TwoGamesStartedAtOnceInAFreshFolderBothGetTheDefaults) {
 // ---- Start-up ----
 
 // Past the largest file this user may write (a limit set on the process), the
-// write fails as on a full disk: the start ends with the reason, nothing is
+// write fails: the start ends with the reason and names the limit, nothing is
 // left behind, and the limit's signal does not end the program first.
 TEST(BadSettingsStartTest, AFileSizeLimitEndsTheStartWithTheReasonAndLeavesNothing) {
     ScratchDir dir;
@@ -472,8 +489,8 @@ TEST(BadSettingsStartTest, AFileSizeLimitEndsTheStartWithTheReasonAndLeavesNothi
     EXPECT_EQ(end.exitCode, 1);
     EXPECT_EQ(end.standardError,
               "error: Settings file \"data/config.json\" does not exist and the default settings could not be written: "
-              "\"data/config.json\" could not be written (File too large). Check that its folder exists, lets this user "
-              "write and has room on its disk.\n");
+              "\"data/config.json\" could not be written (File too large). The file-size limit the game runs under is "
+              "too small for it: raise the limit (ulimit -f).\n");
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::recursive_directory_iterator("data")) {
         left.push_back(entry.path().string());
@@ -641,10 +658,12 @@ TEST_F(BadRateLoopTest, AWindowCloseIsHonouredWhateverRateTheLoopWasGiven) {
 // goes on.
 TEST_F(BadRateLoopTest, AScreenshotDependsOnItsOwnFolderAloneAndAFailureIsAWarning) {
     ScratchDir scratch;
+    const std::size_t roomy = SIZE_MAX;
     const struct {
         const char* what;
         void (*make)();
         rlim_t fileSizeLimit;
+        std::size_t diskRoom;
         const char* reason; // null: saved
     } cases[] = {
         {"a file where the folder should be",
@@ -652,17 +671,23 @@ TEST_F(BadRateLoopTest, AScreenshotDependsOnItsOwnFolderAloneAndAFailureIsAWarni
              std::filesystem::remove("data/screenshots");
              orva::createFile("data/screenshots");
          },
-         RLIM_INFINITY, "(Not a directory); check that data/screenshots is a folder you may write to."},
-        {"no folder", [] { std::filesystem::remove("data/screenshots"); }, RLIM_INFINITY,
+         RLIM_INFINITY, roomy,
+         "(Not a directory); a file is in place of the folder data/screenshots: move that file away, and the game "
+         "makes the folder at its next start."},
+        {"no folder", [] { std::filesystem::remove("data/screenshots"); }, RLIM_INFINITY, roomy,
          "(No such file or directory); check that data/screenshots is a folder you may write to."},
-        {"a disk that fills part-way", [] {}, 50, "(File too large); make room for it on the disk."},
+        {"a disk that fills part-way", [] {}, RLIM_INFINITY, 50,
+         "(No space left on device); make room for it on the disk."},
+        {"past the file-size limit", [] {}, 50, roomy,
+         "(File too large); the file-size limit the game runs under is too small for it: raise the limit "
+         "(ulimit -f)."},
         {"a file where the images folder should be",
          [] {
              std::filesystem::remove("data/images");
              orva::createFile("data/images");
          },
-         RLIM_INFINITY, nullptr},
-        {"no images folder", [] { std::filesystem::remove("data/images"); }, RLIM_INFINITY, nullptr},
+         RLIM_INFINITY, roomy, nullptr},
+        {"no images folder", [] { std::filesystem::remove("data/images"); }, RLIM_INFINITY, roomy, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -674,9 +699,13 @@ TEST_F(BadRateLoopTest, AScreenshotDependsOnItsOwnFolderAloneAndAFailureIsAWarni
         orva::lastTimestamp = 4.0;
         Game::takeScreenshot(width, height);
         {
-            std::unique_ptr<FileSizeLimit> full;
+            std::unique_ptr<FileSizeLimit> limit;
             if (c.fileSizeLimit != RLIM_INFINITY) {
-                full = std::make_unique<FileSizeLimit>(c.fileSizeLimit);
+                limit = std::make_unique<FileSizeLimit>(c.fileSizeLimit);
+            }
+            std::unique_ptr<FullDisk> full;
+            if (c.diskRoom != roomy) {
+                full = std::make_unique<FullDisk>(c.diskRoom);
             }
             game->draw(nullptr);
         }

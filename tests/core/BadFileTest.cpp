@@ -10,6 +10,7 @@
 
 #include "ChildProcess.h"
 #include "FailingFolderSync.h"
+#include "FullDisk.h"
 #include "HeapInUse.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
@@ -21,12 +22,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -73,7 +78,7 @@ TEST(BadFileTest, EveryKindOfFileRefusesDevicesPipesFoldersAndGiantsNamingTheFil
 
             EXPECT_EQ(orva::readFile(k.name, *k.kind), "");
 
-            // Nothing waited on the pipe, nothing read the device or the hole.
+            // Nothing waited on the pipe, nothing read the hole.
             EXPECT_LT(secondsSince(start), 5.0);
             const Texts errors = log.texts(Log::Level::Error);
             ASSERT_EQ(errors.size(), 1u);
@@ -443,6 +448,36 @@ CutWrite writeCutBeforeItsRename(const std::string& path, const std::string& con
     return cut;
 }
 
+// A live writer in another process: a child holds the file's lock (taken
+// here, and kept through the descriptor it inherits) until this ends it.
+class HeldByAnotherProcess {
+public:
+    explicit HeldByAnotherProcess(const std::string& path) {
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(descriptor, 0) << path;
+        EXPECT_EQ(::flock(descriptor, LOCK_EX | LOCK_NB), 0) << path;
+        holder = ::fork();
+        if (holder == 0) {
+            for (;;) {
+                ::pause();
+            }
+        }
+        EXPECT_GT(holder, 0);
+        ::close(descriptor);
+    }
+    ~HeldByAnotherProcess() {
+        if (holder > 0) {
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, 0);
+        }
+    }
+    HeldByAnotherProcess(const HeldByAnotherProcess&) = delete;
+    HeldByAnotherProcess& operator=(const HeldByAnotherProcess&) = delete;
+
+private:
+    pid_t holder = -1;
+};
+
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -595,27 +630,60 @@ TEST(BadFileTest, AWriteCutBetweenTheTemporaryFileAndTheRenameLeavesTheOldFileWh
     EXPECT_EQ(temporary.size(), std::string(".config.json.tmp--XXXXXX").size() + gone.size()) << temporary;
     EXPECT_EQ(scratch.read("data/" + temporary), next);
 
-    // The next write takes the leftover away, and only what is of its own
-    // name pattern and left by a writer that is gone: not a running writer's
-    // (this process's own stands for one), not another file's, nor a name
-    // that only looks alike.
+    // The next write takes the leftover away, and with it every regular file
+    // of its own name pattern that no writer holds locked, whatever process
+    // id its name gives: a reused one (this live process's own) or one of
+    // another process namespace. A file a live writer holds is kept, as is
+    // whatever only looks alike.
     const std::string running = std::to_string(::getpid());
-    const Texts others = {".config.json.tmp-" + running + "-abcdef", ".config.json.tmp-abcdef",
-                          ".config.json.tmp-" + gone + "-abcdefg", ".config.json.tmp-" + gone + "+abcdef",
-                          ".config.json.tmp-x" + gone + "-abcdef", ".config.json.tmp-0-abcdef",
-                          ".other.json.tmp-" + gone + "-abcdef", "config.json.tmp-" + gone + "-abcdef"};
-    for (const std::string& other : others) {
-        scratch.write("data/" + other, "someone else's");
+    const struct {
+        std::string name;
+        bool held; // locked by a writer in another process
+        bool kept;
+    } leftovers[] = {
+        {".config.json.tmp-" + running + "-abcdef", false, false},
+        {".config.json.tmp-999999999-abcdef", false, false},
+        {".config.json.tmp-" + running + "-held01", true, true},
+        {".config.json.tmp-" + gone + "-held02", true, true},
+        {".config.json.tmp-999999999-held03", true, true},
+        {".config.json.tmp-abcdef", false, true},
+        {".config.json.tmp-" + gone + "-abcdefg", false, true},
+        {".config.json.tmp-" + gone + "+abcdef", false, true},
+        {".config.json.tmp-x" + gone + "-abcdef", false, true},
+        {".config.json.tmp-0-abcdef", false, true},
+        {".other.json.tmp-" + gone + "-abcdef", false, true},
+        {"config.json.tmp-" + gone + "-abcdef", false, true},
+    };
+    std::vector<std::unique_ptr<HeldByAnotherProcess>> writers;
+    Texts expected = {"config.json"};
+    for (const auto& leftover : leftovers) {
+        scratch.write("data/" + leftover.name, "someone else's");
+        if (leftover.held) {
+            writers.push_back(std::make_unique<HeldByAnotherProcess>("data/" + leftover.name));
+        }
+        if (leftover.kept) {
+            expected.push_back(leftover.name);
+        }
     }
     const std::string folder = ".config.json.tmp-" + gone + "-folder";
     std::filesystem::create_directory("data/" + folder);
-    ASSERT_TRUE(orva::writeFileAtomically("data/config.json", "next"));
-    Texts expected = others;
     expected.push_back(folder);
-    expected.push_back("config.json");
+    ASSERT_TRUE(orva::writeFileAtomically("data/config.json", "next"));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesIn("data"), expected);
     EXPECT_EQ(scratch.read("data/config.json"), "next");
+    for (const auto& leftover : leftovers) {
+        if (leftover.held) {
+            EXPECT_EQ(scratch.read("data/" + leftover.name), "someone else's") << leftover.name;
+        }
+    }
+
+    // Once its writer lets go, a held file is a leftover like any other.
+    writers.clear();
+    ASSERT_TRUE(orva::writeFileAtomically("data/config.json", "last"));
+    for (const auto& leftover : leftovers) {
+        EXPECT_EQ(scratch.exists("data/" + leftover.name), leftover.kept && !leftover.held) << leftover.name;
+    }
 }
 
 // The sweep is made where the file is written: beside a link's target. It
@@ -637,13 +705,18 @@ TEST(BadFileTest, LeftoversBesideALinksTargetAreSweptButNoLinkIsFollowed) {
     std::filesystem::create_symlink("../mine.txt", "saved/" + links + "-linked");
     std::filesystem::create_directory("saved/inside");
     std::filesystem::create_directory_symlink("inside", "saved/" + links + "-folder");
+    // A second name of the player's file is no leftover either: a writer's
+    // temporary file has one name.
+    std::filesystem::create_hard_link("mine.txt", "saved/" + links + "-second");
 
     std::string problem;
     ASSERT_TRUE(orva::writeFileAtomically("data/config.json", "new content", &problem)) << problem;
 
-    EXPECT_EQ(namesIn("saved"), (Texts{links + "-folder", links + "-linked", "inside", "settings.json"}));
+    EXPECT_EQ(namesIn("saved"),
+              (Texts{links + "-folder", links + "-linked", links + "-second", "inside", "settings.json"}));
     EXPECT_TRUE(std::filesystem::is_symlink("saved/" + links + "-linked"));
     EXPECT_EQ(scratch.read("mine.txt"), "the player's own");
+    EXPECT_EQ(std::filesystem::hard_link_count("mine.txt"), 2u);
     EXPECT_TRUE(std::filesystem::is_directory("saved/inside"));
     EXPECT_EQ(scratch.read("saved/settings.json"), "new content");
     EXPECT_EQ(namesIn("data"), Texts{"config.json"});
@@ -670,6 +743,39 @@ TEST(BadFileTest, TwoWritersOfOneFileAtOnceBothWriteItWhole) {
     orva::beforeAtomicRename = nullptr;
 
     EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(scratch.read("data/config.json"), "first") << "renamed last";
+    EXPECT_EQ(namesIn("data"), Texts{"config.json"});
+}
+
+// The writer's temporary file is made before it can be locked: a sweep that
+// takes it in between (another game starting, in a process of its own) costs
+// the writer nothing, for it checks its file is still there once it holds
+// the lock, and makes another when it is not.
+TEST(BadFileTest, ASweepBetweenATemporaryFilesMakingAndItsLockCostsTheWriterNothing) {
+    ScratchDir scratch;
+    std::filesystem::create_directory("data");
+    const pid_t first = ::getpid();
+    std::vector<std::string> made;
+    ChildOutcome second;
+    orva::beforeTemporaryLocked = [&](const std::string& temporary) {
+        if (::getpid() != first) {
+            return;
+        }
+        made.push_back(temporary);
+        if (made.size() == 1) {
+            second = runInChild([] {
+                std::string problem;
+                EXPECT_TRUE(orva::writeFileAtomically("data/config.json", "second", &problem)) << problem;
+            });
+        }
+    };
+    std::string problem;
+    EXPECT_TRUE(orva::writeFileAtomically("data/config.json", "first", &problem)) << problem;
+    orva::beforeTemporaryLocked = nullptr;
+
+    EXPECT_EQ(second.exitCode, 0);
+    ASSERT_EQ(made.size(), 2u) << "the swept file was made again";
+    EXPECT_NE(made[0], made[1]);
     EXPECT_EQ(scratch.read("data/config.json"), "first") << "renamed last";
     EXPECT_EQ(namesIn("data"), Texts{"config.json"});
 }
@@ -715,15 +821,49 @@ TEST(BadFileTest, AnAtomicWriteThatFailsSaysWhereAndWhyAndLeavesNothing) {
     EXPECT_EQ(namesIn("data"), Texts{"config.json"});
     std::filesystem::remove_all("data/config.json");
 
-    // A disk that fills while the file is written: the old file stays whole.
+    // A disk that fills while the file is written, or a file past the size
+    // the process may write: the old file stays whole, and the system's error
+    // number tells the two apart.
     scratch.write("data/config.json", "old");
-    {
-        const FileSizeLimit full(10);
-        EXPECT_FALSE(orva::writeFileAtomically("data/config.json", std::string(100, 'x'), &problem));
+    for (const bool fullDisk : {true, false}) {
+        SCOPED_TRACE(fullDisk ? "a full disk" : "a file-size limit");
+        int error = 0;
+        {
+            const std::unique_ptr<FullDisk> disk = fullDisk ? std::make_unique<FullDisk>(10) : nullptr;
+            const std::unique_ptr<FileSizeLimit> limit = fullDisk ? nullptr : std::make_unique<FileSizeLimit>(10);
+            EXPECT_FALSE(orva::writeFileAtomically("data/config.json", std::string(100, 'x'), &problem, &error));
+        }
+        EXPECT_EQ(problem, fullDisk ? "\"data/config.json\" could not be written (No space left on device)"
+                                    : "\"data/config.json\" could not be written (File too large)");
+        EXPECT_EQ(error, fullDisk ? ENOSPC : EFBIG);
+        EXPECT_EQ(scratch.read("data/config.json"), "old");
+        EXPECT_EQ(namesIn("data"), Texts{"config.json"});
     }
-    EXPECT_EQ(problem, "\"data/config.json\" could not be written (File too large)");
-    EXPECT_EQ(scratch.read("data/config.json"), "old");
-    EXPECT_EQ(namesIn("data"), Texts{"config.json"});
+}
+
+// Where a write failed for a file in place of a folder, which folder that is.
+TEST(BadFileTest, AFileInPlaceOfAFolderIsFoundOnTheWay) {
+    ScratchDir scratch;
+    scratch.write("data", "a file, not a folder");
+    std::filesystem::create_directories("saved/shots");
+    scratch.write("saved/shots/old.png", "a file");
+    std::filesystem::create_symlink("../data", "saved/linked");
+    const struct {
+        const char* path;
+        const char* folder;
+    } cases[] = {
+        {"data/config.json", "data"},
+        {"data/screenshots/shot.png", "data"},
+        {"saved/shots/old.png/shot.png", "saved/shots/old.png"},
+        {"saved/linked/shot.png", "saved/linked"},
+        {"saved/shots/shot.png", ""},
+        {"saved/missing/shot.png", ""},
+        {"config.json", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(orva::fileInPlaceOfFolder(c.path), c.folder);
+    }
 }
 
 // ---- Whole-file writes ----
@@ -733,16 +873,20 @@ TEST(BadFileTest, AWholeFileWriteCutPartWayLeavesNoPartOfIt) {
     std::string problem;
     int error = 0;
     scratch.write("old.bin", "the old content");
-    for (const char* path : {"new.bin", "old.bin"}) {
-        SCOPED_TRACE(path);
-        {
-            const FileSizeLimit full(50);
-            EXPECT_FALSE(orva::writeWholeFile(path, std::string(1000, 'x').data(), 1000, &problem,
-                                              orva::IfPresent::Replace, &error));
+    for (const bool fullDisk : {true, false}) {
+        for (const char* path : {"new.bin", "old.bin"}) {
+            SCOPED_TRACE(std::string(path) + (fullDisk ? " on a full disk" : " past the file-size limit"));
+            {
+                const std::unique_ptr<FullDisk> disk = fullDisk ? std::make_unique<FullDisk>(50) : nullptr;
+                const std::unique_ptr<FileSizeLimit> limit = fullDisk ? nullptr : std::make_unique<FileSizeLimit>(50);
+                EXPECT_FALSE(orva::writeWholeFile(path, std::string(1000, 'x').data(), 1000, &problem,
+                                                  orva::IfPresent::Replace, &error));
+            }
+            EXPECT_EQ(problem, fullDisk ? "No space left on device" : "File too large");
+            EXPECT_EQ(error, fullDisk ? ENOSPC : EFBIG);
+            EXPECT_FALSE(scratch.exists(path)) << "a cut file never passes for a whole one";
         }
-        EXPECT_EQ(problem, "File too large");
-        EXPECT_EQ(error, EFBIG);
-        EXPECT_FALSE(scratch.exists(path)) << "a cut file never passes for a whole one";
+        scratch.write("old.bin", "the old content");
     }
 
     ASSERT_TRUE(orva::writeWholeFile("whole.bin", "whole", 5, &problem)) << problem;
@@ -756,7 +900,8 @@ TEST(BadFileTest, AWholeFileWriteRefusesWhatIsNoFileWithoutWaiting) {
     ScratchDir scratch;
     makeFifo("pipe.png");
     std::filesystem::create_symlink("pipe.png", "linked.png");
-    std::filesystem::create_symlink("/dev/full", "full.png");
+    makeSocket("socket.png");
+    std::filesystem::create_symlink("socket.png", "to-socket.png");
     std::filesystem::create_directory("folder.png");
     const struct {
         const char* path;
@@ -764,8 +909,8 @@ TEST(BadFileTest, AWholeFileWriteRefusesWhatIsNoFileWithoutWaiting) {
     } cases[] = {
         {"pipe.png", "a pipe is there, not a regular file"},
         {"linked.png", "a pipe is there, not a regular file"},
-        {"/dev/full", "a device is there, not a regular file"},
-        {"full.png", "a device is there, not a regular file"},
+        {"socket.png", "a socket is there, not a regular file"},
+        {"to-socket.png", "a socket is there, not a regular file"},
         {"folder.png", "Is a directory"},
     };
     for (const auto& c : cases) {
@@ -776,8 +921,9 @@ TEST(BadFileTest, AWholeFileWriteRefusesWhatIsNoFileWithoutWaiting) {
     }
     EXPECT_TRUE(std::filesystem::is_fifo("pipe.png"));
     EXPECT_TRUE(std::filesystem::is_symlink("linked.png"));
-    EXPECT_TRUE(std::filesystem::is_symlink("full.png"));
-    EXPECT_TRUE(S_ISCHR(statusOf("/dev/full").st_mode));
+    EXPECT_TRUE(std::filesystem::is_socket("socket.png"));
+    EXPECT_TRUE(std::filesystem::is_symlink("to-socket.png"));
+    EXPECT_TRUE(std::filesystem::is_directory("folder.png"));
 
     // Nor is a pipe with a reader on its other end written to.
     const int reader = ::open("pipe.png", O_RDONLY | O_NONBLOCK);
@@ -788,6 +934,31 @@ TEST(BadFileTest, AWholeFileWriteRefusesWhatIsNoFileWithoutWaiting) {
     char byte = 0;
     EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing came through";
     ::close(reader);
+}
+
+// A device is named for what it is, by the reader and the writer alike. The
+// test makes its own node of the null device in its scratch folder, which
+// keeps nothing written to it and gives nothing to read: a broken check
+// fails the test and harms nothing.
+TEST(BadFileTest, ADeviceIsNamedForWhatItIsAndLeftAsItIs) {
+    ScratchDir scratch;
+    if (::mknod("device.png", S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "this user may not make a device node";
+    }
+    const int probe = ::open("device.png", O_RDONLY | O_CLOEXEC);
+    if (probe < 0) {
+        GTEST_SKIP() << "devices cannot be opened on this file system";
+    }
+    ::close(probe);
+    LogCapture log;
+
+    EXPECT_EQ(orva::readFile("device.png"), "");
+    EXPECT_EQ(log.texts(Log::Level::Error),
+              Texts{"File \"device.png\" is a device, not a regular file; it was not read."});
+    std::string problem;
+    EXPECT_FALSE(orva::writeWholeFile("device.png", "shot", 4, &problem));
+    EXPECT_EQ(problem, "a device is there, not a regular file");
+    EXPECT_TRUE(S_ISCHR(statusOf("device.png", false).st_mode));
 }
 
 TEST(BadFileTest, AWholeFileWriteThatKeepsWhatIsThereOpensNothingOfIt) {

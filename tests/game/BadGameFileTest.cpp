@@ -27,7 +27,7 @@ using Texts = std::vector<std::string>;
 
 TEST(BadGameFileTest, ATuningFileThatDoesNotParseOrIsNoFileIsNamed) {
     // One kind of file that is no file shows the wiring; BadFileTest has them all.
-    const SpoiledFile& device = spoiledFile("a device");
+    const SpoiledFile& notAFile = spoiledFile("a folder");
     const struct {
         const char* what;
         const char* text; // null: made by make
@@ -38,7 +38,7 @@ TEST(BadGameFileTest, ATuningFileThatDoesNotParseOrIsNoFileIsNamed) {
          "JSON file \"assets/stats.json\" does not parse: line 4, column 1: "},
         {"a trailing comma", "{\"caravans\": {\"delay\": 3,}}", nullptr,
          "JSON file \"assets/stats.json\" does not parse: line 1, column 26: "},
-        {device.what, nullptr, device.make, std::string("File \"assets/stats.json\" ") + device.problem},
+        {notAFile.what, nullptr, notAFile.make, std::string("File \"assets/stats.json\" ") + notAFile.problem},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "FullDisk.h"
 #include "GLContext.h"
 #include "LogCapture.h"
 #include "PixelTexture.h"
@@ -415,17 +416,6 @@ TEST(TextureWriterTest, NamesAreResolvedFromTheImagesFolder) {
 
 namespace {
 
-// A relative name that leads from data/images to the given absolute path.
-std::string nameReaching(const std::string& absolute) {
-    std::string up;
-    for (const auto& part : std::filesystem::current_path() / "data" / "images") {
-        if (part != "/") {
-            up += "../";
-        }
-    }
-    return up + absolute.substr(1);
-}
-
 struct FailedSaveCase {
     const char* what;
     std::string file;
@@ -434,7 +424,8 @@ struct FailedSaveCase {
     unsigned channels;
     bool dropPixels;
     const char* reason;
-    rlim_t fileSizeLimit = RLIM_INFINITY; // below it a write fails, as on a full disk
+    rlim_t fileSizeLimit = RLIM_INFINITY; // a write past it fails with EFBIG
+    std::size_t diskRoom = SIZE_MAX;      // a write past it fails as on a full disk
 };
 
 } // namespace
@@ -442,25 +433,29 @@ struct FailedSaveCase {
 TEST(TextureWriterTest, FailedWritesAreReportedAsNotSaved) {
     ScratchDir scratch;
     makeDataFolders();
-    // A device or a pipe is no file to write: neither is opened to wait on or
+    // A socket or a pipe is no file to write: neither is opened to wait on or
     // written to, whatever its size.
-    const std::string full = nameReaching("/dev/full");
+    makeSocket("data/images/socket.png");
     makeFifo("data/images/pipe.png");
-    const char* const device = "a device is there, not a regular file";
+    const char* const socket = "a socket is there, not a regular file";
     const std::vector<FailedSaveCase> cases = {
         {"missing folder, png", "nowhere/x.png", true, 2, 4, false, "No such file or directory"},
         {"missing folder, tga", "nowhere/x.tga", false, 2, 4, false, "No such file or directory"},
-        {"a small file to a device, png", full, true, 2, 4, false, device},
-        {"a small file to a device, tga", full, false, 2, 4, false, device},
-        {"a large file to a device, png", full, true, 256, 4, false, device},
-        {"a large file to a device, tga", full, false, 256, 4, false, device},
+        {"a small file to a socket, png", "socket.png", true, 2, 4, false, socket},
+        {"a small file to a socket, tga", "socket.png", false, 2, 4, false, socket},
+        {"a large file to a socket, png", "socket.png", true, 256, 4, false, socket},
+        {"a large file to a socket, tga", "socket.png", false, 256, 4, false, socket},
         {"a pipe no one reads", "pipe.png", true, 2, 4, false, "a pipe is there, not a regular file"},
         // A file texture that does not keep its pixels has sizes but no data.
         {"no pixels, png", "empty.png", true, 2, 4, true, "there are no pixels to write"},
         {"no pixels, tga", "empty.tga", false, 2, 4, true, "there are no pixels to write"},
         {"five channels", "five.png", true, 2, 5, false, "there are no pixels to write"},
-        {"a disk that fills part-way, png", "cut.png", true, 64, 4, false, "File too large", 100},
-        {"a disk that fills part-way, tga", "cut.tga", false, 64, 4, false, "File too large", 100},
+        {"past the file-size limit, png", "cut.png", true, 64, 4, false, "File too large", 100},
+        {"past the file-size limit, tga", "cut.tga", false, 64, 4, false, "File too large", 100},
+        {"a disk that fills part-way, png", "cut.png", true, 64, 4, false, "No space left on device", RLIM_INFINITY,
+         100},
+        {"a disk that fills part-way, tga", "cut.tga", false, 64, 4, false, "No space left on device", RLIM_INFINITY,
+         100},
     };
     for (const FailedSaveCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -470,9 +465,13 @@ TEST(TextureWriterTest, FailedWritesAreReportedAsNotSaved) {
         }
         LogCapture log;
         Log::throwOnError = false;
-        std::unique_ptr<FileSizeLimit> full;
+        std::unique_ptr<FileSizeLimit> limit;
         if (c.fileSizeLimit != RLIM_INFINITY) {
-            full = std::make_unique<FileSizeLimit>(c.fileSizeLimit);
+            limit = std::make_unique<FileSizeLimit>(c.fileSizeLimit);
+        }
+        std::unique_ptr<FullDisk> full;
+        if (c.diskRoom != SIZE_MAX) {
+            full = std::make_unique<FullDisk>(c.diskRoom);
         }
 
         EXPECT_FALSE(texture->saveImageData(c.file, false, c.png));
@@ -484,9 +483,9 @@ TEST(TextureWriterTest, FailedWritesAreReportedAsNotSaved) {
     EXPECT_FALSE(scratch.exists("data/images/empty.png"));
     EXPECT_FALSE(scratch.exists("data/images/empty.tga"));
     EXPECT_FALSE(scratch.exists("data/images/five.png"));
-    // No part of a cut file is left; the device and the pipe are not taken away.
+    // No part of a cut file is left; the socket and the pipe are not taken away.
     EXPECT_FALSE(scratch.exists("data/images/cut.png"));
     EXPECT_FALSE(scratch.exists("data/images/cut.tga"));
-    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+    EXPECT_TRUE(std::filesystem::is_socket("data/images/socket.png"));
     EXPECT_TRUE(std::filesystem::is_fifo("data/images/pipe.png"));
 }

@@ -76,14 +76,14 @@ TEST_F(BadShaderTest, AFileProgramNamesItsFileBaseTheFileAndTheLine) {
 TEST_F(BadShaderTest, AProgramWhoseFilesAreNoFilesNamesThemWithoutWaiting) {
     // One kind of file that is no file for each; BadFileTest has them all.
     spoiledFile("a pipe").make("pipe.vert");
-    spoiledFile("a device").make("pipe.frag");
+    spoiledFile("a folder").make("pipe.frag");
     const auto start = std::chrono::steady_clock::now();
     Shader shader("pipe", false, false);
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
     const Texts reported = errors();
     ASSERT_GE(reported.size(), 2u);
     EXPECT_EQ(reported[0], std::string("File \"pipe.vert\" ") + spoiledFile("a pipe").problem);
-    EXPECT_EQ(reported[1], std::string("File \"pipe.frag\" ") + spoiledFile("a device").problem);
+    EXPECT_EQ(reported[1], std::string("File \"pipe.frag\" ") + spoiledFile("a folder").problem);
     EXPECT_EQ(shader.vertexSource, "");
 }
 

@@ -38,8 +38,6 @@ void makeSocket(const std::string& path) {
 const std::vector<SpoiledFile>& spoiledFiles() {
     static const std::vector<SpoiledFile> kinds = {
         {"a pipe", [](const std::string& p) { makeFifo(p); }, "is a pipe, not a regular file; it was not read."},
-        {"a device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
-         "is a device, not a regular file; it was not read."},
         {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
          "is a folder, not a regular file; it was not read."},
         {"a sparse file of 5 GB", [](const std::string& p) { makeSparseFile(p, off_t{5} << 30); },

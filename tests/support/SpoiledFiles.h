@@ -5,14 +5,16 @@
 #include <vector>
 
 // The kinds of file that are no file to read: every reader must refuse each of
-// them at once, by name, without waiting on it or reading it.
+// them at once, by name, without waiting on it or reading it. Each is made in
+// the test's own folder, never reached through a system path such as /dev, so
+// a reader whose check is broken fails its test and harms nothing.
 struct SpoiledFile {
     const char* what;                       // "a pipe", for the trace
     void (*make)(const std::string& path);  // makes it at path
     const char* problem;                    // what the refusal says after the file's name
 };
 
-// A pipe, a device, a folder and a 5 GB sparse file (over every cap).
+// A pipe, a folder and a 5 GB sparse file (over every cap).
 const std::vector<SpoiledFile>& spoiledFiles();
 
 // What cannot even be opened, yet is there: a socket, and a link to itself.
