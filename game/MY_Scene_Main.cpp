@@ -979,7 +979,12 @@ void MY_Scene_Main::placeBuilding(const std::string& type, glm::ivec3 position, 
     capacity += definition->capacity;
 
     if (definition->support && floorIndex + 1 < floors.size()) {
-        placeBuilding("empty", glm::ivec3(x, position.y + 1, z), true);
+        // A new support opens a blocked cell above it to building; anything
+        // else standing there was built (and paid for) and stays.
+        const Building* above = floors[floorIndex + 1]->cells[x][z]->building;
+        if (above == nullptr || above->definition == nullptr || above->definition->id == "blocked") {
+            placeBuilding("empty", glm::ivec3(x, position.y + 1, z), true);
+        }
     }
     if (!free) {
         money -= definition->cost;

@@ -55,7 +55,11 @@ void refocusClickCallback(GLFWwindow* window, int, int, int) {
     hasFocus = true;
     glfwSetInputMode(window, GLFW_CURSOR, cursorMode);
     setInputCallbacks(window, true);
-    Mouse::getInstance().active = true;
+    Mouse& mouse = Mouse::getInstance();
+    mouse.active = true;
+    // The pointer's moves went unread while the gate was closed: without this
+    // the next click would act where the pointer was before the pause.
+    mouse.resumeAt(x, h - y);
 }
 
 void windowSizeCallback(GLFWwindow* window, int width, int height) {

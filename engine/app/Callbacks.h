@@ -13,7 +13,8 @@ void errorCallback(int error, const char* description);
 // gaining the focus while it is closed arms refocusClickCallback.
 void focusCallback(GLFWwindow* window, int focused);
 
-// While the gate is closed: a click inside the window opens it again.
+// While the gate is closed: a click inside the window opens it again and
+// the Mouse takes the pointer's position there; the click is no input.
 void refocusClickCallback(GLFWwindow* window, int button, int action, int modifiers);
 
 // Puts a window made smaller than smallestWindowHeld back to that size, on

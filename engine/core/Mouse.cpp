@@ -11,6 +11,15 @@ double clamp(double v, double max) {
     return v > max ? max : v;
 }
 
+// Without a window (tests of the sets alone) everything clamps to 0 x 0.
+void windowSize(int* w, int* h) {
+    *w = 0;
+    *h = 0;
+    if (orva::window != nullptr) {
+        glfwGetWindowSize(orva::window, w, h);
+    }
+}
+
 } // namespace
 
 Mouse& Mouse::getInstance() {
@@ -30,12 +39,9 @@ void Mouse::mousePositionListener(double x, double y) {
     if (!active) {
         return;
     }
-    // Without a window (tests of the sets alone) everything clamps to 0 x 0.
     int w = 0;
     int h = 0;
-    if (orva::window != nullptr) {
-        glfwGetWindowSize(orva::window, &w, &h);
-    }
+    windowSize(&w, &h);
     if (orva::cursorMode == GLFW_CURSOR_DISABLED) {
         // A captured cursor reports unbounded positions: follow its movement.
         mouseX = clamp(mouseX + x - rawX, w);
@@ -46,6 +52,16 @@ void Mouse::mousePositionListener(double x, double y) {
     }
     // Kept in every mode, so camera turning follows a visible cursor too and
     // capturing it later starts from where it really is.
+    rawX = x;
+    rawY = y;
+}
+
+void Mouse::resumeAt(double x, double y) {
+    int w = 0;
+    int h = 0;
+    windowSize(&w, &h);
+    mouseX = clamp(x, w);
+    mouseY = clamp(y, h);
     rawX = x;
     rawY = y;
 }

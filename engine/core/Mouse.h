@@ -41,6 +41,11 @@ public:
     // the focus, or one pressed before a reset) is no input.
     void mouseUpListener(int button);
     void mousePositionListener(double x, double y);
+    // The pointer's position read when input resumes after a pause (the focus
+    // gate reopening), y from the bottom. Its motion went unread meanwhile, so
+    // the position is taken as it is in every cursor mode, and a captured
+    // cursor moves on from there, not by the distance that went unseen.
+    void resumeAt(double x, double y);
 
     bool leftJustPressed() const;
     bool leftJustReleased() const;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -456,6 +457,89 @@ TEST_F(FocusGateTest, ReleasesWhosePressTheGameNeverSawAreNoInput) {
     installed.key(orva::window, GLFW_KEY_ENTER, 0, GLFW_RELEASE, 0);
     EXPECT_TRUE(mouse.leftJustReleased());
     EXPECT_TRUE(keyboard.keyJustReleased(GLFW_KEY_ENTER));
+}
+
+// The pointer's moves go unread while the gate is closed; the click that
+// reopens it puts the Mouse where the pointer is, in every cursor mode. The
+// click after it acts there, and the moves after it go on from there: a
+// captured cursor's position is not thrown off by where its raw position was
+// left before the pause.
+TEST_F(FocusGateTest, AfterAPauseTheMouseIsWhereTheResumingClickWas) {
+    const Size size = windowSize();
+    const double w = size.width;
+    const double h = size.height;
+    struct Case {
+        const char* name;
+        int mode;
+        // Reported as GLFW reports them (y from the top) before the pause.
+        std::vector<std::pair<double, double>> hover;
+        // Where the pointer goes while the gate is closed, y from the top.
+        int pointerX, pointerY;
+    };
+    const std::vector<Case> cases = {
+        {"hidden cursor (the game's), hover right, pointer left", GLFW_CURSOR_HIDDEN, {{w - 20, h / 2}}, 100, 200},
+        {"captured cursor, hover right, pointer left", GLFW_CURSOR_DISABLED, {{w - 20, h / 2}}, 100, 200},
+        // The raw position left far beyond the window's edge.
+        {"captured cursor held at the right edge", GLFW_CURSOR_DISABLED, {{w - 20, h / 2}, {w + 300, h / 2}},
+         static_cast<int>(w) - 40, 30},
+        {"hidden cursor, pointer back where it hovered", GLFW_CURSOR_HIDDEN, {{150, 120}}, 150, 120},
+        {"visible cursor, hover bottom left, pointer top right", GLFW_CURSOR_NORMAL, {{10, h - 10}},
+         static_cast<int>(w) - 30, 20},
+    };
+    Mouse& mouse = Mouse::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        orva::cursorMode = c.mode;
+        glfwSetInputMode(orva::window, GLFW_CURSOR, c.mode);
+        for (const auto& at : c.hover) {
+            orva::cursorPositionCallback(orva::window, at.first, at.second);
+        }
+
+        loseFocus();
+        const double pausedX = mouse.mouseX;
+        const double pausedY = mouse.mouseY;
+        movePointerTo(orva::window, c.pointerX, c.pointerY);
+        gainFocus();
+        EXPECT_EQ(mouse.mouseX, pausedX) << "moves while closed are not read";
+        EXPECT_EQ(mouse.mouseY, pausedY);
+
+        // The resuming click: both halves, as the X server sends a quick one.
+        sendClick(orva::window, c.pointerX, c.pointerY);
+        pollUntil([] { return orva::hasFocus; });
+        ASSERT_TRUE(orva::hasFocus);
+        glfwPollEvents();
+        EXPECT_EQ(mouse.mouseX, c.pointerX);
+        EXPECT_EQ(mouse.mouseY, h - c.pointerY);
+        EXPECT_EQ(mouse.rawX, c.pointerX);
+        EXPECT_EQ(mouse.rawY, h - c.pointerY);
+        // GLFW's own idea of the cursor agrees, a captured one's included.
+        double cursorX = 0.0, cursorY = 0.0;
+        glfwGetCursorPos(orva::window, &cursorX, &cursorY);
+        EXPECT_EQ(cursorX, mouse.rawX);
+        EXPECT_EQ(h - cursorY, mouse.rawY);
+        EXPECT_TRUE(mouse.heldButtons.empty()) << "the resuming click is no input";
+        EXPECT_TRUE(mouse.pressedButtons.empty());
+        EXPECT_TRUE(mouse.pendingReleasedButtons.empty());
+        Step step;
+        mouse.update(&step);
+        EXPECT_TRUE(mouse.releasedButtons.empty());
+
+        // The next click, without a move, is input where the pointer is.
+        sendClick(orva::window, c.pointerX, c.pointerY);
+        pollUntil([&] { return mouse.pendingReleasedButtons.count(GLFW_MOUSE_BUTTON_LEFT) != 0; });
+        EXPECT_TRUE(mouse.leftJustPressed());
+        EXPECT_EQ(mouse.mouseX, c.pointerX);
+        EXPECT_EQ(mouse.mouseY, h - c.pointerY);
+        mouse.update(&step);
+        mouse.update(&step);
+
+        // A move of the hand goes on from there.
+        movePointerBy(7, 3);
+        pollUntil([&] { return mouse.rawX != c.pointerX; });
+        EXPECT_EQ(mouse.mouseX, c.pointerX + 7);
+        EXPECT_EQ(mouse.mouseY, h - c.pointerY - 3);
+    }
+    orva::cursorMode = GLFW_CURSOR_DISABLED;
 }
 
 TEST_F(FocusGateTest, FocusGainedWhileOpenKeepsTheInputCallbacks) {

@@ -94,6 +94,11 @@ TEST(AssetFontSizeTest, SizeTextsGiveTheirNumberAndUnit) {
         {"5%", 5.0f, Font::PercentOfWindowHeight},
         // The last two characters are always taken for a point unit.
         {"123", 1.0f, Font::Points},
+        {"160", 1.0f, Font::Points},
+        {"12em", 12.0f, Font::Points},
+        // A mark anywhere picks the unit; the end is cut all the same.
+        {"12px5", 12.0f, Font::Pixels},
+        {"8%x", 8.0f, Font::PercentOfWindowHeight},
         {" 9Pt", 9.0f, Font::Points},
     };
     for (const Case& c : cases) {

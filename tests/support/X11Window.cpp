@@ -97,3 +97,13 @@ void sendClick(GLFWwindow* window, int x, int y) {
     }
     XFlush(glfwGetX11Display());
 }
+
+void movePointerTo(GLFWwindow* window, int x, int y) {
+    XWarpPointer(glfwGetX11Display(), None, glfwGetX11Window(window), 0, 0, 0, 0, x, y);
+    XFlush(glfwGetX11Display());
+}
+
+void movePointerBy(int dx, int dy) {
+    XWarpPointer(glfwGetX11Display(), None, None, 0, 0, 0, 0, dx, dy);
+    XFlush(glfwGetX11Display());
+}

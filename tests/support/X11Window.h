@@ -40,3 +40,9 @@ void sendKey(GLFWwindow* window, unsigned long keySymbol, int type);
 // A left click as the X server delivers an instant one: press and release at
 // once, at x, y in the window.
 void sendClick(GLFWwindow* window, int x, int y);
+
+// Moves the X server's pointer, as the player's hand does: the server reports
+// it as motion. To x, y in the window (GLFW moves it only while the window has
+// the focus), or by dx, dy from where it stands.
+void movePointerTo(GLFWwindow* window, int x, int y);
+void movePointerBy(int dx, int dy);
