@@ -29,6 +29,8 @@ struct JpegReader::Decompressor {
     // not yet made.
     std::size_t pooled[JPOOL_NUMPOOLS] = {};
     std::size_t requested = 0;
+    // A bit for each component some scan has held so far.
+    unsigned scanned = 0;
 };
 
 namespace {
@@ -56,8 +58,32 @@ void onError(j_common_ptr cinfo) {
     std::longjmp(d.jump, 1);
 }
 
-// Warnings and traces go nowhere: the library never prints.
-void dropMessage(j_common_ptr, int) {}
+// The warnings that mean the data is damaged: it stops before the picture
+// does (at the file's end or at a marker, whichever follows), or the decoder
+// lost its way in it. The library would fill in the rest with grey.
+bool damageWarning(int code) {
+    switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_BOGUS_PROGRESSION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Damage ends the decode as an error does. The other warnings (an unknown JFIF
+// version or Adobe transform, odd scan parameters in a baseline picture) leave
+// every pixel decoded, and go nowhere with the traces: the library never prints.
+void onMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && damageWarning(cinfo->err->msg_code)) {
+        (*cinfo->err->error_exit)(cinfo);
+    }
+}
+
 void printNothing(j_common_ptr) {}
 
 // The input, a buffer at a time. The end of the file ends the decode: a
@@ -91,10 +117,19 @@ void skipInput(j_decompress_ptr cinfo, long count) {
 
 void noSourceWork(j_decompress_ptr) {}
 
+// The components of the scan being read.
+void noteScan(Decompressor& d) {
+    for (int i = 0; i < d.info.comps_in_scan; ++i) {
+        d.scanned |= 1u << d.info.cur_comp_info[i]->component_index;
+    }
+}
+
+// Called before each piece of a scan is read.
 void watchScans(j_common_ptr cinfo) {
     if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > JpegReader::maxScans) {
         giveUp(cinfo, Refusal::TooManyScans);
     }
+    noteScan(of(cinfo));
 }
 
 // a * b + c, or the most a size can be when that does not fit: the budget
@@ -207,11 +242,13 @@ void countMemory(Decompressor& d) {
     methods.self_destruct = selfDestruct;
 }
 
-// Adobe's CMYK, stored inverted: each colour is scaled by the black.
-void cmykToRgb(const JSAMPLE* cmyk, unsigned char* rgb, JDIMENSION width) {
+// Each colour scaled by the black. Adobe's CMYK (a file with its marker) is
+// stored inverted, 255 for no ink; any other CMYK has 0 for no ink.
+void cmykToRgb(const JSAMPLE* cmyk, unsigned char* rgb, JDIMENSION width, bool inverted) {
+    const auto light = [inverted](JSAMPLE ink) { return inverted ? unsigned{ink} : 255u - ink; };
     for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
         for (int c = 0; c < 3; ++c) {
-            const unsigned product = unsigned{cmyk[c]} * cmyk[3] + 128;
+            const unsigned product = light(cmyk[c]) * light(cmyk[3]) + 128;
             rgb[c] = static_cast<unsigned char>((product + (product >> 8)) >> 8);
         }
     }
@@ -254,7 +291,7 @@ bool JpegReader::readHeader(ImageSize& size) {
     Decompressor& d = *state;
     d.info.err = jpeg_std_error(&d.errors);
     d.errors.error_exit = onError;
-    d.errors.emit_message = dropMessage;
+    d.errors.emit_message = onMessage;
     d.errors.output_message = printNothing;
     d.info.client_data = &d;
     if (setjmp(d.jump) != 0) {
@@ -276,6 +313,7 @@ bool JpegReader::readHeader(ImageSize& size) {
     d.progress.progress_monitor = watchScans;
     d.info.progress = &d.progress;
     jpeg_read_header(&d.info, TRUE);
+    noteScan(d);
 
     size.width = d.info.image_width;
     size.height = d.info.image_height;
@@ -322,7 +360,16 @@ unsigned char* JpegReader::decode() {
         failed();
         return nullptr;
     }
+    // A file of several scans is read to its end here.
     jpeg_start_decompress(&d.info);
+    for (int c = 0; c < d.info.num_components; ++c) {
+        if ((d.scanned & (1u << c)) == 0) {
+            why = "its JPEG data ends before its picture does (colour component " + std::to_string(c + 1) + " of " +
+                  std::to_string(d.info.num_components) +
+                  " is in none of its scans); it may have been cut short: copy or save it again.";
+            return nullptr;
+        }
+    }
     const unsigned components = cmyk ? 4 : declared.channels;
     if (d.info.output_width != declared.width || d.info.output_height != declared.height ||
         static_cast<unsigned>(d.info.output_components) != components) {
@@ -340,7 +387,7 @@ unsigned char* JpegReader::decode() {
             return nullptr;
         }
         if (cmyk) {
-            cmykToRgb(cmykRow[0], out, declared.width);
+            cmykToRgb(cmykRow[0], out, declared.width, d.info.saw_Adobe_marker != FALSE);
         }
     }
     // The rest of the file (its end marker) is not needed.

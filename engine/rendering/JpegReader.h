@@ -6,10 +6,11 @@
 
 namespace orva {
 
-// JPEG through libjpeg-turbo, its memory asked of the budget, its errors
-// caught and its warnings dropped: grey pictures decode to one channel, every
-// other kind (YCbCr, RGB, CMYK) to RGB. Arithmetic coding, which the engine
-// never read, is refused; a progressive picture is held to a number of scans.
+// JPEG through libjpeg-turbo, its memory asked of the budget, its errors and
+// its warnings of damaged data caught, its other warnings dropped: grey
+// pictures decode to one channel, every other kind (YCbCr, RGB, CMYK) to RGB.
+// Arithmetic coding, which the engine never read, is refused; a progressive
+// picture is held to a number of scans.
 class JpegReader final : public PictureReader {
 public:
     // Scans one picture may have: ten make a usual progressive JPEG, and each

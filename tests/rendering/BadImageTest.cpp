@@ -24,8 +24,7 @@
 namespace {
 
 // A JPEG whose frame header declares another size than it was made with.
-std::string jpegDeclaring(unsigned width, unsigned height) {
-    std::string file = jpegFile({16, 16}).bytes;
+std::string jpegDeclaring(unsigned width, unsigned height, std::string file = jpegFile({16, 16}).bytes) {
     const std::size_t frame = file.find("\xff\xc0");
     file[frame + 5] = static_cast<char>(height >> 8);
     file[frame + 6] = static_cast<char>(height & 0xffu);
@@ -112,6 +111,12 @@ TEST(BadImageTest, AFileTooShortForThePixelsItStoresIsRefusedByTheHeader) {
     }
 }
 
+// The first 30 % of a 640 x 480 baseline JPEG.
+std::string cutPhoto() {
+    const std::string photo = jpegFile({640, 480}).bytes;
+    return photo.substr(0, photo.size() * 3 / 10);
+}
+
 TEST(BadImageTest, AFileThatEndsBeforeItsPixelsDoIsRefused) {
     const PngHeader header{64, 64, 8, 2};
     const std::string png = pngFile(header, deflated(blankImageData(header)));
@@ -130,6 +135,7 @@ TEST(BadImageTest, AFileThatEndsBeforeItsPixelsDoIsRefused) {
         {"a PNG without its last data chunk's end", png.substr(0, png.size() - 14)},
         {"a JPEG cut in its data", jpeg.substr(0, jpeg.size() / 2)},
         {"a progressive JPEG cut in its scans", progressive.substr(0, progressive.size() * 3 / 4)},
+        {"a 640 x 480 JPEG cut at 30 %", cutPhoto()},
         {"a run-length TGA that ends early", tgaHeader(64, 64, 24, true) + runs},
     };
     for (const auto& c : cases) {
@@ -178,6 +184,19 @@ TEST(BadImageTest, DamagedDataIsRefusedWithWhatTheDecoderSaidAndNothingPrinted) 
     badMasks[30] = 3;  // bit fields, all three masks 0
     badMasks += std::string(12 + 4 * 8, '\0');
     badMasks[10] = 66;  // pixels after the masks
+    const auto jpegDamaged = [](const std::string& said) {
+        return "its JPEG data is damaged (libjpeg: \"" + said + "\"); save it again from a picture editor.";
+    };
+    const std::string endsEarly = jpegDamaged("Corrupt JPEG data: premature end of data segment");
+    const std::string progressive = jpegFile({64, 64, 3, true}).bytes;
+    // Stray bytes before the end marker, which a progressive picture is read up to.
+    std::string stray = progressive;
+    stray.insert(stray.size() - 2, "stray");
+    // Its first component's scan only, then the end marker.
+    const std::string separate =
+        jpegFile({64, 64, 3, false, 1, 1, false, false, JpegInks::AdobeYcck, true}).bytes;
+    const std::string firstScan = separate.substr(0, separate.find("\xff\xda", separate.find("\xff\xda") + 2)) +
+                                  "\xff\xd9";
     const std::vector<Spoiled> cases = {
         {"a PNG whose data fails its CRC", badCrc,
          "its PNG data is damaged (libpng: \"IDAT: CRC error\"); save it again from a picture editor."},
@@ -190,6 +209,19 @@ TEST(BadImageTest, DamagedDataIsRefusedWithWhatTheDecoderSaidAndNothingPrinted) 
          "its BMP data is damaged (stb_image: \"bad BMP\"); save it again from a picture editor."},
         {"a JPEG of 128 scans", jpegFile({64, 64, 1, true, 1, 1, false, true}).bytes,
          "it is a progressive JPEG of more than 100 scans; save it again from a picture editor."},
+        // Data that stops at a marker before the last row, whatever the marker.
+        {"a 640 x 480 JPEG cut at 30 % and ended with its end marker", cutPhoto() + "\xff\xd9", endsEarly},
+        {"a 640 x 480 JPEG cut at 30 %, then a comment", cutPhoto() + std::string("\xff\xfe\0\4hi\xff\xd9", 8),
+         endsEarly},
+        {"a progressive JPEG cut in its scans and ended", progressive.substr(0, progressive.size() * 3 / 4) +
+         "\xff\xd9", endsEarly},
+        {"a header of 4096 x 4096 over the data of 256 x 256",
+         jpegDeclaring(4096, 4096, jpegFile({256, 256}).bytes), endsEarly},
+        {"a progressive JPEG with stray bytes before its end marker", stray,
+         jpegDamaged("Corrupt JPEG data: 3 extraneous bytes before marker 0xd9")},
+        {"a JPEG of a scan for each component that ends after the first", firstScan,
+         "its JPEG data ends before its picture does (colour component 2 of 3 is in none of its scans); it may "
+         "have been cut short: copy or save it again."},
     };
     for (const Spoiled& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,10 +246,15 @@ TEST(BadImageTest, WhatTheDecodersWarnOfNeverReachesTheTerminal) {
     // A text chunk whose CRC is wrong, and data past the last row.
     const std::string png = withChunksBeforeData(pngFile(header, deflated(blankImageData(header) + "extra")),
                                                  pngChunk("tEXt", std::string("Title\0odd", 9), false));
-    // Stray bytes before the end marker, which a progressive picture is read up to.
-    std::string jpeg = jpegFile({16, 16, 3, true}).bytes;
-    jpeg.insert(jpeg.size() - 2, "stray");
-    for (const std::string& file : {png, jpeg}) {
+    // Warnings that leave every pixel decoded: a JFIF version yet to come, and
+    // a baseline picture's scan that names the parameters of a progressive
+    // one, which it does not use.
+    std::string jfif = jpegFile({16, 16}).bytes;
+    jfif[jfif.find("JFIF") + 5] = 2;
+    std::string scan = jpegFile({16, 16}).bytes;
+    const std::size_t sos = scan.find("\xff\xda");
+    scan[sos + 2 + 2 + 1 + 3 * 2 + 1] = 62; // its last coefficient
+    for (const std::string& file : {png, jfif, scan}) {
         ScratchDir scratch;
         scratch.write("picture", file);
         const StandardErrorCapture printed;

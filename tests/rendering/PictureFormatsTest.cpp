@@ -151,7 +151,11 @@ TEST(PictureFormatTest, JpegKindsDecodeCloseToWhatTheyWereMadeFrom) {
         {"grey", {40, 24, 1}},
         {"colour, sampled by half", {40, 24, 3}},
         {"colour, progressive", {40, 24, 3, true, 1, 1}},
+        {"colour, a scan for each component", {40, 24, 3, false, 2, 2, false, false, JpegInks::AdobeYcck, true}},
         {"CMYK, stored as YCCK", {40, 24, 4}},
+        // Only Adobe's marker says the samples are inverted.
+        {"CMYK with Adobe's marker", {40, 24, 4, false, 2, 2, false, false, JpegInks::AdobeCmyk}},
+        {"CMYK without Adobe's marker", {40, 24, 4, false, 2, 2, false, false, JpegInks::PlainCmyk}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

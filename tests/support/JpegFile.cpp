@@ -24,10 +24,12 @@ JpegPicture jpegFile(const JpegLayout& layout) {
                 input.push_back(sample(x, y, c));
             }
             if (n == 4) {
-                // Adobe's CMYK is stored inverted: a colour times the black.
+                // A colour times the black; Adobe's CMYK is stored inverted.
                 const unsigned char* cmyk = &input[input.size() - 4];
+                const bool inverted = layout.inks != JpegInks::PlainCmyk;
+                const auto light = [inverted](unsigned ink) { return inverted ? ink : 255 - ink; };
                 for (int c = 0; c < 3; ++c) {
-                    picture.pixels.push_back(static_cast<unsigned char>(cmyk[c] * cmyk[3] / 255));
+                    picture.pixels.push_back(static_cast<unsigned char>(light(cmyk[c]) * light(cmyk[3]) / 255));
                 }
             } else {
                 picture.pixels.insert(picture.pixels.end(), input.end() - n, input.end());
@@ -48,7 +50,8 @@ JpegPicture jpegFile(const JpegLayout& layout) {
     info.in_color_space = n == 1 ? JCS_GRAYSCALE : n == 3 ? JCS_RGB : JCS_CMYK;
     jpeg_set_defaults(&info);
     if (n == 4) {
-        jpeg_set_colorspace(&info, JCS_YCCK);
+        jpeg_set_colorspace(&info, layout.inks == JpegInks::AdobeYcck ? JCS_YCCK : JCS_CMYK);
+        info.write_Adobe_marker = layout.inks == JpegInks::PlainCmyk ? FALSE : TRUE;
     }
     jpeg_set_quality(&info, 95, TRUE);
     info.comp_info[0].h_samp_factor = layout.lumaWide;
@@ -62,6 +65,12 @@ JpegPicture jpegFile(const JpegLayout& layout) {
             for (int k = 0; k < 64; ++k) {
                 scans.push_back({1, {0, 0, 0, 0}, k, k, refine, 1 - refine});
             }
+        }
+        info.scan_info = scans.data();
+        info.num_scans = static_cast<int>(scans.size());
+    } else if (layout.scanPerComponent) {
+        for (int c = 0; c < n; ++c) {
+            scans.push_back({1, {c, 0, 0, 0}, 0, 63, 0, 0});
         }
         info.scan_info = scans.data();
         info.num_scans = static_cast<int>(scans.size());
