@@ -3,7 +3,8 @@
 # scripts/run.sh under Xvfb and driven with synthetic X events (xdotool)
 # through the tutorial pages, a building choice, a placement and a turn, with
 # the window's picture checked between the steps; F12 must write a screenshot,
-# and closing the window must end the game with status 0. Then the sanitizer
+# closing the window must end the game with status 0, and no line of the sound
+# libraries' own may reach its standard error. Then the sanitizer
 # build of the game is started and closed the same way: it must find no memory
 # error and no leak of ours (tests/lsan.supp names the libraries' own).
 # Every click is an instant one (press and release at once, as a touchpad's
@@ -104,7 +105,9 @@ shots_before="$(find data/screenshots -name '*.png' | wc -l)"
 # fresh desktop: the window comes up under it.
 read -r SCREEN_W SCREEN_H < <(xdotool getdisplaygeometry)
 xdotool mousemove $((SCREEN_W / 2)) $((SCREEN_H / 2))
-setsid bash scripts/run.sh >"$WORK/game.log" 2>&1 &
+# With the sound device this machine has, as a player starts it: without one,
+# the sound libraries' own lines must not reach the player (checked at the end).
+setsid env -u ALSOFT_DRIVERS bash scripts/run.sh >"$WORK/game.log" 2>&1 &
 GAME_GROUP=$!
 WINDOW=""
 wait_for 120 'WINDOW="$(window_of "$GAME_GROUP" tower)"; [ -n "$WINDOW" ]' || fail "no game window"
@@ -165,6 +168,8 @@ close_and_wait "$GAME_GROUP" 60 || fail "closing the window does not end the gam
 GAME_GROUP=""
 [ "$ended_with" -eq 0 ] || fail "the game closed with status $ended_with"
 pass "closing the window ends the game with status 0"
+! grep -q "^\(ALSA lib\|AL lib\)" "$WORK/game.log" || fail "the sound libraries wrote to standard error"
+pass "no line of the sound libraries reached standard error"
 
 # The sanitizer build, started and closed the same way once it has drawn its
 # first page: LeakSanitizer runs at exit and makes the status non-zero on any

@@ -1,6 +1,10 @@
 #include "audio/NodeOpenAL.h"
 
+#include "core/LibraryOutput.h"
+#include "core/Log.h"
+
 #include <AL/al.h>
+#include <string>
 
 namespace orva {
 
@@ -12,11 +16,30 @@ void openDevice() {
     if (audioDeviceOpen) {
         return;
     }
-    audioDevice = alcOpenDevice(nullptr);
-    if (audioDevice != nullptr) {
-        const ALCint attributes[] = {ALC_FREQUENCY, 44100, 0};
-        audioContext = alcCreateContext(audioDevice, attributes);
-        alcMakeContextCurrent(audioContext);
+    int libraryLines = 0;
+    {
+        // Without a device ALSA and OpenAL-soft print their reasons on standard
+        // error themselves, some nine lines. Holding standard error quiets every
+        // library OpenAL loads, with no variable of theirs set (ALSOFT_LOGLEVEL
+        // and ALSOFT_LOGFILE stay the user's) and no link to ALSA only to quiet
+        // it; ORVA_LOG=info shows what they said.
+        LibraryOutput held;
+        audioDevice = alcOpenDevice(nullptr);
+        if (audioDevice != nullptr) {
+            const ALCint attributes[] = {ALC_FREQUENCY, 44100, 0};
+            audioContext = alcCreateContext(audioDevice, attributes);
+            alcMakeContextCurrent(audioContext);
+        }
+        libraryLines = held.release();
+    }
+    const std::string why =
+        libraryLines > 0 ? " Start the game with ORVA_LOG=info to see what the sound libraries said." : "";
+    if (audioDevice == nullptr) {
+        Log::warn("No sound device could be opened; the game runs silently." + why);
+    } else if (audioContext == nullptr) {
+        const ALCchar* name = alcGetString(audioDevice, ALC_DEVICE_SPECIFIER);
+        Log::warn("The sound device \"" + std::string(name != nullptr ? name : "") +
+                  "\" could not be started; the game runs silently." + why);
     }
 
     alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);

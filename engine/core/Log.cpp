@@ -1,8 +1,12 @@
 #include "core/Log.h"
 
+#include "core/LibraryOutput.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <utility>
 
 bool Log::throwOnWarning = false;
@@ -57,7 +61,23 @@ std::string oneLine(const std::string& message) {
 
 void writeLine(Log::Level level, const std::string& message) {
     const std::string line = std::string(levelName(level)) + ": " + oneLine(message) + "\n";
-    std::fputs(line.c_str(), stderr);
+    const int descriptor = orva::LibraryOutput::standardError();
+    if (descriptor == STDERR_FILENO) {
+        std::fputs(line.c_str(), stderr);
+        return;
+    }
+    // Standard error is held from a library meanwhile: ours go past the hold.
+    std::size_t written = 0;
+    while (written < line.size()) {
+        const ssize_t n = ::write(descriptor, line.data() + written, line.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        written += static_cast<std::size_t>(n);
+    }
 }
 
 void writeToStandardError(Log::Level level, const std::string& message) {

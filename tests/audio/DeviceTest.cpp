@@ -1,5 +1,6 @@
 #include "SoundFile.h"
 
+#include "ChildProcess.h"
 #include "ScratchDir.h"
 
 #include "audio/NodeOpenAL.h"
@@ -7,12 +8,14 @@
 #include "audio/OpenAL_SoundSimple.h"
 #include "audio/OpenAL_SoundStream.h"
 #include "audio/OpenAL_Source.h"
+#include "core/StringUtils.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,7 +26,77 @@ std::vector<ALfloat> listener(ALenum parameter, int count) {
     return value;
 }
 
+// Opens the device twice over and closes it, in a child process whose
+// standard error comes back: OpenAL reads its driver list once, at its first
+// call. ALSA with an empty configuration knows no "default" device on any
+// machine, and says so on standard error, as it does without a sound card.
+ChildEnd openAndCloseTheDevice(const ScratchDir& dir, const char* drivers, const char* logSetting) {
+    return runToTheEnd([&] {
+        setenv("ALSOFT_DRIVERS", drivers, 1);
+        setenv("ALSA_CONFIG_PATH", (dir.path() + "/asound.conf").c_str(), 1);
+        unsetenv("ALSOFT_LOGLEVEL");
+        unsetenv("ALSOFT_LOGFILE");
+        if (logSetting != nullptr) {
+            setenv("ORVA_LOG", logSetting, 1);
+        } else {
+            unsetenv("ORVA_LOG");
+        }
+        {
+            OpenAL_Buffer first(nullptr);
+            OpenAL_SoundSimple second(nullptr, false, false, "sfx");
+        }
+        orva::closeDevice();
+    });
+}
+
+const std::string silently = "warning: No sound device could be opened; the game runs silently.";
+const std::string explained =
+    silently + " Start the game with ORVA_LOG=info to see what the sound libraries said.";
+
 } // namespace
+
+// A player without a sound card sees one line of ours, not the libraries' own.
+TEST(DeviceTest, WithoutADeviceStandardErrorHoldsOneWarning) {
+    ScratchDir dir;
+    dir.write("asound.conf", "");
+    const struct {
+        const char* drivers;
+        const char* logSetting;
+        std::string expected;
+    } cases[] = {
+        {"alsa", nullptr, explained + "\n"},
+        {"alsa", "warning", explained + "\n"},
+        {"alsa", "off", ""},
+        {"none-such", nullptr, silently + "\n"}, // OpenAL finds no driver and says nothing
+        {"null", nullptr, ""},                    // a device, though one without sound
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("ALSOFT_DRIVERS=") + c.drivers +
+                     (c.logSetting != nullptr ? std::string(" ORVA_LOG=") + c.logSetting : ""));
+        const ChildEnd end = openAndCloseTheDevice(dir, c.drivers, c.logSetting);
+        EXPECT_EQ(end.exitCode, 0);
+        EXPECT_EQ(end.standardError, c.expected);
+    }
+}
+
+TEST(DeviceTest, WithoutADeviceTheLibrariesLinesAreInfoMessages) {
+    ScratchDir dir;
+    dir.write("asound.conf", "");
+    const ChildEnd end = openAndCloseTheDevice(dir, "alsa", "info");
+    EXPECT_EQ(end.exitCode, 0);
+    const std::vector<std::string> lines = orva::split(end.standardError, '\n');
+    ASSERT_GE(lines.size(), 3u) << end.standardError;
+    EXPECT_EQ(lines.back(), explained);
+    bool fromAlsa = false;
+    bool fromOpenAL = false;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].rfind("info: ", 0), 0u) << lines[i];
+        fromAlsa = fromAlsa || lines[i].rfind("info: ALSA lib ", 0) == 0;
+        fromOpenAL = fromOpenAL || lines[i].rfind("info: AL lib: (EE) ", 0) == 0;
+    }
+    EXPECT_TRUE(fromAlsa) << end.standardError;
+    EXPECT_TRUE(fromOpenAL) << end.standardError;
+}
 
 // The test environment selects OpenAL-soft's null backend: a device without sound.
 TEST(DeviceTest, TheFirstAudioObjectOpensTheDeviceOnceWithAFixedListener) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,5 +87,6 @@ TEST(EngineAudioTest, TheEngineStartsPlaysAndShutsDownWithoutAnAudioDevice) {
     ScratchDir dir;
     LogCapture log;
     startPlayAndShutDown(dir);
-    EXPECT_TRUE(log.texts(Log::Level::Warning).empty());
+    EXPECT_EQ(log.texts(Log::Level::Warning),
+              std::vector<std::string>{"No sound device could be opened; the game runs silently."});
 }
