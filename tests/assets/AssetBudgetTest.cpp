@@ -1,17 +1,21 @@
 // One memory budget for every scenario: an entry takes its share as it is
-// made and gives it back when it goes, also when another of its type and id
-// takes its place; and a refusal that ends the game says so.
+// made, and again as it loads after an unload, and gives it back when it goes,
+// also when another of its type and id takes its place; and a refusal that
+// ends the game says so.
 #include "AssetFolders.h"
 #include "PngFile.h"
 #include "ScenarioFolders.h"
 #include "SmallBudget.h"
 #include "SoundFile.h"
 
+#include "assets/AssetTexture.h"
+#include "assets/AssetTextureSampler.h"
 #include "assets/Scenario.h"
 #include "core/Budget.h"
 #include "core/Log.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/Texture.h"
+#include "rendering/TextureSampler.h"
 
 #include <gtest/gtest.h>
 
@@ -145,3 +149,72 @@ TEST_F(AssetBudgetTest, InTheGameAFontPastTheBudgetEndsTheStartWithTheRefusal) {
                 R"([0-9,.]+ (bytes|MB), past the [0-9,.]+ (bytes|MB) they may hold; the entry was refused\. Use fewer )"
                 R"(font entries or smaller font files\.)");
 }
+
+// A texture loaded again after an unload (the engine's load and unload passes)
+// takes what it will hold before anything is decoded, as its entry did when it
+// was made. Without room it stays unloaded, with the budget's refusal naming
+// the entry, and the total and the pixels it kept are as they were; the file
+// did not change, and nothing says it did. With room again it loads.
+TEST_F(AssetBudgetTest, ATextureLoadedAgainWithoutRoomIsRefusedForTheBudgetAndKeepsWhatItHeld) {
+    const PngHeader tiny{4, 4};
+    folders.write("assets/textures/tiny.png", pngFile(tiny, deflated(blankImageData(tiny))));
+    folders.write("assets/textures/tiny.def", R"({"t": "tiny.png", "w": 4, "h": 4})");
+    const struct {
+        const char* type;
+        std::string keys; // but its type and id
+        Texture* (*texture)(Asset* asset);
+    } cases[] = {
+        {"texture", R"("src": "tiny.png", "generateMipmaps": false)",
+         [](Asset* asset) { return dynamic_cast<AssetTexture&>(*asset).texture; }},
+        {"texture", R"("src": "tiny.png", "nineSliced": true, "generateMipmaps": true)",
+         [](Asset* asset) { return dynamic_cast<AssetTexture&>(*asset).texture; }},
+        {"textureSampler", R"("src": "tiny.def", "generateMipmaps": false)",
+         [](Asset* asset) { return dynamic_cast<AssetTextureSampler&>(*asset).sampler->texture; }},
+    };
+    orva::Budget& budget = orva::memoryBudget();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        folders.write("assets/scenario.json", std::string(R"({"assets": [{"id": "a", "type": ")") + c.type +
+                                                  R"(", )" + c.keys + "}]}");
+        scenarios.push_back(std::make_unique<Scenario>("assets/scenario.json"));
+        Scenario& scenario = *scenarios.back();
+        Texture* texture = c.texture(scenario.getAsset(c.type, "a"));
+        ASSERT_NE(texture, nullptr);
+        // What it takes to load; a sampler's texture is loaded as it is made.
+        const std::uint64_t toLoad = texture->budgetShare().amount();
+        scenario.load();
+        ASSERT_TRUE(texture->loaded);
+        scenario.unload();
+        ASSERT_FALSE(texture->loaded);
+        const std::uint64_t kept = texture->budgetShare().amount();
+        ASSERT_EQ(kept, 4u * 4 * 4) << "its pixels";
+        const std::uint64_t used = budget.used();
+        {
+            const SmallBudget full(budget.limit, used);
+            log.clear();
+
+            scenario.load();
+
+            EXPECT_EQ(errors(), std::vector<std::string>{
+                                    R"(Asset "a" ()" + std::string(c.type) +
+                                    R"() in "assets/scenario.json": its picture "assets/textures/tiny.png" would hold )" +
+                                    budget.amountText(toLoad) + ", bringing what the game's assets hold to " +
+                                    budget.pastLimitText(used - kept + toLoad) + ", past the " +
+                                    budget.amountText(used) +
+                                    " they may hold; it was not loaded. Use fewer or smaller pictures."});
+            EXPECT_FALSE(texture->loaded);
+            EXPECT_EQ(texture->textureId, 0u);
+            EXPECT_NE(texture->data, nullptr) << "it keeps its pixels";
+            EXPECT_EQ(texture->budgetShare().amount(), kept);
+            EXPECT_EQ(budget.used(), used);
+            scenario.unload();
+        }
+        log.clear();
+        scenario.load();
+        EXPECT_TRUE(texture->loaded) << "with room it loads";
+        EXPECT_EQ(errors(), std::vector<std::string>{});
+        scenarios.pop_back();
+        EXPECT_EQ(budget.used(), used - kept);
+    }
+}
+
