@@ -1,18 +1,23 @@
 // One memory budget for every scenario: an entry takes its share as it is
 // made, and again as it loads after an unload, and gives it back when it goes,
-// also when another of its type and id takes its place; and a refusal that
-// ends the game says so.
+// also when another of its type and id takes its place; a file that grows
+// after it was weighed is charged as it was read; and a refusal that ends the
+// game says so.
 #include "AssetFolders.h"
+#include "FileContent.h"
+#include "GrowingFile.h"
 #include "PngFile.h"
 #include "ScenarioFolders.h"
 #include "SmallBudget.h"
 #include "SoundFile.h"
 
+#include "assets/AssetFont.h"
 #include "assets/AssetTexture.h"
 #include "assets/AssetTextureSampler.h"
 #include "assets/Scenario.h"
 #include "core/Budget.h"
 #include "core/Log.h"
+#include "rendering/Font.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/Texture.h"
 #include "rendering/TextureSampler.h"
@@ -218,3 +223,55 @@ TEST_F(AssetBudgetTest, ATextureLoadedAgainWithoutRoomIsRefusedForTheBudgetAndKe
     }
 }
 
+// A font file that grows between the check its entry is weighed by and the
+// font's own read of it is charged what was read: with room for the growth it
+// is held whole and charged whole; without, the entry is refused, naming what
+// it would hold, and gives its share back.
+TEST_F(AssetBudgetTest, AFontFileThatGrowsBetweenItsCheckAndItsReadIsChargedWhatWasRead) {
+    const std::string face = fileContent("assets/engine basics/OpenSans-Regular.ttf");
+    ASSERT_FALSE(face.empty());
+    // FreeType reads a face by its tables and passes over what follows them.
+    const std::string more(64 * 1024, '\0');
+    const std::uint64_t read = face.size() + more.size();
+    folders.write("assets/scenario.json", R"({"assets": [{"id": "f", "type": "font", "src": "growing.ttf"}]})");
+    orva::Budget& budget = orva::memoryBudget();
+    const struct {
+        const char* what;
+        bool room; // for the growth, or only for the file as checked
+    } cases[] = {
+        {"room for the growth", true},
+        {"room for the file as checked", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folders.write("assets/fonts/growing.ttf", face);
+        const std::uint64_t used = budget.used();
+        const SmallBudget smaller(budget.limit, c.room ? budget.limit : used + face.size());
+        const GrowingFile growing("assets/fonts/growing.ttf", more);
+        log.clear();
+
+        scenarios.push_back(std::make_unique<Scenario>("assets/scenario.json"));
+
+        ASSERT_TRUE(growing.grew());
+        if (c.room) {
+            EXPECT_EQ(errors(), std::vector<std::string>{});
+            const auto* font = dynamic_cast<AssetFont*>(scenarios.back()->getAsset("font", "f"));
+            ASSERT_NE(font, nullptr);
+            ASSERT_NE(font->font, nullptr);
+            EXPECT_EQ(font->font->faceBytes.size(), read);
+            EXPECT_EQ(budget.used() - used, read);
+        } else {
+            EXPECT_EQ(errors(),
+                      std::vector<std::string>{
+                          R"(Asset "f" (font) in "assets/scenario.json": its font file "assets/fonts/growing.ttf" )"
+                          "would hold " +
+                          budget.amountText(read) + ", bringing what the game's assets hold to " +
+                          budget.pastLimitText(used + read) + ", past the " + budget.amountText(budget.limit) +
+                          " they may hold; the entry was refused. Use fewer font entries or smaller font files."});
+            EXPECT_EQ(scenarios.back()->assets.count("font"), 0u);
+            EXPECT_EQ(budget.used(), used);
+        }
+        scenarios.pop_back();
+        EXPECT_EQ(budget.used(), used);
+    }
+}
