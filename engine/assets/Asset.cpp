@@ -103,10 +103,11 @@ std::string Asset::describe() const {
     return text;
 }
 
-void Asset::reportPastBudget(const orva::Budget& budget, std::uint64_t own, const Holding& holding) {
+void Asset::reportPastBudget(const orva::Budget& budget, std::uint64_t own, const Holding& holding,
+                             std::uint64_t held) {
     reportHolding(holding, "would hold " + budget.amountText(own) +
                                ", bringing what the game's assets hold to " +
-                               budget.pastLimitText(budget.used() + own) + ", past the " +
+                               budget.pastLimitText(budget.used() - held + own) + ", past the " +
                                budget.amountText(budget.limit) + " they may hold");
 }
 
@@ -122,6 +123,8 @@ void Asset::reportHolding(const Holding& holding, const std::string& figures) {
     if (holding.refuses) {
         Log::error(message);
         refused = true;
+    } else if (holding.failsLoad) {
+        Log::error(message);
     } else {
         Log::warn(message);
     }
@@ -174,6 +177,16 @@ bool Asset::weighPicture(Texture& texture, const std::string& file) {
         return false;
     }
     return true;
+}
+
+bool Asset::reserveToLoad(Texture& texture) {
+    const std::uint64_t held = texture.budgetShare().amount();
+    if (texture.reserveToLoad()) {
+        return true;
+    }
+    const Holding holding{"picture", texture.src, "it was not loaded. Use fewer or smaller pictures.", false, true};
+    reportPastBudget(orva::memoryBudget(), texture.bytesToLoad(), holding, held);
+    return false;
 }
 
 void Asset::loadHeld(NodeLoadable* held) {

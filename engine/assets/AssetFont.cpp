@@ -55,9 +55,10 @@ AssetFont::AssetFont(Json::Value json, Scenario* scenario) : Asset(json, scenari
     }
     font = new Font(file, size.value, size.unit, false);
     font->antiAliased = orva::readBool(json, "antiAliased", false, where);
-    // The file is read again by name: one that grew meanwhile is weighed as it was read.
+    // The file is read again by name: one that grew or shrank meanwhile is
+    // charged as it was read, and one that did not load holds nothing.
     const std::uint64_t read = font->faceBytes.size();
-    if (read > share.amount() && !share.set(read)) {
+    if (!share.set(read)) {
         share.set(0);
         reportPastBudget(share.of(), read, holding);
         delete font;

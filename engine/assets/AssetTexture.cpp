@@ -36,6 +36,12 @@ AssetTexture* AssetTexture::create(Json::Value json, Scenario* scenario) {
 }
 
 void AssetTexture::load() {
+    // Its share comes first: without room the texture stays unloaded, as one
+    // that does not decode does.
+    if (!loaded && !refused && !reserveToLoad(*texture)) {
+        loadHeld(nullptr);
+        return;
+    }
     loadHeld(texture);
 }
 

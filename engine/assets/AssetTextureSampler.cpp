@@ -67,6 +67,11 @@ AssetTextureSampler* AssetTextureSampler::create(Json::Value json, Scenario* sce
 }
 
 void AssetTextureSampler::load() {
+    // Its texture's share comes first, as for a texture entry.
+    if (!loaded && !refused && sampler != nullptr && !reserveToLoad(*sampler->texture)) {
+        loadHeld(nullptr);
+        return;
+    }
     loadHeld(sampler);
 }
 

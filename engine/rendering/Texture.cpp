@@ -56,6 +56,16 @@ void Texture::load() {
 }
 
 bool Texture::loadOwn() {
+    const std::uint64_t held = share.amount();
+    if (!reserveToLoad()) {
+        const orva::Budget& budget = share.of();
+        const std::uint64_t needed = bytesToLoad();
+        Log::error("Texture \"" + src + "\" would hold " + budget.amountText(needed) +
+                   ", bringing what the game's assets hold to " + budget.pastLimitText(budget.used() - held + needed) +
+                   ", past the " + budget.amountText(budget.limit) +
+                   " they may hold; it was not loaded. Use fewer or smaller pictures.");
+        return false;
+    }
     if (data == nullptr) {
         loadImageData();
         // The decode failure has been reported; a texture without pixels gets no GL texture.
@@ -64,12 +74,14 @@ bool Texture::loadOwn() {
         }
     }
     // The file may have changed since it was weighed: a picture of fewer bytes
-    // may still need a larger GL copy (one channel then, three now).
+    // may still need a larger GL copy (one channel then, three now). Pixels in
+    // hand were reserved for; only a picture decoded now can need more.
     const std::uint64_t needed = bytesToHold({width, height, channels});
-    if (weighedBytes != 0 && needed > share.amount() && !share.set(needed)) {
+    if (weighed.bytes() != 0 && needed > share.amount() && !share.set(needed)) {
+        const std::uint64_t weighedAt = bytesToHold(weighed);
         Log::error("Texture \"" + src + "\" is now " + std::to_string(width) + " x " + std::to_string(height) +
                    " pixels of " + std::to_string(channels) + " channels and needs " +
-                   orva::sizePastText(needed, share.amount()) + ", more than the " + orva::sizeText(share.amount()) +
+                   orva::sizePastText(needed, weighedAt) + ", more than the " + orva::sizeText(weighedAt) +
                    " it was weighed at, and the game's assets have no room for more; it was not loaded. Keep the "
                    "file as it was when the game started.");
         unloadImageData();
@@ -101,8 +113,20 @@ bool Texture::weigh(const orva::ImageSize& declared) {
         textureShare.set(0);
         return false;
     }
-    weighedBytes = declared.bytes();
+    weighed = declared;
     return true;
+}
+
+std::uint64_t Texture::bytesToLoad() const {
+    return bytesToHold(data != nullptr ? orva::ImageSize{width, height, channels} : weighed);
+}
+
+bool Texture::reserveToLoad() {
+    if (weighed.bytes() == 0 || loaded) {
+        return true;
+    }
+    const std::uint64_t needed = bytesToLoad();
+    return needed <= share.amount() || share.set(needed);
 }
 
 std::uint64_t Texture::bytesToHold(const orva::ImageSize& size) const {
@@ -133,7 +157,7 @@ std::uint64_t Texture::glBytes(unsigned width, unsigned height, unsigned channel
 }
 
 void Texture::settleBudget() {
-    if (weighedBytes != 0) {
+    if (weighed.bytes() != 0) {
         share.set(std::min(share.amount(), heldBytes()));
     }
 }
@@ -149,7 +173,7 @@ void Texture::setSize(unsigned newWidth, unsigned newHeight, unsigned newChannel
 void Texture::loadImageData() {
     std::free(data);
     // A weighed picture that now declares more than it was weighed at is refused undecoded.
-    orva::DecodedImage image = orva::decodeImage(src, weighedBytes);
+    orva::DecodedImage image = orva::decodeImage(src, weighed.bytes());
     data = image.pixels;
     setSize(image.size.width, image.size.height, image.size.channels);
     if (data == nullptr) {

@@ -64,6 +64,14 @@ public:
     // that declares more bytes than this one, and uploads none whose GL copy
     // needs more than its share unless the budget has room for it.
     bool weigh(const orva::ImageSize& declared);
+    // What a load would hold: that of the pixels in hand, or of the picture as
+    // weighed when it has to decode it.
+    std::uint64_t bytesToLoad() const;
+    // Each load of a weighed texture first takes what it will hold, before
+    // anything is decoded, as weighing did for the first: once unloaded, the
+    // texture holds only what it kept. False, taking nothing, when the budget
+    // has no room; true for a texture never weighed or already loaded.
+    bool reserveToLoad();
     // What it would hold once loaded for a picture of that size: the pixels
     // (kept, or held while they upload) and the GL copy.
     virtual std::uint64_t bytesToHold(const orva::ImageSize& size) const;
@@ -95,6 +103,6 @@ protected:
 private:
     orva::BudgetShare share{orva::memoryBudget()};
     orva::BudgetShare textureShare{orva::textureBudget()};
-    // The pixel bytes of the picture as weighed; 0 while not weighed.
-    std::uint64_t weighedBytes = 0;
+    // The picture as its header declared it when weighed; no pixels while not weighed.
+    orva::ImageSize weighed;
 };

@@ -1,17 +1,26 @@
 // One memory budget for every scenario: an entry takes its share as it is
-// made and gives it back when it goes, also when another of its type and id
-// takes its place; and a refusal that ends the game says so.
+// made, and again as it loads after an unload, and gives it back when it goes,
+// also when another of its type and id takes its place; a file that grows
+// after it was weighed is charged as it was read; and a refusal that ends the
+// game says so.
 #include "AssetFolders.h"
+#include "FileContent.h"
+#include "GrowingFile.h"
 #include "PngFile.h"
 #include "ScenarioFolders.h"
 #include "SmallBudget.h"
 #include "SoundFile.h"
 
+#include "assets/AssetFont.h"
+#include "assets/AssetTexture.h"
+#include "assets/AssetTextureSampler.h"
 #include "assets/Scenario.h"
 #include "core/Budget.h"
 #include "core/Log.h"
+#include "rendering/Font.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/Texture.h"
+#include "rendering/TextureSampler.h"
 
 #include <gtest/gtest.h>
 
@@ -144,4 +153,125 @@ TEST_F(AssetBudgetTest, InTheGameAFontPastTheBudgetEndsTheStartWithTheRefusal) {
                 R"(basics/OpenSans-Regular\.ttf" would hold [0-9]+ bytes, bringing what the game's assets hold to )"
                 R"([0-9,.]+ (bytes|MB), past the [0-9,.]+ (bytes|MB) they may hold; the entry was refused\. Use fewer )"
                 R"(font entries or smaller font files\.)");
+}
+
+// A texture loaded again after an unload (the engine's load and unload passes)
+// takes what it will hold before anything is decoded, as its entry did when it
+// was made. Without room it stays unloaded, with the budget's refusal naming
+// the entry, and the total and the pixels it kept are as they were; the file
+// did not change, and nothing says it did. With room again it loads.
+TEST_F(AssetBudgetTest, ATextureLoadedAgainWithoutRoomIsRefusedForTheBudgetAndKeepsWhatItHeld) {
+    const PngHeader tiny{4, 4};
+    folders.write("assets/textures/tiny.png", pngFile(tiny, deflated(blankImageData(tiny))));
+    folders.write("assets/textures/tiny.def", R"({"t": "tiny.png", "w": 4, "h": 4})");
+    const struct {
+        const char* type;
+        std::string keys; // but its type and id
+        Texture* (*texture)(Asset* asset);
+    } cases[] = {
+        {"texture", R"("src": "tiny.png", "generateMipmaps": false)",
+         [](Asset* asset) { return dynamic_cast<AssetTexture&>(*asset).texture; }},
+        {"texture", R"("src": "tiny.png", "nineSliced": true, "generateMipmaps": true)",
+         [](Asset* asset) { return dynamic_cast<AssetTexture&>(*asset).texture; }},
+        {"textureSampler", R"("src": "tiny.def", "generateMipmaps": false)",
+         [](Asset* asset) { return dynamic_cast<AssetTextureSampler&>(*asset).sampler->texture; }},
+    };
+    orva::Budget& budget = orva::memoryBudget();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        folders.write("assets/scenario.json", std::string(R"({"assets": [{"id": "a", "type": ")") + c.type +
+                                                  R"(", )" + c.keys + "}]}");
+        scenarios.push_back(std::make_unique<Scenario>("assets/scenario.json"));
+        Scenario& scenario = *scenarios.back();
+        Texture* texture = c.texture(scenario.getAsset(c.type, "a"));
+        ASSERT_NE(texture, nullptr);
+        // What it takes to load; a sampler's texture is loaded as it is made.
+        const std::uint64_t toLoad = texture->budgetShare().amount();
+        scenario.load();
+        ASSERT_TRUE(texture->loaded);
+        scenario.unload();
+        ASSERT_FALSE(texture->loaded);
+        const std::uint64_t kept = texture->budgetShare().amount();
+        ASSERT_EQ(kept, 4u * 4 * 4) << "its pixels";
+        const std::uint64_t used = budget.used();
+        {
+            const SmallBudget full(budget.limit, used);
+            log.clear();
+
+            scenario.load();
+
+            EXPECT_EQ(errors(), std::vector<std::string>{
+                                    R"(Asset "a" ()" + std::string(c.type) +
+                                    R"() in "assets/scenario.json": its picture "assets/textures/tiny.png" would hold )" +
+                                    budget.amountText(toLoad) + ", bringing what the game's assets hold to " +
+                                    budget.pastLimitText(used - kept + toLoad) + ", past the " +
+                                    budget.amountText(used) +
+                                    " they may hold; it was not loaded. Use fewer or smaller pictures."});
+            EXPECT_FALSE(texture->loaded);
+            EXPECT_EQ(texture->textureId, 0u);
+            EXPECT_NE(texture->data, nullptr) << "it keeps its pixels";
+            EXPECT_EQ(texture->budgetShare().amount(), kept);
+            EXPECT_EQ(budget.used(), used);
+            scenario.unload();
+        }
+        log.clear();
+        scenario.load();
+        EXPECT_TRUE(texture->loaded) << "with room it loads";
+        EXPECT_EQ(errors(), std::vector<std::string>{});
+        scenarios.pop_back();
+        EXPECT_EQ(budget.used(), used - kept);
+    }
+}
+
+// A font file that grows between the check its entry is weighed by and the
+// font's own read of it is charged what was read: with room for the growth it
+// is held whole and charged whole; without, the entry is refused, naming what
+// it would hold, and gives its share back.
+TEST_F(AssetBudgetTest, AFontFileThatGrowsBetweenItsCheckAndItsReadIsChargedWhatWasRead) {
+    const std::string face = fileContent("assets/engine basics/OpenSans-Regular.ttf");
+    ASSERT_FALSE(face.empty());
+    // FreeType reads a face by its tables and passes over what follows them.
+    const std::string more(64 * 1024, '\0');
+    const std::uint64_t read = face.size() + more.size();
+    folders.write("assets/scenario.json", R"({"assets": [{"id": "f", "type": "font", "src": "growing.ttf"}]})");
+    orva::Budget& budget = orva::memoryBudget();
+    const struct {
+        const char* what;
+        bool room; // for the growth, or only for the file as checked
+    } cases[] = {
+        {"room for the growth", true},
+        {"room for the file as checked", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folders.write("assets/fonts/growing.ttf", face);
+        const std::uint64_t used = budget.used();
+        const SmallBudget smaller(budget.limit, c.room ? budget.limit : used + face.size());
+        const GrowingFile growing("assets/fonts/growing.ttf", more);
+        log.clear();
+
+        scenarios.push_back(std::make_unique<Scenario>("assets/scenario.json"));
+
+        ASSERT_TRUE(growing.grew());
+        if (c.room) {
+            EXPECT_EQ(errors(), std::vector<std::string>{});
+            const auto* font = dynamic_cast<AssetFont*>(scenarios.back()->getAsset("font", "f"));
+            ASSERT_NE(font, nullptr);
+            ASSERT_NE(font->font, nullptr);
+            EXPECT_EQ(font->font->faceBytes.size(), read);
+            EXPECT_EQ(budget.used() - used, read);
+        } else {
+            EXPECT_EQ(errors(),
+                      std::vector<std::string>{
+                          R"(Asset "f" (font) in "assets/scenario.json": its font file "assets/fonts/growing.ttf" )"
+                          "would hold " +
+                          budget.amountText(read) + ", bringing what the game's assets hold to " +
+                          budget.pastLimitText(used + read) + ", past the " + budget.amountText(budget.limit) +
+                          " they may hold; the entry was refused. Use fewer font entries or smaller font files."});
+            EXPECT_EQ(scenarios.back()->assets.count("font"), 0u);
+            EXPECT_EQ(budget.used(), used);
+        }
+        scenarios.pop_back();
+        EXPECT_EQ(budget.used(), used);
+    }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -63,6 +65,37 @@ TEST(BudgetTest, ATotalPastTheLimitNeverReadsAsTheLimit) {
     orva::Budget small(nullptr, nullptr, 5000);
     EXPECT_EQ(small.pastLimitText(5001), "5001 bytes");
     EXPECT_EQ(meshes.amountText(1), "1 mesh");
+}
+
+// Exits with 0 when every limit is the one the game promises, and otherwise
+// says which is not.
+[[noreturn]] void exitByThePromisedLimits() {
+    const struct {
+        const orva::Budget& budget;
+        std::uint64_t limit;
+        std::string text;
+    } cases[] = {
+        {orva::memoryBudget(), 512 * budgetMebibyte, "512 MB"},
+        {orva::entryBudget(), 4096, "4,096 entries"},
+        {orva::textureBudget(), 4096, "4,096 textures"},
+        {orva::meshBudget(), 4096, "4,096 meshes"},
+    };
+    bool promised = true;
+    for (const auto& c : cases) {
+        const std::string text = c.budget.amountText(c.budget.limit);
+        if (c.budget.limit != c.limit || text != c.text) {
+            std::cerr << "the limit is " << c.budget.limit << " (" << text << "), not " << c.limit << " (" << c.text
+                      << ")\n";
+            promised = false;
+        }
+    }
+    std::exit(promised ? 0 : 1);
+}
+
+// The limits the game promises, as a fresh process finds them (the test
+// binary run again): every other test sets its limits from the current ones.
+TEST(BudgetTest, TheLimitsAreThoseTheGamePromises) {
+    EXPECT_EXIT(exitByThePromisedLimits(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

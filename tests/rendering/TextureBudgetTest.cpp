@@ -1,7 +1,8 @@
 // What a texture weighed by its picture's header takes of the game's memory
 // budget: what it will hold before it loads, then what it holds, which is what
 // the C allocator holds for it (its pixels, and the driver's copy in Mesa's
-// software renderer); and a picture that changed since it was weighed.
+// software renderer); a picture that changed since it was weighed; and a
+// texture loaded again, which takes its share again first.
 #include "GLContext.h"
 #include "GuideImage.h"
 #include "HeapInUse.h"
@@ -15,6 +16,7 @@
 #include "rendering/Texture_NineSliced.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -143,35 +145,60 @@ TEST_F(TextureBudgetTest, WhatALoadedTextureIsChargedIsWhatTheAllocatorHoldsForI
 // A picture replaced after it was weighed is not decoded past what was weighed:
 // one that declares more bytes is refused undecoded; one of fewer bytes whose
 // GL copy needs more (one channel then, three now) loads only when the budget
-// has room for the difference.
+// has room for the difference. A texture loaded again after an unload takes
+// what it will hold before it decodes, as weighing did for its first load:
+// without room it is refused as such, decoding nothing, and only a file whose
+// header now declares more than was weighed is said to have changed.
 TEST_F(TextureBudgetTest, APictureChangedSinceItWasWeighedLoadsOnlyWithinItsShare) {
-    const orva::Budget& budget = orva::memoryBudget();
+    orva::Budget& budget = orva::memoryBudget();
+    // Its pixels, their GL copy and the GL texture.
+    const std::uint64_t weighed = 4096 + 4096 + Texture::glObjectBytes;
+    const std::uint64_t plenty = UINT64_MAX;
+    const std::string larger = " could not be loaded: it is now 128 x 128 pixels (16384 bytes decoded), more than "
+                               "the 4096 bytes it was weighed at.";
+    const std::string threeChannels =
+        " is now 32 x 42 pixels of 3 channels and needs 26048 bytes, more than the 24576 bytes it was weighed at, and "
+        "the game's assets have no room for more; it was not loaded. Keep the file as it was when the game started.";
+    const std::string noRoom = "no room"; // the budget's refusal, with its figures
     const struct {
         const char* what;
-        int width;
+        bool keepsPixels;
+        bool reloaded; // loaded and unloaded before the file changes
+        int width;     // 0: the file is gone
         int height;
         int channels;
-        bool room; // for what its share lacks
-        std::string error; // after the file's name
+        std::uint64_t room; // beside what is used as it loads
+        std::string error;  // after the file's name
+        std::uint64_t held; // after a refusal
     } cases[] = {
-        {"a larger picture", 128, 128, 1, true,
-         " could not be loaded: it is now 128 x 128 pixels (16384 bytes decoded), more than the 4096 bytes it was "
-         "weighed at."},
-        {"as many bytes of three channels, no room", 32, 42, 3, false,
-         " is now 32 x 42 pixels of 3 channels and needs 26048 bytes, more than the 24576 bytes it was weighed at, "
-         "and the game's assets have no room for more; it was not loaded. Keep the file as it was when the game "
-         "started."},
-        {"as many bytes of three channels, with room", 32, 42, 3, true, ""},
+        {"a larger picture", true, false, 128, 128, 1, plenty, larger, weighed},
+        {"as many bytes of three channels, no room", true, false, 32, 42, 3, 0, threeChannels, weighed},
+        {"as many bytes of three channels, with room", true, false, 32, 42, 3, plenty, "", 0},
+        {"unchanged, reloaded from its pixels, no room", true, true, 64, 64, 1, 0, noRoom, 4096},
+        {"gone, reloaded without its pixels, no room", false, true, 0, 0, 0, 0, noRoom, 0},
+        {"a larger picture, reloaded without its pixels", false, true, 128, 128, 1, plenty, larger, weighed},
+        {"as many bytes of three channels, reloaded without its pixels, room for what was weighed", false, true, 32,
+         42, 3, weighed, threeChannels, weighed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeBudgetPicture("changing.png", 64, 64, 1);
-        Texture texture("changing.png", true, false, false);
+        Texture texture("changing.png", c.keepsPixels, false, false);
         ASSERT_TRUE(weighByHeader(texture));
-        // Its pixels, their GL copy and the GL texture.
-        ASSERT_EQ(texture.budgetShare().amount(), 4096 + 4096 + Texture::glObjectBytes);
-        writeBudgetPicture("changing.png", c.width, c.height, c.channels);
-        const SmallBudget smaller(orva::memoryBudget().limit, c.room ? budget.limit : budget.used());
+        ASSERT_EQ(texture.budgetShare().amount(), weighed);
+        if (c.reloaded) {
+            texture.load();
+            texture.unload();
+            ASSERT_FALSE(texture.loaded);
+            ASSERT_EQ(texture.budgetShare().amount(), c.keepsPixels ? 4096u : 0u) << "what it kept";
+        }
+        if (c.width == 0) {
+            std::remove("changing.png");
+        } else {
+            writeBudgetPicture("changing.png", c.width, c.height, c.channels);
+        }
+        const std::uint64_t held = texture.budgetShare().amount();
+        const SmallBudget smaller(budget.limit, c.room == plenty ? budget.limit : budget.used() + c.room);
         log.clear();
 
         texture.load();
@@ -183,11 +210,17 @@ TEST_F(TextureBudgetTest, APictureChangedSinceItWasWeighedLoadsOnlyWithinItsShar
             EXPECT_EQ(log.texts(Log::Level::Error), std::vector<std::string>{});
             continue;
         }
-        EXPECT_EQ(log.texts(Log::Level::Error), std::vector<std::string>{"Texture \"changing.png\"" + c.error});
+        // The refusal leaves the total where it was.
+        const std::string error =
+            c.error != noRoom ? c.error
+                              : " would hold 24576 bytes, bringing what the game's assets hold to " +
+                                    budget.pastLimitText(budget.used() - held + weighed) + ", past the " +
+                                    budget.amountText(budget.limit) +
+                                    " they may hold; it was not loaded. Use fewer or smaller pictures.";
+        EXPECT_EQ(log.texts(Log::Level::Error), std::vector<std::string>{"Texture \"changing.png\"" + error});
         EXPECT_FALSE(texture.loaded);
-        EXPECT_EQ(texture.data, nullptr);
+        EXPECT_EQ(texture.data != nullptr, c.reloaded && c.keepsPixels) << "it keeps the pixels it kept";
         EXPECT_EQ(texture.textureId, 0u);
-        EXPECT_EQ(texture.budgetShare().amount(), 4096 + 4096 + Texture::glObjectBytes)
-            << "it keeps what it was weighed at";
+        EXPECT_EQ(texture.budgetShare().amount(), c.held);
     }
 }
