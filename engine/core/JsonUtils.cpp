@@ -430,14 +430,15 @@ bool parseJsonText(const std::string& path, const std::string& text, Json::Value
             } else {
                 // A complaint where the text was cut is about the cut: the
                 // byte there is the fault. One before it stands.
+                bool atCut = false;
                 int line = 0;
                 int column = 0;
-                int cutLine = 0;
-                int cutColumn = 0;
-                lineAndColumn(body, shape.cutAt, cutLine, cutColumn);
-                const bool atCut = cut &&
-                                   std::sscanf(complaints.c_str(), "* Line %d, Column %d", &line, &column) == 2 &&
-                                   line == cutLine && column == cutColumn;
+                if (cut && std::sscanf(complaints.c_str(), "* Line %d, Column %d", &line, &column) == 2) {
+                    int cutLine = 0;
+                    int cutColumn = 0;
+                    lineAndColumn(body, shape.cutAt, cutLine, cutColumn);
+                    atCut = line == cutLine && column == cutColumn;
+                }
                 message = atCut ? refusedByte(path, body, shape, false) : firstComplaint(path, complaints);
             }
         } catch (const std::exception& thrown) {
