@@ -200,22 +200,43 @@ void lineAndColumn(std::string_view text, std::size_t offset, int& line, int& co
 }
 
 // What a pass over the text finds before anything is built: the values it
-// holds (a key is part of its member, not a value) and where its nesting first
-// passes maxNesting. Strings and comments are passed over. For text that does
-// not parse the count is rough; the parser then says what is wrong.
+// holds (a key is part of its member, not a value), where its nesting first
+// passes maxNesting, and the first byte that JSON text never holds: a NUL
+// outside a string (JsonCpp would take it for the end of the text and pass
+// over all that follows) or a control character written bare in a string. The
+// pass stops at that byte: the parser is given only the text before the byte,
+// or before the string or comment it stands in. Strings and comments are
+// passed over. For text that does not parse the count is rough; the parser
+// then says what is wrong.
 struct TextShape {
     std::size_t values = 0;
     std::size_t tooDeepAt = std::string_view::npos;
+    std::size_t badByteAt = std::string_view::npos;
+    std::size_t cutAt = std::string_view::npos;
+    bool badByteInString = false;
 };
+
+bool isControl(char c) {
+    return static_cast<unsigned char>(c) < 0x20;
+}
 
 TextShape shapeOf(std::string_view text) {
     TextShape shape;
+    const auto badByte = [&shape](std::size_t at, std::size_t cut, bool inString) {
+        shape.badByteAt = at;
+        shape.cutAt = cut;
+        shape.badByteInString = inString;
+    };
     std::size_t starts = 0; // every list, object, string, number and word
     std::size_t keys = 0;   // every ':' follows a key, which is a string
     std::size_t depth = 0;
     bool inWord = false; // a number, true, false or null
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size() && shape.badByteAt == std::string_view::npos; ++i) {
         const char c = text[i];
+        if (c == '\0') {
+            badByte(i, i, false);
+            break;
+        }
         const bool comment = c == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*');
         const bool wordLetter = !comment && std::string_view("[]{}\",: \t\r\n").find(c) == std::string_view::npos;
         if (wordLetter && !inWord) {
@@ -224,14 +245,29 @@ TextShape shapeOf(std::string_view text) {
         inWord = wordLetter;
         if (c == '"') {
             ++starts;
+            const std::size_t open = i;
             for (++i; i < text.size() && text[i] != '"'; ++i) {
-                i += text[i] == '\\' ? 1 : 0;
+                if (text[i] == '\\' && i + 1 < text.size()) {
+                    ++i;
+                }
+                if (isControl(text[i])) {
+                    badByte(i, open, true);
+                    break;
+                }
             }
-        } else if (comment && text[i + 1] == '/') {
-            i = std::min(text.find_first_of("\r\n", i), text.size());
         } else if (comment) {
-            const std::size_t end = text.find("*/", i + 2);
-            i = end == std::string_view::npos ? text.size() : end + 1;
+            std::size_t end = 0;
+            if (text[i + 1] == '/') {
+                end = std::min(text.find_first_of("\r\n", i), text.size());
+            } else {
+                end = text.find("*/", i + 2);
+                end = end == std::string_view::npos ? text.size() : end + 2;
+            }
+            const std::size_t nul = text.substr(i, end - i).find('\0');
+            if (nul != std::string_view::npos) {
+                badByte(i + nul, i, false);
+            }
+            i = end - 1;
         } else if (c == '[' || c == '{') {
             ++starts;
             if (++depth > maxNesting && shape.tooDeepAt == std::string_view::npos) {
@@ -308,24 +344,63 @@ std::unique_ptr<Json::CharReader> strictReader() {
     builder["failIfExtra"] = true;
     builder["rejectDupKeys"] = true;
     builder["allowTrailingCommas"] = false;
-    builder["stackLimit"] = static_cast<int>(maxNesting);
+    // JsonCpp counts the values on the way down, the innermost included: a
+    // number in the innermost of 1,000 lists is its 1,001st. The pass before
+    // the parse refuses a 1,001st list or object with its line and column, so
+    // this limit never refuses a file; it only keeps the parser's recursion
+    // bounded.
+    builder["stackLimit"] = static_cast<int>(maxNesting) + 1;
     // The mark is taken off before the parse, so lines and columns count from after it.
     builder["skipBom"] = false;
     return std::unique_ptr<Json::CharReader>(builder.newCharReader());
 }
 
 // What stops a text from becoming a tree, before any is built; "" when nothing does.
-std::string refusedUnparsed(const std::string& path, std::string_view text) {
-    const TextShape shape = shapeOf(text);
+std::string refusedUnparsed(const std::string& path, std::string_view text, const TextShape& shape) {
     if (shape.tooDeepAt != std::string_view::npos) {
-        return located(path, text, shape.tooDeepAt) + "arrays and objects nest deeper than " +
-               std::to_string(maxNesting) + " levels.";
+        return located(path, text, shape.tooDeepAt) + "lists and objects nest deeper than the " +
+               countText(maxNesting) + " levels allowed for a JSON file.";
     }
     if (shape.values > maxJsonValues) {
         return "JSON file \"" + path + "\" holds " + countText(shape.values) + " values, more than the " +
                countText(maxJsonValues) + " allowed for a JSON file; it was not read.";
     }
     return "";
+}
+
+// A control character as JSON writes it in a string.
+std::string bareControl(char c) {
+    switch (c) {
+    case '\0':
+        return "a bare NUL byte; write it as \\u0000";
+    case '\t':
+        return "a bare tab; write it as \\t";
+    case '\n':
+        return "a bare line end; write it as \\n";
+    case '\r':
+        return "a bare carriage return; write it as \\r";
+    default:
+        break;
+    }
+    char code[8];
+    std::snprintf(code, sizeof(code), "%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+    return "the bare control character 0x" + std::string(code + 2) + "; write it as \\u" + code;
+}
+
+// The message for the byte the pass stopped at. afterValue: the text before
+// it (or before its string or comment) is one whole JSON value.
+std::string refusedByte(const std::string& path, std::string_view text, const TextShape& shape, bool afterValue) {
+    if (shape.badByteInString) {
+        // The string itself is text after the value.
+        if (afterValue) {
+            return located(path, text, shape.cutAt) + "more text follows the JSON value; a file holds one value.";
+        }
+        return located(path, text, shape.badByteAt) + "a string holds " + bareControl(text[shape.badByteAt]) +
+               ", as JSON requires.";
+    }
+    return located(path, text, shape.badByteAt) +
+           (afterValue ? "a NUL byte follows the JSON value; a file holds one value."
+                       : "a NUL byte stands in the JSON text; JSON allows one only in a string, written \\u0000.");
 }
 
 } // namespace
@@ -339,17 +414,35 @@ bool parseJsonText(const std::string& path, const std::string& text, Json::Value
     if (body.substr(0, byteOrderMark.size()) == byteOrderMark) {
         body.remove_prefix(byteOrderMark.size());
     }
-    std::string message = refusedUnparsed(path, body);
+    const TextShape shape = shapeOf(body);
+    std::string message = refusedUnparsed(path, body, shape);
     if (message.empty()) {
+        // Up to the byte the pass stopped at: JsonCpp would end the text at a NUL.
+        const std::string_view parsed = body.substr(0, shape.cutAt);
+        const bool cut = parsed.size() < body.size();
         std::string complaints;
         try {
-            if (strictReader()->parse(body.data(), body.data() + body.size(), &root, &complaints)) {
-                return true;
+            if (strictReader()->parse(parsed.data(), parsed.data() + parsed.size(), &root, &complaints)) {
+                if (!cut) {
+                    return true;
+                }
+                message = refusedByte(path, body, shape, true);
+            } else {
+                // A complaint where the text was cut is about the cut: the
+                // byte there is the fault. One before it stands.
+                bool atCut = false;
+                int line = 0;
+                int column = 0;
+                if (cut && std::sscanf(complaints.c_str(), "* Line %d, Column %d", &line, &column) == 2) {
+                    int cutLine = 0;
+                    int cutColumn = 0;
+                    lineAndColumn(body, shape.cutAt, cutLine, cutColumn);
+                    atCut = line == cutLine && column == cutColumn;
+                }
+                message = atCut ? refusedByte(path, body, shape, false) : firstComplaint(path, complaints);
             }
-            message = firstComplaint(path, complaints);
         } catch (const std::exception& thrown) {
-            // The parser throws rather than recursing past its nesting limit,
-            // which the pass above should have seen first.
+            // The pass above refuses what would make the parser throw.
             message = "JSON file \"" + path + "\" does not parse: " + sentence(thrown.what());
         }
     }

@@ -86,8 +86,9 @@ constexpr std::size_t maxJsonValues = 20000;
 // Reads a JSON file (a regular file within orva::jsonFile's size) and parses
 // it, comments allowed, a UTF-8 byte order mark at the start passed over. It is
 // read strictly: text after the value, a key given twice in one object, a
-// trailing comma, nesting deeper than 1000 levels and more than maxJsonValues
-// values refuse it. On failure root is null, false is returned and one message
+// trailing comma, a NUL byte anywhere, a control character written bare in a
+// string, lists and objects nested deeper than 1000 levels and more than
+// maxJsonValues values refuse it. On failure root is null, false is returned and one message
 // goes to report (Log::error unless another is given): for text that does not
 // parse it names the file, the line and the column and says what the parser
 // found; otherwise it is the file reader's own (missing, not a regular file,

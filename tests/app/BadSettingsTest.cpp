@@ -197,6 +197,13 @@ TEST_F(BadSettingsTest, ACorruptFileNamesTheLineAndColumnAndHowToReset) {
         {"a comment left open after the value", "{\"fps\": 60} /* 30", "line 1, column 13: "},
         // Neither value is taken for the player's.
         {"a key given twice", "{\"fps\": 60, \"fps\": 30}", "line 1, column 13: the key \"fps\" is given twice"},
+        // A NUL is no end of the file.
+        {"a NUL after the value", "{\"fps\": 60}" + std::string(1, '\0'),
+         "line 1, column 12: a NUL byte follows the JSON value; a file holds one value."},
+        {"a NUL and text after the value", "{\"fps\": 60}" + std::string(1, '\0') + "garbage",
+         "line 1, column 12: a NUL byte follows the JSON value; a file holds one value."},
+        {"nested past 1,000 levels", "{\"gain\": " + std::string(1000, '[') + std::string(1000, ']') + "}",
+         "line 1, column 1009: lists and objects nest deeper than the 1,000 levels allowed for a JSON file."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

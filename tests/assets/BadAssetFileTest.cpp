@@ -53,7 +53,7 @@ using Texts = std::vector<std::string>;
 // A spoiled file: text that does not parse, or something that is no file.
 struct Spoiled {
     const char* what;
-    const char* text;                          // written when make is null
+    std::string text;                          // written when make is null
     void (*make)(const std::string& path);     // otherwise makes the path
     std::string message;                       // after the file's name
 };
@@ -69,8 +69,16 @@ const std::vector<Spoiled>& spoiledJson() {
          " does not parse: line 1, column 16: more text follows the JSON value; a file holds one value."},
         {"text cut short", "{\"assets\": [{\"type\": \"texture\", \"id\": \"a\", \"src\": \"x.p", nullptr,
          " does not parse: line 1, column 51: "},
+        // A NUL is no end of the file.
+        {"a NUL after the value", "{\"assets\": []}" + std::string(1, '\0'), nullptr,
+         " does not parse: line 1, column 15: a NUL byte follows the JSON value; a file holds one value."},
+        {"a NUL and text after the value", "{\"assets\": []}" + std::string(1, '\0') + "garbage", nullptr,
+         " does not parse: line 1, column 15: a NUL byte follows the JSON value; a file holds one value."},
+        {"nested past 1,000 levels", "{\"assets\": " + std::string(1000, '[') + std::string(1000, ']') + "}", nullptr,
+         " does not parse: line 1, column 1011: lists and objects nest deeper than the 1,000 levels allowed for a JSON "
+         "file."},
         // One kind of file that is no file shows the wiring; BadFileTest has them all.
-        {spoiledFile("a pipe").what, nullptr, spoiledFile("a pipe").make,
+        {spoiledFile("a pipe").what, "", spoiledFile("a pipe").make,
          std::string(" ") + spoiledFile("a pipe").problem},
     };
     return cases;

@@ -12,6 +12,7 @@
 #include "FailingFolderSync.h"
 #include "FullDisk.h"
 #include "HeapInUse.h"
+#include "JsonText.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
 #include "SpoiledFiles.h"
@@ -240,6 +241,13 @@ TEST(BadFileTest, APipeIsNeitherWaitedOnToTestItNorToCreateIt) {
 // ---- JSON files ----
 
 TEST(BadFileTest, EveryParseErrorNamesTheFileTheLineAndTheColumn) {
+    const std::string nul(1, '\0');
+    const std::string nulAfter = "a NUL byte follows the JSON value; a file holds one value.";
+    const std::string nulWithin =
+        "a NUL byte stands in the JSON text; JSON allows one only in a string, written \\u0000.";
+    const auto bare = [](const std::string& what, const std::string& escaped) {
+        return "a string holds a bare " + what + "; write it as " + escaped + ", as JSON requires.";
+    };
     const struct {
         const char* what;
         std::string text;
@@ -251,7 +259,7 @@ TEST(BadFileTest, EveryParseErrorNamesTheFileTheLineAndTheColumn) {
         {"unclosed object", "{\"caravans\": {\"delay\": 3}", "line 1, column 26: Missing ',' or '}' in object declaration."},
         {"a number too large for a double", "{\"fps\": 1e999}", "line 1, column 9: '1e999' is not a number."},
         {"nesting past the reader's limit", "{\"a\":\n" + std::string(100000, '['),
-         "line 2, column 1000: arrays and objects nest deeper than 1000 levels."},
+         "line 2, column 1000: lists and objects nest deeper than the 1,000 levels allowed for a JSON file."},
         // Read strictly: a key given twice (the last would silently win), a
         // trailing comma, text after the one value.
         {"a key given twice", "{\"fps\": 60,\n \"fps\": 30}",
@@ -263,6 +271,24 @@ TEST(BadFileTest, EveryParseErrorNamesTheFileTheLineAndTheColumn) {
         {"a comment left open after the value", "{\"a\": 1} /* 2", "line 1, column 10: more text follows the JSON value; a file holds one value."},
         // An editor's byte order mark is no column of the text.
         {"a byte order mark", "\xEF\xBB\xBF{\n\"a\" 1}", "line 2, column 5: Missing ':' after object member name."},
+        // The parser alone would take a NUL for the end of the text and pass
+        // over whatever follows it.
+        {"a NUL after the value", "{\"a\": 1}" + nul, "line 1, column 9: " + nulAfter},
+        {"a NUL and text after the value", "{\"a\": 1}\n" + nul + "garbage", "line 2, column 1: " + nulAfter},
+        {"a NUL in a comment after the value", "{\"a\": 1} // ok" + nul + "\n2", "line 1, column 15: " + nulAfter},
+        {"a NUL between tokens", "{\"a\":" + nul + " 1}", "line 1, column 6: " + nulWithin},
+        {"a NUL in a number", "{\"a\": 1" + nul + "2}", "line 1, column 8: " + nulWithin},
+        {"a NUL in a comment within the value", "[1, /* " + nul + " */ 2]", "line 1, column 8: " + nulWithin},
+        {"only NUL bytes", std::string(64, '\0'), "line 1, column 1: " + nulWithin},
+        {"a fault before the NUL", "{\"a\" 1}" + nul, "line 1, column 6: Missing ':' after object member name."},
+        // JSON writes control characters in a string escaped.
+        {"a NUL in a string", "{\"a\": \"b" + nul + "c\"}", "line 1, column 9: " + bare("NUL byte", "\\u0000")},
+        {"a tab in a key", "{\"a\tb\": 1}", "line 1, column 4: " + bare("tab", "\\t")},
+        {"a line end in a string", "[\"two\nlines\"]", "line 1, column 6: " + bare("line end", "\\n")},
+        {"an escape before a control character", "[\"\\\x01\"]",
+         "line 1, column 4: a string holds the bare control character 0x01; write it as \\u0001, as JSON requires."},
+        {"a string holding a tab after the value", "{}\"\t\"",
+         "line 1, column 3: more text follows the JSON value; a file holds one value."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -324,7 +350,9 @@ TEST(BadFileTest, AParseErrorCanBeAWarningAndEndsTheProgramAsAnError) {
 }
 
 TEST(BadFileTest, AGoodJsonFileIsReadWhole) {
-    const std::string text = "// the tuning\n{\"a\": [1, 2], /* b */ \"b\": {\"c\": \"d\"}, \"c\": {\"c\": 3}} // end\n";
+    // Control characters in a string are written escaped.
+    const std::string text = "// the tuning\n{\"a\": [1, 2], /* b */ \"b\": {\"c\": \"d\"}, \"c\": {\"c\": 3},\n"
+                             "\"d\": \"tab\\there\\u0000\"} // end\n";
     // As an editor may write it, with a byte order mark first.
     for (const std::string& start : {std::string(), std::string("\xEF\xBB\xBF")}) {
         SCOPED_TRACE(start.empty() ? "plain" : "with a byte order mark");
@@ -333,10 +361,11 @@ TEST(BadFileTest, AGoodJsonFileIsReadWhole) {
         scratch.write("f.json", start + text);
         Json::Value root;
         ASSERT_TRUE(orva::readJsonFile("f.json", root));
-        EXPECT_EQ(root.getMemberNames(), (Texts{"a", "b", "c"}));
+        EXPECT_EQ(root.getMemberNames(), (Texts{"a", "b", "c", "d"}));
         EXPECT_EQ(root["a"][1].asInt(), 2);
         EXPECT_EQ(root["b"]["c"].asString(), "d");
         EXPECT_EQ(root["c"]["c"].asInt(), 3) << "a key may be given again in another object";
+        EXPECT_EQ(root["d"].asString(), std::string("tab\there\0", 9));
         EXPECT_TRUE(log.texts(Log::Level::Error).empty());
     }
 }
@@ -392,6 +421,68 @@ TEST(BadFileTest, AJsonFileOfMoreValuesThanAllowedIsRefusedUnparsed) {
         EXPECT_EQ(log.texts(Log::Level::Error),
                   Texts{"JSON file \"f.json\" holds 20,001 values, more than the 20,000 allowed for a JSON file; it "
                         "was not read. Fix it."});
+    }
+}
+
+namespace {
+
+// Lists or objects (each {"k": ...}) nested the given number of levels deep
+// round the innermost value.
+std::string nested(std::size_t levels, bool objects, const std::string& innermost) {
+    std::string text;
+    for (std::size_t i = 0; i < levels; ++i) {
+        text += objects ? "{\"k\":" : "[";
+    }
+    return text + innermost + std::string(levels, objects ? '}' : ']');
+}
+
+} // namespace
+
+// The parser counts every value on the way down, the innermost included; the
+// limit is on lists and objects, as the README gives it, and whatever passes it
+// is refused with its line and column, never by the parser's own complaint.
+TEST(BadFileTest, AJsonFileNestedToTheLimitIsReadAndOneLevelDeeperIsRefusedWhereItPassesIt) {
+    const std::string tooDeep =
+        "JSON file \"f.json\" does not parse: line 1, column %: lists and objects nest deeper than the 1,000 "
+        "levels allowed for a JSON file. Fix it.";
+    const struct {
+        const char* what;
+        std::size_t levels; // round the innermost value
+        bool objects;
+        const char* innermost;
+        int refusedAt; // the column of the 1,001st level; 0: read
+    } cases[] = {
+        {"999 lists round a number", 999, false, "7", 0},
+        {"1,000 lists round a number", 1000, false, "7", 0},
+        {"1,000 objects round a number", 1000, true, "7", 0},
+        {"1,000 lists, the innermost empty", 999, false, "[]", 0},
+        {"1,001 lists round a number", 1001, false, "7", 1001},
+        {"1,001 lists, the innermost empty", 1000, false, "[]", 1001},
+        {"1,001 objects round a number", 1001, true, "7", 5001},
+        {"1,000 objects round an empty list", 1000, true, "[]", 5001},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        LogCapture log;
+        scratch.write("f.json", nested(c.levels, c.objects, c.innermost));
+        Json::Value root;
+        EXPECT_EQ(orva::readJsonFile("f.json", root, "Fix it."), c.refusedAt == 0);
+        if (c.refusedAt != 0) {
+            std::string expected = tooDeep;
+            expected.replace(expected.find('%'), 1, std::to_string(c.refusedAt));
+            EXPECT_EQ(log.texts(Log::Level::Error), Texts{expected});
+            EXPECT_TRUE(root.isNull());
+            continue;
+        }
+        EXPECT_TRUE(log.texts(Log::Level::Error).empty());
+        // Every level is there, round the innermost value.
+        const Json::Value* value = &root;
+        for (std::size_t level = 0; level < c.levels; ++level) {
+            ASSERT_EQ(value->size(), 1u) << "level " << level;
+            value = c.objects ? &(*value)["k"] : &(*value)[0];
+        }
+        EXPECT_EQ(*value, parseJson(c.innermost));
     }
 }
 

@@ -325,6 +325,7 @@ TEST_F(ConfigurationTest, ABrokenFileIsReportedAndLeftAlone) {
     const std::vector<std::string> texts = {
         "{ \"fps\": 30, ",
         "{ \"title\": \"unterminated }",
+        "{ \"fps\": 30 }" + std::string(1, '\0') + "garbage",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);

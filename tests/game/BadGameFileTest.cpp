@@ -30,7 +30,7 @@ TEST(BadGameFileTest, ATuningFileThatDoesNotParseOrIsNoFileIsNamed) {
     const SpoiledFile& notAFile = spoiledFile("a folder");
     const struct {
         const char* what;
-        const char* text; // null: made by make
+        std::string text; // when make is null
         void (*make)(const std::string& path);
         std::string message;
     } cases[] = {
@@ -38,14 +38,26 @@ TEST(BadGameFileTest, ATuningFileThatDoesNotParseOrIsNoFileIsNamed) {
          "JSON file \"assets/stats.json\" does not parse: line 4, column 1: "},
         {"a trailing comma", "{\"caravans\": {\"delay\": 3,}}", nullptr,
          "JSON file \"assets/stats.json\" does not parse: line 1, column 26: "},
-        {notAFile.what, nullptr, notAFile.make, std::string("File \"assets/stats.json\" ") + notAFile.problem},
+        // A NUL is no end of the file.
+        {"a NUL after the value", "{\"caravans\": {\"delay\": 3}}" + std::string(1, '\0'), nullptr,
+         "JSON file \"assets/stats.json\" does not parse: line 1, column 27: a NUL byte follows the JSON value; a "
+         "file holds one value."},
+        {"a NUL and text after the value", "{\"caravans\": {\"delay\": 3}}" + std::string(1, '\0') + "garbage",
+         nullptr,
+         "JSON file \"assets/stats.json\" does not parse: line 1, column 27: a NUL byte follows the JSON value; a "
+         "file holds one value."},
+        {"nested past 1,000 levels", "{\"caravans\": " + std::string(1000, '[') + std::string(1000, ']') + "}",
+         nullptr,
+         "JSON file \"assets/stats.json\" does not parse: line 1, column 1013: lists and objects nest deeper than "
+         "the 1,000 levels allowed for a JSON file."},
+        {notAFile.what, "", notAFile.make, std::string("File \"assets/stats.json\" ") + notAFile.problem},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchDir folder;
         LogCapture log;
         std::filesystem::create_directory("assets");
-        if (c.text != nullptr) {
+        if (c.make == nullptr) {
             folder.write("assets/stats.json", c.text);
         } else {
             c.make("assets/stats.json");
