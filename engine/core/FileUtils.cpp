@@ -106,21 +106,6 @@ struct OpenDescriptor {
     OpenDescriptor& operator=(const OpenDescriptor&) = delete;
 };
 
-bool writeAll(int descriptor, const void* bytes, std::size_t size) {
-    const auto* begin = static_cast<const char*>(bytes);
-    std::size_t written = 0;
-    while (written < size) {
-        const ssize_t n = ::write(descriptor, begin + written, size - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 std::string reasonText(int error) {
     return std::string(" (") + std::strerror(error) + ")";
@@ -307,6 +292,22 @@ bool syncFolder(const std::string& folder) {
 }
 
 } // namespace
+
+bool writeAll(int descriptor, const void* bytes, std::size_t size) {
+    const auto* begin = static_cast<const char*>(bytes);
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(descriptor, begin + written, size - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 CheckedFile::CheckedFile(const std::string& path, const FileKind& kind) {
     OpenDescriptor file(openForReading(path));

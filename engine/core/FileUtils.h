@@ -98,6 +98,10 @@ FileRead readRegularFile(const std::string& path, const FileKind& kind);
 // cannot be opened, is not a regular file or is larger than its kind allows.
 std::string readFile(const std::string& path, const FileKind& kind = textFile);
 
+// Writes every byte to an open descriptor, going on after interruptions and
+// short writes; false, with errno set, when a write fails.
+bool writeAll(int descriptor, const void* bytes, std::size_t size);
+
 // True when the file can be opened for reading (a pipe is not waited on).
 bool fileExists(const std::string& path);
 

@@ -1,6 +1,7 @@
 #include "core/LibraryOutput.h"
 
 #include "core/Log.h"
+#include "core/StringUtils.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace orva {
 
@@ -93,27 +95,14 @@ int LibraryOutput::release() {
     ::close(held);
     held = -1;
 
-    int lines = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (!line.empty()) {
-            Log::info(line);
-            ++lines;
-        }
-        start = end + 1;
+    const std::vector<std::string> lines = nonEmptyLines(text);
+    for (const std::string& line : lines) {
+        Log::info(line);
     }
     if (size > heldLimit) {
         Log::info("The libraries wrote " + std::to_string(size - heldLimit) + " bytes more, not shown.");
     }
-    return lines;
+    return static_cast<int>(lines.size());
 }
 
 int LibraryOutput::standardError() {

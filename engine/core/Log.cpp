@@ -1,8 +1,9 @@
 #include "core/Log.h"
 
+#include "core/FileUtils.h"
 #include "core/LibraryOutput.h"
+#include "core/StringUtils.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -41,20 +42,8 @@ const char* levelName(Log::Level level) {
 // reports have them) become " | ", trailing ones are dropped.
 std::string oneLine(const std::string& message) {
     std::string line;
-    std::size_t start = 0;
-    while (start < message.size()) {
-        std::size_t end = message.find('\n', start);
-        if (end == std::string::npos) {
-            end = message.size();
-        }
-        std::string piece = message.substr(start, end - start);
-        if (!piece.empty() && piece.back() == '\r') {
-            piece.pop_back();
-        }
-        if (!piece.empty()) {
-            line += line.empty() ? piece : " | " + piece;
-        }
-        start = end + 1;
+    for (const std::string& piece : orva::nonEmptyLines(message)) {
+        line += line.empty() ? piece : " | " + piece;
     }
     return line;
 }
@@ -67,17 +56,7 @@ void writeLine(Log::Level level, const std::string& message) {
         return;
     }
     // Standard error is held from a library meanwhile: ours go past the hold.
-    std::size_t written = 0;
-    while (written < line.size()) {
-        const ssize_t n = ::write(descriptor, line.data() + written, line.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        written += static_cast<std::size_t>(n);
-    }
+    orva::writeAll(descriptor, line.data(), line.size());
 }
 
 void writeToStandardError(Log::Level level, const std::string& message) {

@@ -1,6 +1,7 @@
 #include "core/StringUtils.h"
 
 #include <ctime>
+#include <utility>
 
 namespace orva {
 
@@ -30,6 +31,19 @@ std::vector<std::string> split(const std::string& text, char delimiter) {
 
 std::vector<std::wstring> splitWide(const std::wstring& text, wchar_t delimiter) {
     return splitAt(text, delimiter);
+}
+
+std::vector<std::string> nonEmptyLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::string& line : split(text, '\n')) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (!line.empty()) {
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
 }
 
 std::string dateTimeString() {

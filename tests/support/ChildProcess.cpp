@@ -1,5 +1,7 @@
 #include "ChildProcess.h"
 
+#include "core/FileUtils.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -15,21 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool writeAll(int descriptor, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // A child process with a pipe from it to this one: the child keeps the write
 // end (channel[1]), this process the read end (channel[0]). -1, after a
@@ -129,7 +116,7 @@ ChildOutcome run(const std::function<void()>& body, bool asPlayer) {
             body();
             bytes = packed(log.entries());
         }
-        const bool sent = writeAll(channel[1], bytes);
+        const bool sent = orva::writeAll(channel[1], bytes.data(), bytes.size());
         std::_Exit(!sent ? 2 : testing::Test::HasFailure() && !failedBefore ? 1 : 0);
     }
     const std::string bytes = readAll(channel[0]);
