@@ -306,6 +306,25 @@ std::string sentence(std::string text) {
     return text;
 }
 
+// Where the parser's first complaint ("* Line 3, Column 7\n  ...") stands;
+// false when it names no place.
+bool complaintPlace(const std::string& complaints, int& line, int& column) {
+    return std::sscanf(complaints.c_str(), "* Line %d, Column %d", &line, &column) == 2;
+}
+
+// Whether the parser's first complaint stands at that byte of the text.
+bool complainsAt(std::string_view text, std::size_t offset, const std::string& complaints) {
+    int line = 0;
+    int column = 0;
+    if (!complaintPlace(complaints, line, column)) {
+        return false;
+    }
+    int atLine = 0;
+    int atColumn = 0;
+    lineAndColumn(text, offset, atLine, atColumn);
+    return line == atLine && column == atColumn;
+}
+
 // The parser's first complaint, "* Line 3, Column 7\n  Missing ':' after
 // object member name.\n...", as ours: where, then what, the key that is given
 // twice named as messages name values.
@@ -313,7 +332,7 @@ std::string firstComplaint(const std::string& path, const std::string& complaint
     int line = 0;
     int column = 0;
     const std::size_t what = complaints.find("\n  ");
-    if (std::sscanf(complaints.c_str(), "* Line %d, Column %d", &line, &column) != 2 || what == std::string::npos) {
+    if (!complaintPlace(complaints, line, column) || what == std::string::npos) {
         return "JSON file \"" + path + "\" does not parse: " + sentence(complaints);
     }
     std::string message = complaints.substr(what + 3, complaints.find('\n', what + 3) - (what + 3));
@@ -430,15 +449,7 @@ bool parseJsonText(const std::string& path, const std::string& text, Json::Value
             } else {
                 // A complaint where the text was cut is about the cut: the
                 // byte there is the fault. One before it stands.
-                bool atCut = false;
-                int line = 0;
-                int column = 0;
-                if (cut && std::sscanf(complaints.c_str(), "* Line %d, Column %d", &line, &column) == 2) {
-                    int cutLine = 0;
-                    int cutColumn = 0;
-                    lineAndColumn(body, shape.cutAt, cutLine, cutColumn);
-                    atCut = line == cutLine && column == cutColumn;
-                }
+                const bool atCut = cut && complainsAt(body, shape.cutAt, complaints);
                 message = atCut ? refusedByte(path, body, shape, false) : firstComplaint(path, complaints);
             }
         } catch (const std::exception& thrown) {

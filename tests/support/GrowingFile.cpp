@@ -1,6 +1,7 @@
 #include "GrowingFile.h"
 
-#include <cstddef>
+#include "core/FileUtils.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,16 +21,8 @@ void grow() {
     if (descriptor < 0) {
         return;
     }
-    std::size_t written = 0;
-    while (written < growth.size()) {
-        const ssize_t n = ::write(descriptor, growth.data() + written, growth.size() - written);
-        if (n <= 0) {
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
+    hasGrown = orva::writeAll(descriptor, growth.data(), growth.size());
     ::close(descriptor);
-    hasGrown = written == growth.size();
 }
 
 } // namespace
