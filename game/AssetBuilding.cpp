@@ -1,5 +1,6 @@
 #include "AssetBuilding.h"
 
+#include "GameStats.h"
 #include "MY_ResourceManager.h"
 
 #include "assets/AssetMesh.h"
@@ -13,9 +14,6 @@
 #include <sstream>
 
 namespace {
-
-// Single-precision machine epsilon: smaller amounts are shown as no effect.
-constexpr float epsilon = 1.1920929e-7f;
 
 // The first element of an optional list of ids as text; "" when there is none.
 std::string firstId(const Json::Value& json, const std::string& key, const std::string& where) {
@@ -93,23 +91,23 @@ AssetBuilding* AssetBuilding::create(Json::Value json, Scenario* scenario) {
 std::string AssetBuilding::describeEffects(float cost, float weight, float capacity, float foodGen,
                                            float moraleGen, float moneyGen, const std::string& text) {
     std::ostringstream lines;
-    if (std::abs(cost) > epsilon) {
+    if (std::abs(cost) > statEpsilon) {
         writeEffect(lines, cost > 0.0f, cost, " money");
     }
-    if (std::abs(weight) > epsilon) {
+    if (std::abs(weight) > statEpsilon) {
         writeEffect(lines, weight > 0.0f, weight, " buoyancy");
     }
     // Capacity alone is tested against zero, so even a tiny one shows.
     if (capacity != 0.0f) {
         writeEffect(lines, capacity < 0.0f, capacity, " max tenants");
     }
-    if (std::abs(foodGen) > epsilon) {
+    if (std::abs(foodGen) > statEpsilon) {
         writeEffect(lines, foodGen < 0.0f, foodGen, " food/trip");
     }
-    if (std::abs(moraleGen) > epsilon) {
+    if (std::abs(moraleGen) > statEpsilon) {
         writeEffect(lines, moraleGen < 0.0f, moraleGen, " morale/trip");
     }
-    if (std::abs(moneyGen) > epsilon) {
+    if (std::abs(moneyGen) > statEpsilon) {
         writeEffect(lines, moneyGen < 0.0f, moneyGen, " money/trip");
     }
     lines << "\n" << text;

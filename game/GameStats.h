@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+// Single-precision machine epsilon: stats and amounts no larger count as none.
+constexpr float statEpsilon = 1.1920929e-7f;
+
 // The game's tuning numbers, read once from a JSON file of nested objects and
 // looked up again by dotted path at every use.
 class GameStats {

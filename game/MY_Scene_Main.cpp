@@ -3,6 +3,7 @@
 #include "AssetBuilding.h"
 #include "Building.h"
 #include "Floor.h"
+#include "GameStats.h"
 #include "MY_ResourceManager.h"
 #include "ShaderComponentWater.h"
 #include "WaterDepthPlane.h"
@@ -56,8 +57,6 @@
 
 namespace {
 
-// Single-precision machine epsilon: smaller amounts count as none.
-constexpr float epsilon = 1.1920929e-7f;
 // The engine generator's numbers lie in [0, 2^30).
 constexpr double generatorScale = 1.0 / 1073741824.0;
 constexpr int cellsAcross = Floor::size;
@@ -647,13 +646,13 @@ void MY_Scene_Main::tick(orva::Event*) {
         caravanCountdown = static_cast<int>(getStat("caravans.delay"));
         queueStep(stepSeconds, &MY_Scene_Main::caravanStep);
     }
-    if (std::fabs(moneyGen) > epsilon) {
+    if (std::fabs(moneyGen) > statEpsilon) {
         queueStep(stepSeconds, &MY_Scene_Main::moneyStep);
     }
-    if (std::fabs(moraleGen) > epsilon) {
+    if (std::fabs(moraleGen) > statEpsilon) {
         queueStep(stepSeconds, &MY_Scene_Main::moraleStep);
     }
-    if (std::fabs(foodGen) > epsilon) {
+    if (std::fabs(foodGen) > statEpsilon) {
         queueStep(stepSeconds, &MY_Scene_Main::foodStep);
     }
     queueStep(stepSeconds, &MY_Scene_Main::floodStep);
@@ -685,13 +684,13 @@ void MY_Scene_Main::runTurnSteps(Step* step) {
 void MY_Scene_Main::moneyStep() {
     const float d = moneyGen * getStat("tickMultipliers.money");
     money += d;
-    showMessage((d > epsilon ? L"+" : L"") + wholeNumber(d) + L" money");
+    showMessage((d > statEpsilon ? L"+" : L"") + wholeNumber(d) + L" money");
 }
 
 void MY_Scene_Main::moraleStep() {
     const float d = moraleGen * getStat("tickMultipliers.morale");
     morale += d;
-    showMessage((d > epsilon ? L"+" : L"") + wholeNumber(d) + L" morale");
+    showMessage((d > statEpsilon ? L"+" : L"") + wholeNumber(d) + L" morale");
 }
 
 void MY_Scene_Main::foodStep() {
@@ -705,7 +704,7 @@ void MY_Scene_Main::foodStep() {
         queueStep(stepSeconds, &MY_Scene_Main::departureStep);
         return;
     }
-    showMessage((d > epsilon ? L"+" : L"") + wholeNumber(d) + L" food");
+    showMessage((d > statEpsilon ? L"+" : L"") + wholeNumber(d) + L" food");
 }
 
 void MY_Scene_Main::departureStep() {
@@ -716,7 +715,7 @@ void MY_Scene_Main::departureStep() {
             tenants -= 1.0f;
             applyStatChanges(false, "tenant");
             ++departed;
-            if (tenants <= epsilon) {
+            if (tenants <= statEpsilon) {
                 tenants = 0.0f;
             }
         }
@@ -796,7 +795,7 @@ void MY_Scene_Main::floodStep() {
         shake(1.0f);
         showMessage(plural(flooded, L"floor") + L" flooded!");
         const float drowned = std::fabs(tenants - static_cast<float>(tenantsBefore));
-        if (drowned > epsilon) {
+        if (drowned > statEpsilon) {
             showMessage(plural(static_cast<long long>(drowned), L"tenant") + L" drowned");
         }
     }
@@ -828,7 +827,7 @@ void MY_Scene_Main::floodFloor() {
         if (orva::ranArrCycle() * generatorScale > morale / 100.0f) {
             tenants -= 1.0f;
             applyStatChanges(false, "tenant");
-            if (tenants <= epsilon) {
+            if (tenants <= statEpsilon) {
                 tenants = 0.0f;
             }
         }
@@ -876,9 +875,9 @@ glm::ivec3 MY_Scene_Main::pickCell() {
     const float planeHeight = static_cast<float>(floorsFlooded) + static_cast<float>(viewedFloor) + foundationHeight;
     float hitX = 0.0f;
     float hitZ = 0.0f;
-    if (std::fabs(direction.y) > epsilon) {
+    if (std::fabs(direction.y) > statEpsilon) {
         const float t = (planeHeight - origin.y) / direction.y;
-        if (std::fabs(t) > epsilon) {
+        if (std::fabs(t) > statEpsilon) {
             hitX = origin.x + direction.x * t;
             hitZ = origin.z + direction.z * t;
         }

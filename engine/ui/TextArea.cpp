@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float epsilon = std::numeric_limits<float>::epsilon();
+constexpr float sizeEpsilon = std::numeric_limits<float>::epsilon();
 
 } // namespace
 
@@ -84,7 +84,7 @@ void TextArea::clearLines() {
 void TextArea::updateText() {
     clearLines();
     const float available = getWidth(false, false);
-    if (available > epsilon) {
+    if (available > sizeEpsilon) {
         const std::size_t limit = lineLimit();
         // Each line takes the text from where the last one stopped.
         std::size_t at = 0;
@@ -125,8 +125,8 @@ std::size_t TextArea::lineLimit() {
 }
 
 bool TextArea::sizeChanged() {
-    return std::fabs(getWidth(false, false) - wrappedWidth) > epsilon ||
-           (cutToHeight && std::fabs(getHeight() - wrappedHeight) > epsilon);
+    return std::fabs(getWidth(false, false) - wrappedWidth) > sizeEpsilon ||
+           (cutToHeight && std::fabs(getHeight() - wrappedHeight) > sizeEpsilon);
 }
 
 void TextArea::autoResizeWidth() {

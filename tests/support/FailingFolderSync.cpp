@@ -6,7 +6,7 @@
 namespace {
 
 int failWith = 0;
-int refusals = 0;
+int syncRefusals = 0;
 
 } // namespace
 
@@ -18,7 +18,7 @@ int __real_fsync(int descriptor);
 int __wrap_fsync(int descriptor) {
     struct stat status {};
     if (failWith != 0 && ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
-        ++refusals;
+        ++syncRefusals;
         errno = failWith;
         return -1;
     }
@@ -28,7 +28,7 @@ int __wrap_fsync(int descriptor) {
 
 FailingFolderSync::FailingFolderSync(int error) {
     failWith = error;
-    refusals = 0;
+    syncRefusals = 0;
 }
 
 FailingFolderSync::~FailingFolderSync() {
@@ -36,5 +36,5 @@ FailingFolderSync::~FailingFolderSync() {
 }
 
 int FailingFolderSync::refused() const {
-    return refusals;
+    return syncRefusals;
 }

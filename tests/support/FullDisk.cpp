@@ -8,7 +8,7 @@ namespace {
 
 bool full = false;
 std::size_t roomLeft = 0;
-int refusals = 0;
+int writeRefusals = 0;
 
 } // namespace
 
@@ -23,7 +23,7 @@ ssize_t __wrap_write(int descriptor, const void* bytes, std::size_t size) {
         return __real_write(descriptor, bytes, size);
     }
     if (roomLeft == 0) {
-        ++refusals;
+        ++writeRefusals;
         errno = ENOSPC;
         return -1;
     }
@@ -38,7 +38,7 @@ ssize_t __wrap_write(int descriptor, const void* bytes, std::size_t size) {
 FullDisk::FullDisk(std::size_t room) {
     full = true;
     roomLeft = room;
-    refusals = 0;
+    writeRefusals = 0;
 }
 
 FullDisk::~FullDisk() {
@@ -46,5 +46,5 @@ FullDisk::~FullDisk() {
 }
 
 int FullDisk::refused() const {
-    return refusals;
+    return writeRefusals;
 }
