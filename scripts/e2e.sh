@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the game as a player would, through the X server: tower is started by
-# scripts/run.sh under Xvfb and driven with synthetic X events (xdotool)
-# through the tutorial pages, a building choice, a placement and a turn, with
+# scripts/run.sh on a private Xvfb of this script's own (1920x1080, whatever
+# display is set) and driven with synthetic X events (xdotool) through the
+# tutorial pages, a building choice, a placement and a turn, with
 # the window's picture checked between the steps; F12 must write a screenshot,
 # closing the window must end the game with status 0, and no line of the sound
 # libraries' own may reach its standard error. Then the sanitizer
@@ -16,7 +17,7 @@ ROOT="$(pwd)"
 
 bash scripts/install-deps.sh
 # shellcheck source=scripts/xvfb.sh
-source scripts/xvfb.sh
+source scripts/xvfb.sh private
 export ALSOFT_DRIVERS=null
 export LIBGL_ALWAYS_SOFTWARE=1
 
@@ -35,15 +36,7 @@ finish() {
     done
     rm -rf "$WORK"
 }
-# The Xvfb that xvfb.sh started for this script, if it started one; never pid 0,
-# which would end every process of the group, the calling test script included.
-stop_own_xvfb() {
-    if [ -n "${_xvfb_pid:-}" ]; then
-        kill "$_xvfb_pid" 2>/dev/null || true
-        rm -f "${_xvfb_fd_file:-}"
-    fi
-}
-trap 'finish; stop_own_xvfb' EXIT
+trap 'finish; stop_private_xvfb' EXIT
 
 passed=0
 fail() {

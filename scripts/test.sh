@@ -6,8 +6,10 @@ cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
 
 bash scripts/install-deps.sh || exit 1
+# Always a private X server of a fixed size, even on a desktop: the tests'
+# windows stay off the screen and every run sees the same one.
 # shellcheck source=scripts/xvfb.sh
-source scripts/xvfb.sh
+source scripts/xvfb.sh private
 
 export ALSOFT_DRIVERS=null
 export LIBGL_ALWAYS_SOFTWARE=1

@@ -103,12 +103,8 @@ std::string Asset::describe() const {
     return text;
 }
 
-void Asset::reportPastBudget(const orva::Budget& budget, std::uint64_t own, const Holding& holding,
-                             std::uint64_t held) {
-    reportHolding(holding, "would hold " + budget.amountText(own) +
-                               ", bringing what the game's assets hold to " +
-                               budget.pastLimitText(budget.used() - held + own) + ", past the " +
-                               budget.amountText(budget.limit) + " they may hold");
+void Asset::reportPastBudget(const orva::Budget& budget, std::uint64_t own, const Holding& holding) {
+    reportHolding(holding, budget.refusalFigures(own, budget.used() + own));
 }
 
 void Asset::reportPastBudgetLeft(const orva::Budget& budget, std::uint64_t left, const Holding& holding) {
@@ -116,15 +112,15 @@ void Asset::reportPastBudgetLeft(const orva::Budget& budget, std::uint64_t left,
                                budget.amountText(budget.limit) + " the game's assets may hold");
 }
 
+std::string Asset::holdingName(const char* thing, const std::string& file) const {
+    return describe() + ": its " + thing + (file.empty() ? "" : " \"" + file + "\"");
+}
+
 void Asset::reportHolding(const Holding& holding, const std::string& figures) {
-    const std::string message = describe() + ": its " + holding.thing +
-                                (holding.file.empty() ? "" : " \"" + holding.file + "\"") + " " + figures + "; " +
-                                holding.outcome;
+    const std::string message = holdingName(holding.thing, holding.file) + " " + figures + "; " + holding.outcome;
     if (holding.refuses) {
         Log::error(message);
         refused = true;
-    } else if (holding.failsLoad) {
-        Log::error(message);
     } else {
         Log::warn(message);
     }
@@ -158,6 +154,7 @@ void Asset::refuse(const std::string& problem) {
 }
 
 bool Asset::weighPicture(Texture& texture, const std::string& file) {
+    texture.refusalName = holdingName("picture", file);
     // The picture's own faults come first, then what it would hold.
     orva::ImageSize size;
     std::string problem;
@@ -177,16 +174,6 @@ bool Asset::weighPicture(Texture& texture, const std::string& file) {
         return false;
     }
     return true;
-}
-
-bool Asset::reserveToLoad(Texture& texture) {
-    const std::uint64_t held = texture.budgetShare().amount();
-    if (texture.reserveToLoad()) {
-        return true;
-    }
-    const Holding holding{"picture", texture.src, "it was not loaded. Use fewer or smaller pictures.", false, true};
-    reportPastBudget(orva::memoryBudget(), texture.bytesToLoad(), holding, held);
-    return false;
 }
 
 void Asset::loadHeld(NodeLoadable* held) {

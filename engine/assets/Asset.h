@@ -65,15 +65,11 @@ protected:
         std::string outcome;
         // An error that refuses the entry, or a warning.
         bool refuses;
-        // Without refuses, an error all the same that leaves the entry as it
-        // is: only this load of it failed, and a later load tries again.
-        bool failsLoad = false;
     };
     // Says, naming the entry, its file and what it would hold on its own, that
     // it would take the game's assets past the budget; an error refuses it.
-    // `held` is what the entry holds already, which the total counts once.
-    void reportPastBudget(const orva::Budget& budget, std::uint64_t own, const Holding& holding,
-                          std::uint64_t held = 0);
+    // The total it names is what is held now with `own` on top.
+    void reportPastBudget(const orva::Budget& budget, std::uint64_t own, const Holding& holding);
     // The same for an entry whose size only showed as it passed what was left.
     void reportPastBudgetLeft(const orva::Budget& budget, std::uint64_t left, const Holding& holding);
     // Takes `more` for the entry on its share: false, after the report, when it
@@ -93,13 +89,9 @@ protected:
     // Weighs the texture the entry is about to hold by its picture's header,
     // before anything is decoded: a file that is no picture it can show, or
     // one that would take the game's assets past their budget, refuses the
-    // entry. False when it was refused.
+    // entry. False when it was refused. The texture's own loads take their
+    // share again, and a refusal of one names the entry and the picture.
     bool weighPicture(Texture& texture, const std::string& file);
-    // Takes, before a load decodes anything, what the entry's texture will hold
-    // once loaded, as weighing did for its first load: an unloaded texture
-    // holds only what it kept. False, after an error naming the entry, when
-    // the game's assets have no room; the texture is then left unloaded.
-    bool reserveToLoad(Texture& texture);
 
     // The asset types' load and unload: the held object (when there is one)
     // follows a change of `loaded` only, then the flag is set or cleared. A
@@ -113,4 +105,6 @@ private:
     orva::BudgetShare entryShare{orva::entryBudget()};
 
     void reportHolding(const Holding& holding, const std::string& figures);
+    // The entry and what it holds, as its budget's messages begin.
+    std::string holdingName(const char* thing, const std::string& file) const;
 };

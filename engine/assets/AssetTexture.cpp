@@ -36,12 +36,8 @@ AssetTexture* AssetTexture::create(Json::Value json, Scenario* scenario) {
 }
 
 void AssetTexture::load() {
-    // Its share comes first: without room the texture stays unloaded, as one
-    // that does not decode does.
-    if (!loaded && !refused && !reserveToLoad(*texture)) {
-        loadHeld(nullptr);
-        return;
-    }
+    // Without room the texture stays unloaded, as one that does not decode
+    // does, and a later load tries again.
     loadHeld(texture);
 }
 

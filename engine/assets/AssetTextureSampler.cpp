@@ -67,11 +67,7 @@ AssetTextureSampler* AssetTextureSampler::create(Json::Value json, Scenario* sce
 }
 
 void AssetTextureSampler::load() {
-    // Its texture's share comes first, as for a texture entry.
-    if (!loaded && !refused && sampler != nullptr && !reserveToLoad(*sampler->texture)) {
-        loadHeld(nullptr);
-        return;
-    }
+    // Its texture takes its share as a texture entry's does.
     loadHeld(sampler);
 }
 

@@ -47,6 +47,11 @@ std::string Budget::pastLimitText(std::uint64_t pastLimit) const {
     return unit != nullptr ? amountText(pastLimit) : sizePastText(pastLimit, limit);
 }
 
+std::string Budget::refusalFigures(std::uint64_t own, std::uint64_t total) const {
+    return "would hold " + amountText(own) + ", bringing what the game's assets hold to " + pastLimitText(total) +
+           ", past the " + amountText(limit) + " they may hold";
+}
+
 std::string sizePastText(std::uint64_t pastLimit, std::uint64_t limit) {
     const std::string text = sizeText(pastLimit);
     if (text != sizeText(limit)) {
@@ -71,6 +76,10 @@ bool BudgetShare::set(std::uint64_t amount) {
 
 bool BudgetShare::add(std::uint64_t more) {
     return more <= budget->left() && set(held + more);
+}
+
+std::string BudgetShare::refusalFigures(std::uint64_t amount) const {
+    return budget->refusalFigures(amount, budget->total - held + amount);
 }
 
 } // namespace orva

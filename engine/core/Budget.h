@@ -29,6 +29,10 @@ public:
     std::string amountText(std::uint64_t amount) const;
     // A total past the limit, never written so that it reads as the limit.
     std::string pastLimitText(std::uint64_t pastLimit) const;
+    // Why a holder was refused, for one that would hold `own` and take the
+    // total to `total`: "would hold 4 MB, bringing what the game's assets
+    // hold to 515 MB, past the 512 MB they may hold".
+    std::string refusalFigures(std::uint64_t own, std::uint64_t total) const;
 
 private:
     friend class BudgetShare;
@@ -65,6 +69,9 @@ public:
     bool set(std::uint64_t amount);
     // The same, `more` on top of what the share holds.
     bool add(std::uint64_t more);
+    // Budget::refusalFigures for a refused set(amount): what the share holds
+    // already is counted once, as amount would take its place.
+    std::string refusalFigures(std::uint64_t amount) const;
 
 private:
     Budget* budget;

@@ -204,43 +204,67 @@ void lineAndColumn(std::string_view text, std::size_t offset, int& line, int& co
 // passes maxNesting, and the first byte that JSON text never holds: a NUL
 // outside a string (JsonCpp would take it for the end of the text and pass
 // over all that follows) or a control character written bare in a string. The
-// pass stops at that byte: the parser is given only the text before the byte,
-// or before the string or comment it stands in. Strings and comments are
-// passed over. For text that does not parse the count is rough; the parser
-// then says what is wrong.
+// pass stops at that byte. Strings and comments are passed over. For text
+// that does not parse the count is rough; the parser then says what is wrong.
 struct TextShape {
     std::size_t values = 0;
     std::size_t tooDeepAt = std::string_view::npos;
     std::size_t badByteAt = std::string_view::npos;
+    // Where the text before the byte ends: at the byte, or at the start of
+    // the string or comment it stands in.
     std::size_t cutAt = std::string_view::npos;
     bool badByteInString = false;
+    // Whether a whole top-level value (a list, an object, a string or a word)
+    // ends before the cut. Only then can the text before it be the file's one
+    // value, or hold a fault of its own that the parser names.
+    bool afterValue = false;
 };
 
 bool isControl(char c) {
     return static_cast<unsigned char>(c) < 0x20;
 }
 
+bool opensComment(std::string_view text, std::size_t at) {
+    return text[at] == '/' && at + 1 < text.size() && (text[at + 1] == '/' || text[at + 1] == '*');
+}
+
+// A byte of a number, true, false or null (or of a stray word the parser refuses).
+bool isWordLetter(std::string_view text, std::size_t at) {
+    return text[at] != '\0' && !opensComment(text, at) &&
+           std::string_view("[]{}\",: \t\r\n").find(text[at]) == std::string_view::npos;
+}
+
 TextShape shapeOf(std::string_view text) {
     TextShape shape;
-    const auto badByte = [&shape](std::size_t at, std::size_t cut, bool inString) {
+    const auto badByte = [&shape](std::size_t at, std::size_t cut, bool inString, bool afterValue) {
         shape.badByteAt = at;
         shape.cutAt = cut;
         shape.badByteInString = inString;
+        shape.afterValue = afterValue;
     };
     std::size_t starts = 0; // every list, object, string, number and word
     std::size_t keys = 0;   // every ':' follows a key, which is a string
     std::size_t depth = 0;
-    bool inWord = false; // a number, true, false or null
+    bool inWord = false;     // a number, true, false or null
+    bool valueEnded = false; // a top-level value has ended
     for (std::size_t i = 0; i < text.size() && shape.badByteAt == std::string_view::npos; ++i) {
         const char c = text[i];
         if (c == '\0') {
-            badByte(i, i, false);
+            // Between two letters the NUL splits a word (fal, NUL, se): the
+            // word has not ended, so neither has the value.
+            std::size_t next = i;
+            while (next < text.size() && text[next] == '\0') {
+                ++next;
+            }
+            const bool splitsWord = inWord && next < text.size() && isWordLetter(text, next);
+            badByte(i, i, false, valueEnded || (inWord && depth == 0 && !splitsWord));
             break;
         }
-        const bool comment = c == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*');
-        const bool wordLetter = !comment && std::string_view("[]{}\",: \t\r\n").find(c) == std::string_view::npos;
+        const bool wordLetter = isWordLetter(text, i);
         if (wordLetter && !inWord) {
             ++starts;
+        } else if (!wordLetter && inWord && depth == 0) {
+            valueEnded = true;
         }
         inWord = wordLetter;
         if (c == '"') {
@@ -251,11 +275,14 @@ TextShape shapeOf(std::string_view text) {
                     ++i;
                 }
                 if (isControl(text[i])) {
-                    badByte(i, open, true);
+                    badByte(i, open, true, valueEnded);
                     break;
                 }
             }
-        } else if (comment) {
+            if (depth == 0 && i < text.size() && text[i] == '"') {
+                valueEnded = true;
+            }
+        } else if (opensComment(text, i)) {
             std::size_t end = 0;
             if (text[i + 1] == '/') {
                 end = std::min(text.find_first_of("\r\n", i), text.size());
@@ -265,7 +292,7 @@ TextShape shapeOf(std::string_view text) {
             }
             const std::size_t nul = text.substr(i, end - i).find('\0');
             if (nul != std::string_view::npos) {
-                badByte(i + nul, i, false);
+                badByte(i + nul, i, false, valueEnded);
             }
             i = end - 1;
         } else if (c == '[' || c == '{') {
@@ -275,6 +302,7 @@ TextShape shapeOf(std::string_view text) {
             }
         } else if (c == ']' || c == '}') {
             depth = depth > 0 ? depth - 1 : 0;
+            valueEnded = valueEnded || depth == 0;
         } else if (c == ':') {
             ++keys;
         }
@@ -310,19 +338,6 @@ std::string sentence(std::string text) {
 // false when it names no place.
 bool complaintPlace(const std::string& complaints, int& line, int& column) {
     return std::sscanf(complaints.c_str(), "* Line %d, Column %d", &line, &column) == 2;
-}
-
-// Whether the parser's first complaint stands at that byte of the text.
-bool complainsAt(std::string_view text, std::size_t offset, const std::string& complaints) {
-    int line = 0;
-    int column = 0;
-    if (!complaintPlace(complaints, line, column)) {
-        return false;
-    }
-    int atLine = 0;
-    int atColumn = 0;
-    lineAndColumn(text, offset, atLine, atColumn);
-    return line == atLine && column == atColumn;
 }
 
 // The parser's first complaint, "* Line 3, Column 7\n  Missing ':' after
@@ -406,20 +421,79 @@ std::string bareControl(char c) {
     return "the bare control character 0x" + std::string(code + 2) + "; write it as \\u" + code;
 }
 
-// The message for the byte the pass stopped at. afterValue: the text before
-// it (or before its string or comment) is one whole JSON value.
-std::string refusedByte(const std::string& path, std::string_view text, const TextShape& shape, bool afterValue) {
+// The message for the byte the pass stopped at. followsValue: the text before
+// it (or before its string or comment) parses as one whole JSON value.
+std::string refusedByte(const std::string& path, std::string_view text, const TextShape& shape, bool followsValue) {
     if (shape.badByteInString) {
         // The string itself is text after the value.
-        if (afterValue) {
+        if (followsValue) {
             return located(path, text, shape.cutAt) + "more text follows the JSON value; a file holds one value.";
         }
         return located(path, text, shape.badByteAt) + "a string holds " + bareControl(text[shape.badByteAt]) +
                ", as JSON requires.";
     }
     return located(path, text, shape.badByteAt) +
-           (afterValue ? "a NUL byte follows the JSON value; a file holds one value."
-                       : "a NUL byte stands in the JSON text; JSON allows one only in a string, written \\u0000.");
+           (followsValue ? "a NUL byte follows the JSON value; a file holds one value."
+                         : "a NUL byte stands in the JSON text; JSON allows one only in a string, written \\u0000.");
+}
+
+// UTF-16 and UTF-32 by their byte order mark or, without one, by the zero
+// bytes around the first character, which JSON makes ASCII; "" for other text.
+std::string wideEncoding(std::string_view text) {
+    const auto starts = [text](std::string_view mark) { return text.substr(0, mark.size()) == mark; };
+    const auto zero = [text](std::size_t at) { return at < text.size() && text[at] == '\0'; };
+    const auto ascii = [text](std::size_t at) {
+        return at < text.size() && text[at] != '\0' && static_cast<unsigned char>(text[at]) < 0x80;
+    };
+    using namespace std::string_view_literals;
+    if (starts("\xFF\xFE\0\0"sv) || (ascii(0) && zero(1) && zero(2) && zero(3))) {
+        return "UTF-32 (little-endian)";
+    }
+    if (starts("\0\0\xFE\xFF"sv) || (zero(0) && zero(1) && zero(2) && ascii(3))) {
+        return "UTF-32 (big-endian)";
+    }
+    if (starts("\xFF\xFE"sv) || (ascii(0) && zero(1))) {
+        return "UTF-16 (little-endian)";
+    }
+    if (starts("\xFE\xFF"sv) || (zero(0) && ascii(1))) {
+        return "UTF-16 (big-endian)";
+    }
+    return "";
+}
+
+// Why the text is not one JSON value as the game's files hold it; "" when it
+// is, and root then holds it.
+std::string refusal(const std::string& path, const std::string& text, Json::Value& root) {
+    const std::string encoding = wideEncoding(text);
+    if (!encoding.empty()) {
+        return "JSON file \"" + path + "\" is in " + encoding + ", not UTF-8; save it as UTF-8.";
+    }
+    std::string_view body = text;
+    if (body.substr(0, byteOrderMark.size()) == byteOrderMark) {
+        body.remove_prefix(byteOrderMark.size());
+    }
+    const TextShape shape = shapeOf(body);
+    const std::string unparsed = refusedUnparsed(path, body, shape);
+    if (!unparsed.empty()) {
+        return unparsed;
+    }
+    const bool badByte = shape.badByteAt != std::string_view::npos;
+    if (badByte && !shape.afterValue) {
+        // Inside the value the byte is the fault, whatever the parser would make of the text before it.
+        return refusedByte(path, body, shape, false);
+    }
+    // Up to the byte the pass stopped at: JsonCpp would end the text at a NUL.
+    const std::string_view parsed = body.substr(0, shape.cutAt);
+    std::string complaints;
+    try {
+        if (!strictReader()->parse(parsed.data(), parsed.data() + parsed.size(), &root, &complaints)) {
+            return firstComplaint(path, complaints);
+        }
+    } catch (const std::exception& thrown) {
+        // The pass above refuses what would make the parser throw.
+        return "JSON file \"" + path + "\" does not parse: " + sentence(thrown.what());
+    }
+    return badByte ? refusedByte(path, body, shape, true) : "";
 }
 
 } // namespace
@@ -429,33 +503,9 @@ bool parseJsonText(const std::string& path, const std::string& text, Json::Value
     if (report == nullptr) {
         report = Log::error;
     }
-    std::string_view body = text;
-    if (body.substr(0, byteOrderMark.size()) == byteOrderMark) {
-        body.remove_prefix(byteOrderMark.size());
-    }
-    const TextShape shape = shapeOf(body);
-    std::string message = refusedUnparsed(path, body, shape);
+    const std::string message = refusal(path, text, root);
     if (message.empty()) {
-        // Up to the byte the pass stopped at: JsonCpp would end the text at a NUL.
-        const std::string_view parsed = body.substr(0, shape.cutAt);
-        const bool cut = parsed.size() < body.size();
-        std::string complaints;
-        try {
-            if (strictReader()->parse(parsed.data(), parsed.data() + parsed.size(), &root, &complaints)) {
-                if (!cut) {
-                    return true;
-                }
-                message = refusedByte(path, body, shape, true);
-            } else {
-                // A complaint where the text was cut is about the cut: the
-                // byte there is the fault. One before it stands.
-                const bool atCut = cut && complainsAt(body, shape.cutAt, complaints);
-                message = atCut ? refusedByte(path, body, shape, false) : firstComplaint(path, complaints);
-            }
-        } catch (const std::exception& thrown) {
-            // The pass above refuses what would make the parser throw.
-            message = "JSON file \"" + path + "\" does not parse: " + sentence(thrown.what());
-        }
+        return true;
     }
     // The reader may have built part of the document before it failed.
     root = Json::Value();

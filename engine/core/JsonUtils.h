@@ -91,7 +91,8 @@ constexpr std::size_t maxJsonValues = 20000;
 // maxJsonValues values refuse it. On failure root is null, false is returned and one message
 // goes to report (Log::error unless another is given): for text that does not
 // parse it names the file, the line and the column and says what the parser
-// found; otherwise it is the file reader's own (missing, not a regular file,
+// found; for text in UTF-16 or UTF-32 it names the encoding and asks for
+// UTF-8; otherwise it is the file reader's own (missing, not a regular file,
 // too large). advice, when given, ends the message ("delete it to ...").
 bool readJsonFile(const std::string& path, Json::Value& root, const std::string& advice = "",
                   void (*report)(const std::string&) = nullptr);

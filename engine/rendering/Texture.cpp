@@ -56,14 +56,7 @@ void Texture::load() {
 }
 
 bool Texture::loadOwn() {
-    const std::uint64_t held = share.amount();
     if (!reserveToLoad()) {
-        const orva::Budget& budget = share.of();
-        const std::uint64_t needed = bytesToLoad();
-        Log::error("Texture \"" + src + "\" would hold " + budget.amountText(needed) +
-                   ", bringing what the game's assets hold to " + budget.pastLimitText(budget.used() - held + needed) +
-                   ", past the " + budget.amountText(budget.limit) +
-                   " they may hold; it was not loaded. Use fewer or smaller pictures.");
         return false;
     }
     if (data == nullptr) {
@@ -126,7 +119,12 @@ bool Texture::reserveToLoad() {
         return true;
     }
     const std::uint64_t needed = bytesToLoad();
-    return needed <= share.amount() || share.set(needed);
+    if (needed <= share.amount() || share.set(needed)) {
+        return true;
+    }
+    Log::error((refusalName.empty() ? "Texture \"" + src + "\"" : refusalName) + " " +
+               share.refusalFigures(needed) + "; it was not loaded. Use fewer or smaller pictures.");
+    return false;
 }
 
 std::uint64_t Texture::bytesToHold(const orva::ImageSize& size) const {

@@ -25,6 +25,9 @@ public:
     // Rows of width * channels bytes, no padding, first row first; freed with free().
     unsigned char* data = nullptr;
     bool useMipmaps;
+    // Who a load refused for the budget names: "Texture \"src\"" when empty;
+    // an asset that holds the texture names its entry and picture.
+    std::string refusalName;
 
     Texture(const std::string& src, bool storeData, bool autoRelease, bool useMipmaps);
     Texture(const Texture&) = delete;
@@ -64,14 +67,6 @@ public:
     // that declares more bytes than this one, and uploads none whose GL copy
     // needs more than its share unless the budget has room for it.
     bool weigh(const orva::ImageSize& declared);
-    // What a load would hold: that of the pixels in hand, or of the picture as
-    // weighed when it has to decode it.
-    std::uint64_t bytesToLoad() const;
-    // Each load of a weighed texture first takes what it will hold, before
-    // anything is decoded, as weighing did for the first: once unloaded, the
-    // texture holds only what it kept. False, taking nothing, when the budget
-    // has no room; true for a texture never weighed or already loaded.
-    bool reserveToLoad();
     // What it would hold once loaded for a picture of that size: the pixels
     // (kept, or held while they upload) and the GL copy.
     virtual std::uint64_t bytesToHold(const orva::ImageSize& size) const;
@@ -93,7 +88,8 @@ public:
     static constexpr std::uint64_t glObjectBytes = 16 * 1024;
 
 protected:
-    // The load of the texture itself: decodes when it has no pixels, uploads
+    // The load of the texture itself: takes its share of the budget (the one
+    // reservation of a load), decodes when it has no pixels, uploads
     // and lets the pixels go unless it keeps them. False when nothing was
     // uploaded (the failure has been reported).
     bool loadOwn();
@@ -101,6 +97,16 @@ protected:
     void settleBudget();
 
 private:
+    // What a load would hold: that of the pixels in hand, or of the picture as
+    // weighed when it has to decode it.
+    std::uint64_t bytesToLoad() const;
+    // Each load of a weighed texture first takes what it will hold, before
+    // anything is decoded, as weighing did for the first: once unloaded, the
+    // texture holds only what it kept. False, taking nothing and after the
+    // error, when the budget has no room; the texture stays unloaded and keeps
+    // what it kept. True for a texture never weighed or already loaded.
+    bool reserveToLoad();
+
     orva::BudgetShare share{orva::memoryBudget()};
     orva::BudgetShare textureShare{orva::textureBudget()};
     // The picture as its header declared it when weighed; no pixels while not weighed.

@@ -7,6 +7,7 @@
 #include "FullDisk.h"
 #include "GLContext.h"
 #include "GameWindowTest.h"
+#include "JsonText.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
 #include "SettingsFileTest.h"
@@ -182,28 +183,37 @@ TEST_F(BadSettingsTest, AnEmptyFileCountsAsAbsentAndGetsTheDefaults) {
 }
 
 TEST_F(BadSettingsTest, ACorruptFileNamesTheLineAndColumnAndHowToReset) {
+    const auto at = [](const std::string& where) { return "does not parse: " + where; };
+    const std::string nulWithin =
+        "a NUL byte stands in the JSON text; JSON allows one only in a string, written \\u0000.";
     const struct {
         const char* what;
         std::string text;
-        const char* where;
+        std::string message; // after the file's name
     } cases[] = {
-        {"cut short", "{\n\t\"fps\" : 60.0,\n\t\"fullscr", "line 3, column 2: "},
-        {"missing colon", "{\n\t\"fps\" 60\n}", "line 2, column 8: "},
-        {"a stray word", "{\"fps\": sixty}", "line 1, column 9: "},
-        {"only a zero byte", std::string(1, '\0'), "line 1, column 1: "},
+        {"cut short", "{\n\t\"fps\" : 60.0,\n\t\"fullscr", at("line 3, column 2: ")},
+        {"missing colon", "{\n\t\"fps\" 60\n}", at("line 2, column 8: ")},
+        {"a stray word", "{\"fps\": sixty}", at("line 1, column 9: ")},
+        {"only a zero byte", std::string(1, '\0'), at("line 1, column 1: ")},
         // A file holds one value: what follows it is not passed over.
-        {"text after the value", "{\"fps\":60} } ] garbage", "line 1, column 12: "},
-        {"a second object", "{\"fps\": 60}\n{\"fps\": 30}\n", "line 2, column 1: "},
-        {"a comment left open after the value", "{\"fps\": 60} /* 30", "line 1, column 13: "},
+        {"text after the value", "{\"fps\":60} } ] garbage", at("line 1, column 12: ")},
+        {"a second object", "{\"fps\": 60}\n{\"fps\": 30}\n", at("line 2, column 1: ")},
+        {"a comment left open after the value", "{\"fps\": 60} /* 30", at("line 1, column 13: ")},
         // Neither value is taken for the player's.
-        {"a key given twice", "{\"fps\": 60, \"fps\": 30}", "line 1, column 13: the key \"fps\" is given twice"},
+        {"a key given twice", "{\"fps\": 60, \"fps\": 30}", at("line 1, column 13: the key \"fps\" is given twice")},
         // A NUL is no end of the file.
         {"a NUL after the value", "{\"fps\": 60}" + std::string(1, '\0'),
-         "line 1, column 12: a NUL byte follows the JSON value; a file holds one value."},
+         at("line 1, column 12: a NUL byte follows the JSON value; a file holds one value.")},
         {"a NUL and text after the value", "{\"fps\": 60}" + std::string(1, '\0') + "garbage",
-         "line 1, column 12: a NUL byte follows the JSON value; a file holds one value."},
+         at("line 1, column 12: a NUL byte follows the JSON value; a file holds one value.")},
+        {"a NUL in a word", "{\"fullscreen\": fal" + std::string(1, '\0') + "se}", at("line 1, column 19: " + nulWithin)},
+        {"a NUL in a number", "{\"fps\": 6" + std::string(1, '\0') + "0}", at("line 1, column 10: " + nulWithin)},
         {"nested past 1,000 levels", "{\"gain\": " + std::string(1000, '[') + std::string(1000, ']') + "}",
-         "line 1, column 1009: lists and objects nest deeper than the 1,000 levels allowed for a JSON file."},
+         at("line 1, column 1009: lists and objects nest deeper than the 1,000 levels allowed for a JSON file.")},
+        // An editor's other encodings: the whole message, advice and all.
+        {"saved as UTF-16", wideText(U"{\"fps\": 60}", 2, false, true),
+         "is in UTF-16 (little-endian), not UTF-8; save it as UTF-8. Correct it, or delete it to start again with "
+         "the default settings."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,7 +224,7 @@ TEST_F(BadSettingsTest, ACorruptFileNamesTheLineAndColumnAndHowToReset) {
         settings.load(kPath);
         const Texts reported = errors();
         ASSERT_EQ(reported.size(), 1u);
-        const std::string expected = std::string("JSON file \"data/config.json\" does not parse: ") + c.where;
+        const std::string expected = "JSON file \"data/config.json\" " + c.message;
         EXPECT_EQ(reported[0].substr(0, expected.size()), expected) << reported[0];
         const std::string advice = "Correct it, or delete it to start again with the default settings.";
         EXPECT_EQ(reported[0].substr(reported[0].size() - advice.size()), advice) << reported[0];

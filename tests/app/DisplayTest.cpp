@@ -92,6 +92,8 @@ TEST(DisplayTest, TheWindowSizeIsWorkedOutOnceWithAtMostOneMessage) {
     const GLFWvidmode justLarger = mode(700, 560);
     const GLFWvidmode narrow = mode(600, 700);
     const GLFWvidmode tiny = mode(600, 480);
+    const GLFWvidmode upright = mode(600, 1080);
+    const GLFWvidmode strip = mode(1920, 480);
     const Resolution smallest = resolution(640, 512);
     struct Case {
         const char* name;
@@ -170,6 +172,14 @@ TEST(DisplayTest, TheWindowSizeIsWorkedOutOnceWithAtMostOneMessage) {
          {tiny}, smallest, resolution(600, 480), resolution(600, 480), Log::Level::Warning,
          "Full screen opens in the monitor's largest mode, at 600 x 480, which is smaller than the game's smallest "
          "window (640 x 512)."},
+        {"full screen on a monitor too narrow for the game", resolution(0, 0), true, &upright, &upright,
+         {upright}, smallest, resolution(600, 1080), resolution(600, 512), Log::Level::Warning,
+         "Full screen opens in the monitor's largest mode, at 600 x 1080, which is smaller than the game's "
+         "smallest window (640 x 512)."},
+        {"full screen on a monitor too low for the game", resolution(0, 0), true, &strip, &strip, {strip},
+         smallest, resolution(1920, 480), resolution(640, 480), Log::Level::Warning,
+         "Full screen opens in the monitor's largest mode, at 1920 x 480, which is smaller than the game's "
+         "smallest window (640 x 512)."},
         {"full screen set beyond a monitor too small for the game", resolution(640, 512), true, &tiny, &tiny,
          {tiny}, smallest, resolution(600, 480), resolution(600, 480), Log::Level::Warning,
          named + "640 x 512 is larger than the monitor's largest mode; full screen opens in it, at 600 x 480, "

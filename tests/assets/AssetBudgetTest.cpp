@@ -16,8 +16,10 @@
 #include "assets/AssetTextureSampler.h"
 #include "assets/Scenario.h"
 #include "core/Budget.h"
+#include "core/FileUtils.h"
 #include "core/Log.h"
 #include "rendering/Font.h"
+#include "rendering/ImageDecoder.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/Texture.h"
 #include "rendering/TextureSampler.h"
@@ -28,6 +30,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -157,23 +160,35 @@ TEST_F(AssetBudgetTest, InTheGameAFontPastTheBudgetEndsTheStartWithTheRefusal) {
 
 // A texture loaded again after an unload (the engine's load and unload passes)
 // takes what it will hold before anything is decoded, as its entry did when it
-// was made. Without room it stays unloaded, with the budget's refusal naming
-// the entry, and the total and the pixels it kept are as they were; the file
-// did not change, and nothing says it did. With room again it loads.
+// was made. One byte short of room it stays unloaded, with the budget's
+// refusal naming the entry and, to the byte, what the game's assets would hold
+// (what they hold, less what the texture kept, and what it will hold: megabytes
+// of kept pixels counted twice would show); the total and the pixels it kept
+// are as they were, the file did not change and nothing says it did. With room
+// again it loads, and the assets then hold what the refusal said they would.
 TEST_F(AssetBudgetTest, ATextureLoadedAgainWithoutRoomIsRefusedForTheBudgetAndKeepsWhatItHeld) {
     const PngHeader tiny{4, 4};
+    const PngHeader large{1024, 1024};
     folders.write("assets/textures/tiny.png", pngFile(tiny, deflated(blankImageData(tiny))));
+    folders.write("assets/textures/large.png", pngFile(large, deflated(blankImageData(large))));
     folders.write("assets/textures/tiny.def", R"({"t": "tiny.png", "w": 4, "h": 4})");
     const struct {
         const char* type;
         std::string keys; // but its type and id
+        const char* picture;
+        std::uint64_t kept; // its pixels
+        // Nine-sliced: the load takes the most its pieces may hold and then
+        // keeps what they do hold.
+        bool takesMore;
         Texture* (*texture)(Asset* asset);
     } cases[] = {
-        {"texture", R"("src": "tiny.png", "generateMipmaps": false)",
+        {"texture", R"("src": "tiny.png", "generateMipmaps": false)", "tiny.png", 4 * 4 * 4, false,
          [](Asset* asset) { return dynamic_cast<AssetTexture&>(*asset).texture; }},
-        {"texture", R"("src": "tiny.png", "nineSliced": true, "generateMipmaps": true)",
+        {"texture", R"("src": "large.png", "generateMipmaps": false)", "large.png", 1024 * 1024 * 4, false,
          [](Asset* asset) { return dynamic_cast<AssetTexture&>(*asset).texture; }},
-        {"textureSampler", R"("src": "tiny.def", "generateMipmaps": false)",
+        {"texture", R"("src": "tiny.png", "nineSliced": true, "generateMipmaps": true)", "tiny.png", 4 * 4 * 4, true,
+         [](Asset* asset) { return dynamic_cast<AssetTexture&>(*asset).texture; }},
+        {"textureSampler", R"("src": "tiny.def", "generateMipmaps": false)", "tiny.png", 4 * 4 * 4, false,
          [](Asset* asset) { return dynamic_cast<AssetTextureSampler&>(*asset).sampler->texture; }},
     };
     orva::Budget& budget = orva::memoryBudget();
@@ -192,20 +207,21 @@ TEST_F(AssetBudgetTest, ATextureLoadedAgainWithoutRoomIsRefusedForTheBudgetAndKe
         scenario.unload();
         ASSERT_FALSE(texture->loaded);
         const std::uint64_t kept = texture->budgetShare().amount();
-        ASSERT_EQ(kept, 4u * 4 * 4) << "its pixels";
+        ASSERT_EQ(kept, c.kept) << "its pixels";
         const std::uint64_t used = budget.used();
+        const std::uint64_t wouldHold = used - kept + toLoad;
         {
-            const SmallBudget full(budget.limit, used);
+            const SmallBudget oneByteShort(budget.limit, wouldHold - 1);
             log.clear();
 
             scenario.load();
 
             EXPECT_EQ(errors(), std::vector<std::string>{
                                     R"(Asset "a" ()" + std::string(c.type) +
-                                    R"() in "assets/scenario.json": its picture "assets/textures/tiny.png" would hold )" +
-                                    budget.amountText(toLoad) + ", bringing what the game's assets hold to " +
-                                    budget.pastLimitText(used - kept + toLoad) + ", past the " +
-                                    budget.amountText(used) +
+                                    R"() in "assets/scenario.json": its picture "assets/textures/)" + c.picture +
+                                    "\" would hold " + budget.amountText(toLoad) +
+                                    ", bringing what the game's assets hold to " + orva::countText(wouldHold) +
+                                    " bytes, past the " + budget.amountText(wouldHold - 1) +
                                     " they may hold; it was not loaded. Use fewer or smaller pictures."});
             EXPECT_FALSE(texture->loaded);
             EXPECT_EQ(texture->textureId, 0u);
@@ -218,9 +234,50 @@ TEST_F(AssetBudgetTest, ATextureLoadedAgainWithoutRoomIsRefusedForTheBudgetAndKe
         scenario.load();
         EXPECT_TRUE(texture->loaded) << "with room it loads";
         EXPECT_EQ(errors(), std::vector<std::string>{});
+        if (!c.takesMore) {
+            EXPECT_EQ(budget.used(), wouldHold);
+        }
         scenarios.pop_back();
         EXPECT_EQ(budget.used(), used - kept);
     }
+}
+
+// A load refused for the budget says the same of an entry's texture as of a
+// texture of the program's own, figures and all; only the name differs.
+TEST_F(AssetBudgetTest, ATextureLoadRefusedForTheBudgetSaysTheSameForAnEntryAndOnItsOwn) {
+    const PngHeader large{1024, 1024};
+    folders.write("assets/textures/large.png", pngFile(large, deflated(blankImageData(large))));
+    folders.write("assets/scenario.json",
+                  R"({"assets": [{"id": "a", "type": "texture", "src": "large.png", "generateMipmaps": false}]})");
+    scenarios.push_back(std::make_unique<Scenario>("assets/scenario.json"));
+    Scenario& scenario = *scenarios.back();
+    Texture own("assets/textures/large.png", true, false, false);
+    orva::ImageSize size;
+    std::string problem;
+    ASSERT_TRUE(orva::readImageSize(own.src, size, problem)) << problem;
+    ASSERT_TRUE(own.weigh(size));
+    // Both keep their pixels and would take as much again to load.
+    scenario.load();
+    scenario.unload();
+    own.load();
+    own.unload();
+    orva::Budget& budget = orva::memoryBudget();
+    const SmallBudget full(budget.limit, budget.used());
+    log.clear();
+
+    scenario.load();
+    own.load();
+
+    const std::string entryName =
+        R"(Asset "a" (texture) in "assets/scenario.json": its picture "assets/textures/large.png")";
+    const std::string ownName = R"(Texture "assets/textures/large.png")";
+    const std::vector<std::string> refusals = errors();
+    ASSERT_EQ(refusals.size(), 2u);
+    ASSERT_EQ(refusals[0].substr(0, entryName.size()), entryName);
+    ASSERT_EQ(refusals[1].substr(0, ownName.size()), ownName);
+    EXPECT_EQ(refusals[0].substr(entryName.size()), refusals[1].substr(ownName.size()));
+    EXPECT_FALSE(own.loaded);
+    EXPECT_FALSE(dynamic_cast<AssetTexture&>(*scenario.getAsset("texture", "a")).texture->loaded);
 }
 
 // A font file that grows between the check its entry is weighed by and the

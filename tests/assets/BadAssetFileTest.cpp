@@ -74,6 +74,13 @@ const std::vector<Spoiled>& spoiledJson() {
          " does not parse: line 1, column 15: a NUL byte follows the JSON value; a file holds one value."},
         {"a NUL and text after the value", "{\"assets\": []}" + std::string(1, '\0') + "garbage", nullptr,
          " does not parse: line 1, column 15: a NUL byte follows the JSON value; a file holds one value."},
+        {"a NUL in a word",
+         "{\"assets\": [{\"type\": \"texture\", \"id\": \"a\", \"nineSliced\": fal" + std::string(1, '\0') + "se}]}",
+         nullptr, " does not parse: line 1, column 61: a NUL byte stands in the JSON text; JSON allows one only in a "
+         "string, written \\u0000."},
+        {"a NUL in a number", "{\"assets\": [1" + std::string(1, '\0') + "2]}", nullptr,
+         " does not parse: line 1, column 14: a NUL byte stands in the JSON text; JSON allows one only in a string, "
+         "written \\u0000."},
         {"nested past 1,000 levels", "{\"assets\": " + std::string(1000, '[') + std::string(1000, ']') + "}", nullptr,
          " does not parse: line 1, column 1011: lists and objects nest deeper than the 1,000 levels allowed for a JSON "
          "file."},

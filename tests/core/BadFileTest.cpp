@@ -278,6 +278,13 @@ TEST(BadFileTest, EveryParseErrorNamesTheFileTheLineAndTheColumn) {
         {"a NUL in a comment after the value", "{\"a\": 1} // ok" + nul + "\n2", "line 1, column 15: " + nulAfter},
         {"a NUL between tokens", "{\"a\":" + nul + " 1}", "line 1, column 6: " + nulWithin},
         {"a NUL in a number", "{\"a\": 1" + nul + "2}", "line 1, column 8: " + nulWithin},
+        // Between two letters a NUL splits a word, which has not ended, nor has the value.
+        {"a NUL in a word", "{\"fullscreen\": fal" + nul + "se}", "line 1, column 19: " + nulWithin},
+        {"a NUL in a word at the top", "fal" + nul + "se", "line 1, column 4: " + nulWithin},
+        {"a NUL in a number at the top", "12" + nul + "34", "line 1, column 3: " + nulWithin},
+        {"NUL bytes in a number at the top", "12" + nul + nul + "34", "line 1, column 3: " + nulWithin},
+        {"a NUL after a number at the top", "12" + nul, "line 1, column 3: " + nulAfter},
+        {"a NUL after a word and a space", "true " + nul + "x", "line 1, column 6: " + nulAfter},
         {"a NUL in a comment within the value", "[1, /* " + nul + " */ 2]", "line 1, column 8: " + nulWithin},
         {"only NUL bytes", std::string(64, '\0'), "line 1, column 1: " + nulWithin},
         {"a fault before the NUL", "{\"a\" 1}" + nul, "line 1, column 6: Missing ':' after object member name."},
@@ -287,6 +294,8 @@ TEST(BadFileTest, EveryParseErrorNamesTheFileTheLineAndTheColumn) {
         {"a line end in a string", "[\"two\nlines\"]", "line 1, column 6: " + bare("line end", "\\n")},
         {"an escape before a control character", "[\"\\\x01\"]",
          "line 1, column 4: a string holds the bare control character 0x01; write it as \\u0001, as JSON requires."},
+        {"the last control character", "[\"\x1f\"]",
+         "line 1, column 3: a string holds the bare control character 0x1f; write it as \\u001f, as JSON requires."},
         {"a string holding a tab after the value", "{}\"\t\"",
          "line 1, column 3: more text follows the JSON value; a file holds one value."},
     };
@@ -304,6 +313,38 @@ TEST(BadFileTest, EveryParseErrorNamesTheFileTheLineAndTheColumn) {
         ASSERT_EQ(errors.size(), 1u);
         const std::string expected = "JSON file \"f.json\" does not parse: " + c.message;
         EXPECT_EQ(errors[0].substr(0, expected.size()), expected) << errors[0];
+    }
+}
+
+// Read as UTF-8, an editor's UTF-16 or UTF-32 is NUL bytes or a syntax
+// error, neither of which says what to do; the encoding is named instead.
+TEST(BadFileTest, AJsonFileInUtf16OrUtf32IsNamedAndAskedForInUtf8) {
+    const std::u32string text = U"{\"title\": \"Zo\u00EB\"}\n";
+    const struct {
+        int unitBytes;
+        bool bigEndian;
+        const char* encoding;
+    } cases[] = {
+        {2, false, "UTF-16 (little-endian)"},
+        {2, true, "UTF-16 (big-endian)"},
+        {4, false, "UTF-32 (little-endian)"},
+        {4, true, "UTF-32 (big-endian)"},
+    };
+    for (const auto& c : cases) {
+        for (const bool withMark : {true, false}) {
+            SCOPED_TRACE(std::string(c.encoding) + (withMark ? " with" : " without") + " a byte order mark");
+            ScratchDir scratch;
+            LogCapture log;
+            scratch.write("f.json", wideText(text, c.unitBytes, c.bigEndian, withMark));
+            Json::Value root(42);
+
+            EXPECT_FALSE(orva::readJsonFile("f.json", root, "Fix it."));
+
+            EXPECT_TRUE(root.isNull());
+            EXPECT_EQ(log.texts(Log::Level::Error),
+                      Texts{"JSON file \"f.json\" is in " + std::string(c.encoding) +
+                            ", not UTF-8; save it as UTF-8. Fix it."});
+        }
     }
 }
 

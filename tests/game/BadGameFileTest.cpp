@@ -46,6 +46,12 @@ TEST(BadGameFileTest, ATuningFileThatDoesNotParseOrIsNoFileIsNamed) {
          nullptr,
          "JSON file \"assets/stats.json\" does not parse: line 1, column 27: a NUL byte follows the JSON value; a "
          "file holds one value."},
+        {"a NUL in a word", "{\"caravans\": {\"delay\": nu" + std::string(1, '\0') + "ll}}", nullptr,
+         "JSON file \"assets/stats.json\" does not parse: line 1, column 26: a NUL byte stands in the JSON text; "
+         "JSON allows one only in a string, written \\u0000."},
+        {"a NUL in a number", "{\"tickDuration\": 1" + std::string(1, '\0') + "0}", nullptr,
+         "JSON file \"assets/stats.json\" does not parse: line 1, column 19: a NUL byte stands in the JSON text; "
+         "JSON allows one only in a string, written \\u0000."},
         {"nested past 1,000 levels", "{\"caravans\": " + std::string(1000, '[') + std::string(1000, ']') + "}",
          nullptr,
          "JSON file \"assets/stats.json\" does not parse: line 1, column 1013: lists and objects nest deeper than "
