@@ -21,9 +21,13 @@ source scripts/xvfb.sh private
 export ALSOFT_DRIVERS=null
 export LIBGL_ALWAYS_SOFTWARE=1
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTOWER_BUILD_TESTS=OFF >/dev/null
-cmake --build build/release -j "${JOBS:-3}" --target tower screen_probe >/dev/null
-PROBE="$ROOT/build/release/tools/screen_probe"
+# The release build, or the one TOWER_BUILD names (run.sh then starts the game from it too).
+BUILD="${TOWER_BUILD:-build/release}"
+if [ -z "${TOWER_BUILD:-}" ]; then
+    cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTOWER_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$BUILD" -j "${JOBS:-3}" --target tower screen_probe >/dev/null
+PROBE="$(cd "$BUILD" && pwd)/tools/screen_probe"
 TEXTURES="$ROOT/assets/textures"
 WORK="$(mktemp -d)"
 GAME_GROUP=""

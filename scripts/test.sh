@@ -36,9 +36,12 @@ run_suite() {
 }
 
 mkdir -p build
-run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DTOWER_SANITIZE=ON
+# Debug information of line tables only: enough for every stack trace a test
+# or a sanitizer prints, and a quarter less to compile than the full kind.
+run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DTOWER_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1
 
 echo "=== Playing the game end to end"
-JOBS="$JOBS" bash scripts/e2e.sh || status=1
+# On the game just tested: a third build would only take time.
+JOBS="$JOBS" TOWER_BUILD=build/test bash scripts/e2e.sh || status=1
 exit $status
