@@ -31,6 +31,17 @@ struct JpegReader::Decompressor {
     std::size_t requested = 0;
     // A bit for each component some scan has held so far.
     unsigned scanned = 0;
+    // The piece of input the library reads now, and the runs that end the
+    // input before it: 0xFF bytes, and the zeros just before those.
+    const unsigned char* piece = nullptr;
+    std::size_t pieceBytes = 0;
+    std::size_t fillBefore = 0;
+    std::size_t zerosBefore = 0;
+    // The library reads the coded data of a scan, or what follows it up to
+    // the next marker.
+    bool inScanData = false;
+    // What the library said of the first padding it passed over.
+    char padding[JMSG_LENGTH_MAX] = "";
 };
 
 namespace {
@@ -75,26 +86,95 @@ bool damageWarning(int code) {
     }
 }
 
-// Damage ends the decode as an error does. The other warnings (an unknown JFIF
-// version or Adobe transform, odd scan parameters in a baseline picture) leave
-// every pixel decoded, and go nowhere with the traces: the library never prints.
+// The zeros that end the input just before where the library last stood
+// (its sync point: after the last byte it passed over, before the 0xFF run of
+// the marker it found).
+std::size_t zerosBeforeMarker(const Decompressor& d) {
+    const unsigned char* at = d.info.src->next_input_byte;
+    if (d.piece == nullptr || at <= d.piece) {
+        // The marker's 0xFF run began in an earlier piece, or right at its end.
+        return d.zerosBefore;
+    }
+    std::size_t zeros = 0;
+    while (at > d.piece && at[-1] == 0) {
+        --at;
+        ++zeros;
+    }
+    return at == d.piece && d.fillBefore == 0 ? zeros + d.zerosBefore : zeros;
+}
+
+// Bytes the library passed over before a marker are padding between two
+// marker segments whatever they hold. After a scan's coded data only zeros
+// are: anything else may be data the decoder lost its way in and finished
+// short of, which only its leftover shows.
+bool onlyPadding(const Decompressor& d, int passedOver) {
+    return !d.inScanData || (passedOver > 0 && zerosBeforeMarker(d) >= static_cast<std::size_t>(passedOver));
+}
+
+// Damage ends the decode as an error does; padding is noted. The other
+// warnings (an unknown JFIF version or Adobe transform, odd scan parameters in
+// a baseline picture) leave every pixel decoded, and go nowhere with the
+// traces: the library never prints. A trace comes with each marker read, so
+// the ones of a scan's start and of a restart say that coded data follows.
 void onMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && damageWarning(cinfo->err->msg_code)) {
+    Decompressor& d = of(cinfo);
+    const int code = cinfo->err->msg_code;
+    if (level >= 0) {
+        d.inScanData = code == JTRC_SOS || code == JTRC_SOS_COMPONENT || code == JTRC_SOS_PARAMS || code == JTRC_RST;
+        return;
+    }
+    if (code == JWRN_EXTRANEOUS_DATA && onlyPadding(d, cinfo->err->msg_parm.i[0])) {
+        if (d.padding[0] == '\0') {
+            (*cinfo->err->format_message)(cinfo, d.padding);
+        }
+        return;
+    }
+    if (damageWarning(code)) {
         (*cinfo->err->error_exit)(cinfo);
     }
 }
 
 void printNothing(j_common_ptr) {}
 
+// The runs that end the input so far, before the library moves on from the
+// piece it has read whole.
+void keepRuns(Decompressor& d) {
+    std::size_t n = d.pieceBytes;
+    std::size_t fill = 0;
+    while (n > 0 && d.piece[n - 1] == 0xFF) {
+        --n;
+        ++fill;
+    }
+    std::size_t zeros = 0;
+    while (n > 0 && d.piece[n - 1] == 0) {
+        --n;
+        ++zeros;
+    }
+    if (n > 0) {
+        d.fillBefore = fill;
+        d.zerosBefore = zeros;
+    } else if (zeros > 0) {
+        // Zeros, then perhaps 0xFF bytes, from the piece's start.
+        d.zerosBefore = zeros + (d.fillBefore == 0 ? d.zerosBefore : 0);
+        d.fillBefore = fill;
+    } else {
+        d.fillBefore += fill;
+    }
+}
+
 // The input, a buffer at a time. The end of the file ends the decode: a
 // picture cut short is refused, not filled in.
 boolean fillInput(j_decompress_ptr cinfo) {
     Decompressor& d = of(reinterpret_cast<j_common_ptr>(cinfo));
+    // Before the next read takes the buffer the piece lies in.
+    keepRuns(d);
     const unsigned char* bytes = nullptr;
     const std::size_t n = d.input->next(bytes);
     if (n == 0) {
         giveUp(reinterpret_cast<j_common_ptr>(cinfo), Refusal::EndOfFile);
     }
+    d.piece = bytes;
+    d.pieceBytes = n;
     cinfo->src->next_input_byte = bytes;
     cinfo->src->bytes_in_buffer = n;
     return TRUE;
@@ -111,8 +191,14 @@ void skipInput(j_decompress_ptr cinfo, long count) {
         source.bytes_in_buffer -= wanted;
         return;
     }
-    of(reinterpret_cast<j_common_ptr>(cinfo)).input->skip(wanted - source.bytes_in_buffer);
+    Decompressor& d = of(reinterpret_cast<j_common_ptr>(cinfo));
+    d.input->skip(wanted - source.bytes_in_buffer);
     source.bytes_in_buffer = 0;
+    // What comes next does not follow the bytes seen last.
+    d.piece = nullptr;
+    d.pieceBytes = 0;
+    d.fillBefore = 0;
+    d.zerosBefore = 0;
 }
 
 void noSourceWork(j_decompress_ptr) {}
@@ -389,6 +475,10 @@ unsigned char* JpegReader::decode() {
         if (cmyk) {
             cmykToRgb(cmykRow[0], out, declared.width, d.info.saw_Adobe_marker != FALSE);
         }
+    }
+    if (d.padding[0] != '\0') {
+        passedOver = std::string("its JPEG data has padding before a marker, passed over (libjpeg: \"") + d.padding +
+                     "\")";
     }
     // The rest of the file (its end marker) is not needed.
     unsigned char* done = pixels;
