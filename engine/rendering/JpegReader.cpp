@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <jerror.h>
 #include <jpeglib.h>
+// The marker reader's count of bytes passed over, which it keeps for a
+// later warning.
+#include <jpegint.h>
 #include <limits>
 
 namespace orva {
@@ -40,6 +43,9 @@ struct JpegReader::Decompressor {
     // The library reads the coded data of a scan, or what follows it up to
     // the next marker.
     bool inScanData = false;
+    // Of the bytes the library counts as passed over but has not warned of,
+    // those already judged padding.
+    unsigned judged = 0;
     // What the library said of the first padding it passed over.
     char padding[JMSG_LENGTH_MAX] = "";
 };
@@ -86,13 +92,17 @@ bool damageWarning(int code) {
     }
 }
 
-// The zeros that end the input just before where the library last stood
-// (its sync point: after the last byte it passed over, before the 0xFF run of
-// the marker it found).
-std::size_t zerosBeforeMarker(const Decompressor& d) {
-    const unsigned char* at = d.info.src->next_input_byte;
-    if (d.piece == nullptr || at <= d.piece) {
-        // The marker's 0xFF run began in an earlier piece, or right at its end.
+// The zeros that end the input before `at`, a place in the piece being read,
+// past the run of 0xFF bytes that ends there (a marker's own).
+std::size_t zerosBefore(const Decompressor& d, const unsigned char* at) {
+    if (d.piece == nullptr) {
+        return 0; // nothing read since a skip: no place to judge
+    }
+    while (at > d.piece && at[-1] == 0xFF) {
+        --at;
+    }
+    if (at == d.piece) {
+        // The run began in an earlier piece, or right at its end.
         return d.zerosBefore;
     }
     std::size_t zeros = 0;
@@ -103,12 +113,43 @@ std::size_t zerosBeforeMarker(const Decompressor& d) {
     return at == d.piece && d.fillBefore == 0 ? zeros + d.zerosBefore : zeros;
 }
 
-// Bytes the library passed over before a marker are padding between two
-// marker segments whatever they hold. After a scan's coded data only zeros
-// are: anything else may be data the decoder lost its way in and finished
-// short of, which only its leftover shows.
-bool onlyPadding(const Decompressor& d, int passedOver) {
-    return !d.inScanData || (passedOver > 0 && zerosBeforeMarker(d) >= static_cast<std::size_t>(passedOver));
+// Bytes passed over before a marker are padding between two marker segments
+// whatever they hold. After a scan's coded data only zeros are: anything else
+// may be data the decoder lost its way in and finished short of, which only
+// its leftover shows.
+bool onlyPadding(const Decompressor& d, unsigned passedOver, const unsigned char* before) {
+    return !d.inScanData || zerosBefore(d, before) >= passedOver;
+}
+
+void notePadding(j_common_ptr cinfo) {
+    Decompressor& d = of(cinfo);
+    if (d.padding[0] == '\0') {
+        (*cinfo->err->format_message)(cinfo, d.padding);
+    }
+}
+
+// A restart marker the decoder found itself, reading ahead: the whole bytes it
+// held past the interval's data are added to the library's count of bytes
+// passed over, which it warns of only at some later marker it has to look for.
+// They are judged here, before the marker they stood before.
+void judgeHeldBytes(j_common_ptr cinfo) {
+    Decompressor& d = of(cinfo);
+    const j_decompress_ptr info = &d.info;
+    const unsigned held = info->marker->discarded_bytes;
+    if (held <= d.judged) {
+        return;
+    }
+    // Worded as the library would: it never warns of them at this marker.
+    const int marker = JPEG_RST0 + cinfo->err->msg_parm.i[0];
+    cinfo->err->msg_code = JWRN_EXTRANEOUS_DATA;
+    cinfo->err->msg_parm.i[0] = static_cast<int>(held - d.judged);
+    cinfo->err->msg_parm.i[1] = marker;
+    // Where the library stands is just past the marker.
+    if (!onlyPadding(d, held - d.judged, info->src->next_input_byte - 1)) {
+        (*cinfo->err->error_exit)(cinfo);
+    }
+    notePadding(cinfo);
+    d.judged = held;
 }
 
 // Damage ends the decode as an error does; padding is noted. The other
@@ -120,14 +161,22 @@ void onMessage(j_common_ptr cinfo, int level) {
     Decompressor& d = of(cinfo);
     const int code = cinfo->err->msg_code;
     if (level >= 0) {
+        if (code == JTRC_RST) {
+            judgeHeldBytes(cinfo);
+        }
         d.inScanData = code == JTRC_SOS || code == JTRC_SOS_COMPONENT || code == JTRC_SOS_PARAMS || code == JTRC_RST;
         return;
     }
-    if (code == JWRN_EXTRANEOUS_DATA && onlyPadding(d, cinfo->err->msg_parm.i[0])) {
-        if (d.padding[0] == '\0') {
-            (*cinfo->err->format_message)(cinfo, d.padding);
+    if (code == JWRN_EXTRANEOUS_DATA) {
+        // The count includes what was judged before; the library now starts
+        // it again. It stands just past the last byte it passed over.
+        const auto passedOver = static_cast<unsigned>(cinfo->err->msg_parm.i[0]);
+        const unsigned fresh = passedOver > d.judged ? passedOver - d.judged : 0;
+        d.judged = 0;
+        if (onlyPadding(d, fresh, d.info.src->next_input_byte)) {
+            notePadding(cinfo);
+            return;
         }
-        return;
     }
     if (damageWarning(code)) {
         (*cinfo->err->error_exit)(cinfo);

@@ -34,6 +34,28 @@ std::string jpegDeclaring(unsigned width, unsigned height, std::string file = jp
     return file;
 }
 
+// The file with `pad` before each of its restart markers, or before the last
+// one only.
+std::string paddedRestarts(std::string file, const std::string& pad, bool lastOnly) {
+    for (std::size_t at = file.size() - 1; at-- > 0;) {
+        const auto marker = static_cast<unsigned char>(file[at + 1]);
+        if (static_cast<unsigned char>(file[at]) == 0xFF && marker >= 0xD0 && marker <= 0xD7) {
+            file.insert(at, pad);
+            if (lastOnly) {
+                break;
+            }
+        }
+    }
+    return file;
+}
+
+// A picture of 64 x 32 pixels with a restart marker after each MCU.
+JpegLayout restarting(bool progressive) {
+    JpegLayout layout{64, 32, 3, progressive};
+    layout.restartInterval = 1;
+    return layout;
+}
+
 // Where the coded data begins of the scan whose marker stands at `sos`.
 std::size_t scanData(const std::string& file, std::size_t sos) {
     return sos + 2 + (static_cast<unsigned char>(file[sos + 2]) << 8 | static_cast<unsigned char>(file[sos + 3]));
@@ -250,6 +272,9 @@ TEST(BadImageTest, DamagedDataIsRefusedWithWhatTheDecoderSaidAndNothingPrinted) 
         {"a JPEG of a scan for each component with a byte inside the first one's data",
          withByteAt(separate, firstData + (separate.find("\xff\xc4", firstData) - firstData) * 3 / 4, '\x5a'),
          jpegDamaged("Corrupt JPEG data: 4 extraneous bytes before marker 0xc4")},
+        {"a JPEG with a stray byte before its last restart marker",
+         paddedRestarts(jpegFile(restarting(false)).bytes, "\x5a", true),
+         jpegDamaged("Corrupt JPEG data: 1 extraneous bytes before marker 0xd6")},
         {"a JPEG of a scan for each component that ends after the first", firstScan,
          "its JPEG data ends before its picture does (colour component 2 of 3 is in none of its scans); it may "
          "have been cut short: copy or save it again."},
@@ -294,6 +319,7 @@ TEST(BadImageTest, WhatTheDecodersOnlyWarnOfDecodesAsTheCleanFileAndNeverReaches
     const std::string progressive = jpegFile({56, 32, 3, true}).bytes;
     std::string zeros = progressive;
     zeros.insert(zeros.size() - 2, 2, '\0');
+    const std::string restarts = jpegFile(restarting(true)).bytes;
     // Longer than a piece the file is read in.
     std::string manyZeros = progressive;
     manyZeros.insert(manyZeros.size() - 2, 40000, '\0');
@@ -316,6 +342,11 @@ TEST(BadImageTest, WhatTheDecodersOnlyWarnOfDecodesAsTheCleanFileAndNeverReaches
          padded("2 extraneous bytes before marker 0xd9")},
         {"a progressive JPEG with 40,000 zeros before its end marker", manyZeros, progressive,
          padded("40000 extraneous bytes before marker 0xd9")},
+        // The decoder reads ahead past most of them, and libjpeg counts those
+        // into its warning at a later marker.
+        {"a progressive JPEG with a zero before each restart marker",
+         paddedRestarts(restarts, std::string(1, '\0'), false), restarts,
+         padded("1 extraneous bytes before marker 0xd0")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
