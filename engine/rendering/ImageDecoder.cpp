@@ -1,6 +1,7 @@
 #include "rendering/ImageDecoder.h"
 
 #include "core/FileUtils.h"
+#include "core/Log.h"
 #include "rendering/DecodeBudget.h"
 #include "rendering/PictureFormat.h"
 #include "rendering/PictureInput.h"
@@ -163,6 +164,9 @@ DecodedImage decodeImage(const std::string& path, std::uint64_t reservedBytes) {
         return image;
     }
     image.size = declared;
+    if (!picture.reader->remark().empty()) {
+        Log::info("Texture \"" + path + "\": " + picture.reader->remark() + ".");
+    }
     return image;
 }
 

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <jerror.h>
 #include <jpeglib.h>
+// The marker reader's count of bytes passed over, which it keeps for a
+// later warning.
+#include <jpegint.h>
 #include <limits>
 
 namespace orva {
@@ -31,6 +34,20 @@ struct JpegReader::Decompressor {
     std::size_t requested = 0;
     // A bit for each component some scan has held so far.
     unsigned scanned = 0;
+    // The piece of input the library reads now, and the runs that end the
+    // input before it: 0xFF bytes, and the zeros just before those.
+    const unsigned char* piece = nullptr;
+    std::size_t pieceBytes = 0;
+    std::size_t fillBefore = 0;
+    std::size_t zerosBefore = 0;
+    // The library reads the coded data of a scan, or what follows it up to
+    // the next marker.
+    bool inScanData = false;
+    // Of the bytes the library counts as passed over but has not warned of,
+    // those already judged padding.
+    unsigned judged = 0;
+    // What the library said of the first padding it passed over.
+    char padding[JMSG_LENGTH_MAX] = "";
 };
 
 namespace {
@@ -75,26 +92,138 @@ bool damageWarning(int code) {
     }
 }
 
-// Damage ends the decode as an error does. The other warnings (an unknown JFIF
-// version or Adobe transform, odd scan parameters in a baseline picture) leave
-// every pixel decoded, and go nowhere with the traces: the library never prints.
+// The zeros that end the input before `at`, a place in the piece being read,
+// past the run of 0xFF bytes that ends there (a marker's own).
+std::size_t zerosBefore(const Decompressor& d, const unsigned char* at) {
+    if (d.piece == nullptr) {
+        return 0; // nothing read since a skip: no place to judge
+    }
+    while (at > d.piece && at[-1] == 0xFF) {
+        --at;
+    }
+    if (at == d.piece) {
+        // The run began in an earlier piece, or right at its end.
+        return d.zerosBefore;
+    }
+    std::size_t zeros = 0;
+    while (at > d.piece && at[-1] == 0) {
+        --at;
+        ++zeros;
+    }
+    return at == d.piece && d.fillBefore == 0 ? zeros + d.zerosBefore : zeros;
+}
+
+// Bytes passed over before a marker are padding between two marker segments
+// whatever they hold. After a scan's coded data only zeros are: anything else
+// may be data the decoder lost its way in and finished short of, which only
+// its leftover shows.
+bool onlyPadding(const Decompressor& d, unsigned passedOver, const unsigned char* before) {
+    return !d.inScanData || zerosBefore(d, before) >= passedOver;
+}
+
+void notePadding(j_common_ptr cinfo) {
+    Decompressor& d = of(cinfo);
+    if (d.padding[0] == '\0') {
+        (*cinfo->err->format_message)(cinfo, d.padding);
+    }
+}
+
+// A restart marker the decoder found itself, reading ahead: the whole bytes it
+// held past the interval's data are added to the library's count of bytes
+// passed over, which it warns of only at some later marker it has to look for.
+// They are judged here, before the marker they stood before.
+void judgeHeldBytes(j_common_ptr cinfo) {
+    Decompressor& d = of(cinfo);
+    const j_decompress_ptr info = &d.info;
+    const unsigned held = info->marker->discarded_bytes;
+    if (held <= d.judged) {
+        return;
+    }
+    // Worded as the library would: it never warns of them at this marker.
+    const int marker = JPEG_RST0 + cinfo->err->msg_parm.i[0];
+    cinfo->err->msg_code = JWRN_EXTRANEOUS_DATA;
+    cinfo->err->msg_parm.i[0] = static_cast<int>(held - d.judged);
+    cinfo->err->msg_parm.i[1] = marker;
+    // Where the library stands is just past the marker.
+    if (!onlyPadding(d, held - d.judged, info->src->next_input_byte - 1)) {
+        (*cinfo->err->error_exit)(cinfo);
+    }
+    notePadding(cinfo);
+    d.judged = held;
+}
+
+// Damage ends the decode as an error does; padding is noted. The other
+// warnings (an unknown JFIF version or Adobe transform, odd scan parameters in
+// a baseline picture) leave every pixel decoded, and go nowhere with the
+// traces: the library never prints. A trace comes with each marker read, so
+// the ones of a scan's start and of a restart say that coded data follows.
 void onMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && damageWarning(cinfo->err->msg_code)) {
+    Decompressor& d = of(cinfo);
+    const int code = cinfo->err->msg_code;
+    if (level >= 0) {
+        if (code == JTRC_RST) {
+            judgeHeldBytes(cinfo);
+        }
+        d.inScanData = code == JTRC_SOS || code == JTRC_SOS_COMPONENT || code == JTRC_SOS_PARAMS || code == JTRC_RST;
+        return;
+    }
+    if (code == JWRN_EXTRANEOUS_DATA) {
+        // The count includes what was judged before; the library now starts
+        // it again. It stands just past the last byte it passed over.
+        const auto passedOver = static_cast<unsigned>(cinfo->err->msg_parm.i[0]);
+        const unsigned fresh = passedOver > d.judged ? passedOver - d.judged : 0;
+        d.judged = 0;
+        if (onlyPadding(d, fresh, d.info.src->next_input_byte)) {
+            notePadding(cinfo);
+            return;
+        }
+    }
+    if (damageWarning(code)) {
         (*cinfo->err->error_exit)(cinfo);
     }
 }
 
 void printNothing(j_common_ptr) {}
 
+// The runs that end the input so far, before the library moves on from the
+// piece it has read whole.
+void keepRuns(Decompressor& d) {
+    std::size_t n = d.pieceBytes;
+    std::size_t fill = 0;
+    while (n > 0 && d.piece[n - 1] == 0xFF) {
+        --n;
+        ++fill;
+    }
+    std::size_t zeros = 0;
+    while (n > 0 && d.piece[n - 1] == 0) {
+        --n;
+        ++zeros;
+    }
+    if (n > 0) {
+        d.fillBefore = fill;
+        d.zerosBefore = zeros;
+    } else if (zeros > 0) {
+        // Zeros, then perhaps 0xFF bytes, from the piece's start.
+        d.zerosBefore = zeros + (d.fillBefore == 0 ? d.zerosBefore : 0);
+        d.fillBefore = fill;
+    } else {
+        d.fillBefore += fill;
+    }
+}
+
 // The input, a buffer at a time. The end of the file ends the decode: a
 // picture cut short is refused, not filled in.
 boolean fillInput(j_decompress_ptr cinfo) {
     Decompressor& d = of(reinterpret_cast<j_common_ptr>(cinfo));
+    // Before the next read takes the buffer the piece lies in.
+    keepRuns(d);
     const unsigned char* bytes = nullptr;
     const std::size_t n = d.input->next(bytes);
     if (n == 0) {
         giveUp(reinterpret_cast<j_common_ptr>(cinfo), Refusal::EndOfFile);
     }
+    d.piece = bytes;
+    d.pieceBytes = n;
     cinfo->src->next_input_byte = bytes;
     cinfo->src->bytes_in_buffer = n;
     return TRUE;
@@ -111,8 +240,14 @@ void skipInput(j_decompress_ptr cinfo, long count) {
         source.bytes_in_buffer -= wanted;
         return;
     }
-    of(reinterpret_cast<j_common_ptr>(cinfo)).input->skip(wanted - source.bytes_in_buffer);
+    Decompressor& d = of(reinterpret_cast<j_common_ptr>(cinfo));
+    d.input->skip(wanted - source.bytes_in_buffer);
     source.bytes_in_buffer = 0;
+    // What comes next does not follow the bytes seen last.
+    d.piece = nullptr;
+    d.pieceBytes = 0;
+    d.fillBefore = 0;
+    d.zerosBefore = 0;
 }
 
 void noSourceWork(j_decompress_ptr) {}
@@ -389,6 +524,10 @@ unsigned char* JpegReader::decode() {
         if (cmyk) {
             cmykToRgb(cmykRow[0], out, declared.width, d.info.saw_Adobe_marker != FALSE);
         }
+    }
+    if (d.padding[0] != '\0') {
+        passedOver = std::string("its JPEG data has padding before a marker, passed over (libjpeg: \"") + d.padding +
+                     "\")";
     }
     // The rest of the file (its end marker) is not needed.
     unsigned char* done = pixels;

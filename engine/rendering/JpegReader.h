@@ -7,7 +7,8 @@
 namespace orva {
 
 // JPEG through libjpeg-turbo, its memory asked of the budget, its errors and
-// its warnings of damaged data caught, its other warnings dropped: grey
+// its warnings of damaged data caught, padding between markers passed over
+// (and remarked on), its other warnings dropped: grey
 // pictures decode to one channel, every other kind (YCbCr, RGB, CMYK) to RGB.
 // Arithmetic coding, which the engine never read, is refused; a progressive
 // picture is held to a number of scans.

@@ -32,12 +32,16 @@ public:
 
     // To follow "could not be loaded: ".
     const std::string& problem() const { return why; }
+    // What a decode that made every pixel passed over (padding), to follow
+    // "Texture \"path\": "; empty when it passed over nothing.
+    const std::string& remark() const { return passedOver; }
 
 protected:
     // The problem of damaged data, with what the decoder said of it.
     void damaged(const char* format, const char* decoder, const std::string& said);
 
     std::string why;
+    std::string passedOver;
 };
 
 // Null for the formats the engine does not read.

@@ -3,11 +3,12 @@
 // one message naming the file, before the decoder holds more than the header's
 // size allows; the header's own checks come first, in readImageSize as in the
 // decode. Well-formed pictures of the layouts that need the most memory still
-// decode within that budget.
+// decode within that budget, and padding the decoder only warns of decodes.
 
 #include "BmpTgaHeader.h"
 #include "FileContent.h"
 #include "JpegFile.h"
+#include "LogCapture.h"
 #include "PngFile.h"
 #include "ScratchDir.h"
 #include "StandardErrorCapture.h"
@@ -31,6 +32,33 @@ std::string jpegDeclaring(unsigned width, unsigned height, std::string file = jp
     file[frame + 7] = static_cast<char>(width >> 8);
     file[frame + 8] = static_cast<char>(width & 0xffu);
     return file;
+}
+
+// The file with `pad` before each of its restart markers, or before the last
+// one only.
+std::string paddedRestarts(std::string file, const std::string& pad, bool lastOnly) {
+    for (std::size_t at = file.size() - 1; at-- > 0;) {
+        const auto marker = static_cast<unsigned char>(file[at + 1]);
+        if (static_cast<unsigned char>(file[at]) == 0xFF && marker >= 0xD0 && marker <= 0xD7) {
+            file.insert(at, pad);
+            if (lastOnly) {
+                break;
+            }
+        }
+    }
+    return file;
+}
+
+// A picture of 64 x 32 pixels with a restart marker after each MCU.
+JpegLayout restarting(bool progressive) {
+    JpegLayout layout{64, 32, 3, progressive};
+    layout.restartInterval = 1;
+    return layout;
+}
+
+// Where the coded data begins of the scan whose marker stands at `sos`.
+std::size_t scanData(const std::string& file, std::size_t sos) {
+    return sos + 2 + (static_cast<unsigned char>(file[sos + 2]) << 8 | static_cast<unsigned char>(file[sos + 3]));
 }
 
 std::string keptInput(const std::string& name) {
@@ -65,6 +93,16 @@ std::size_t expectRefusedByItsHeader(const Spoiled& c) {
     EXPECT_EQ(image.pixels, nullptr);
     EXPECT_LT(image.peakBytes, headerBytes) << "the pixels were never asked for";
     return image.peakBytes;
+}
+
+// The decoded pixels, freed; none when the picture was refused.
+std::vector<unsigned char> pixelsOf(const orva::DecodedImage& image) {
+    std::vector<unsigned char> pixels;
+    if (image.pixels != nullptr) {
+        pixels.assign(image.pixels, image.pixels + image.size.bytes());
+    }
+    std::free(image.pixels);
+    return pixels;
 }
 
 std::string tooLarge(const std::string& side) {
@@ -135,6 +173,7 @@ TEST(BadImageTest, AFileThatEndsBeforeItsPixelsDoIsRefused) {
         {"a PNG without its last data chunk's end", png.substr(0, png.size() - 14)},
         {"a JPEG cut in its data", jpeg.substr(0, jpeg.size() / 2)},
         {"a progressive JPEG cut in its scans", progressive.substr(0, progressive.size() * 3 / 4)},
+        {"a progressive JPEG cut where its last scan begins", progressive.substr(0, progressive.rfind("\xff\xda"))},
         {"a 640 x 480 JPEG cut at 30 %", cutPhoto()},
         {"a run-length TGA that ends early", tgaHeader(64, 64, 24, true) + runs},
     };
@@ -192,11 +231,20 @@ TEST(BadImageTest, DamagedDataIsRefusedWithWhatTheDecoderSaidAndNothingPrinted) 
     // Stray bytes before the end marker, which a progressive picture is read up to.
     std::string stray = progressive;
     stray.insert(stray.size() - 2, "stray");
+    // A byte inside coded data: the decoder loses its way and finishes its
+    // scan short of the marker, leaving data that is no padding.
+    const auto withByteAt = [](std::string file, std::size_t at, char byte) {
+        file.insert(at, 1, byte);
+        return file;
+    };
+    const std::string small = jpegFile({56, 32, 3, true}).bytes;
+    const std::size_t lastData = scanData(small, small.rfind("\xff\xda"));
+    const std::string zeroInLastScan = withByteAt(small, (lastData + small.size() - 2) / 2, '\0');
     // Its first component's scan only, then the end marker.
     const std::string separate =
         jpegFile({64, 64, 3, false, 1, 1, false, false, JpegInks::AdobeYcck, true}).bytes;
-    const std::string firstScan = separate.substr(0, separate.find("\xff\xda", separate.find("\xff\xda") + 2)) +
-                                  "\xff\xd9";
+    const std::size_t firstData = scanData(separate, separate.find("\xff\xda"));
+    const std::string firstScan = separate.substr(0, separate.find("\xff\xda", firstData)) + "\xff\xd9";
     const std::vector<Spoiled> cases = {
         {"a PNG whose data fails its CRC", badCrc,
          "its PNG data is damaged (libpng: \"IDAT: CRC error\"); save it again from a picture editor."},
@@ -219,6 +267,14 @@ TEST(BadImageTest, DamagedDataIsRefusedWithWhatTheDecoderSaidAndNothingPrinted) 
          jpegDeclaring(4096, 4096, jpegFile({256, 256}).bytes), endsEarly},
         {"a progressive JPEG with stray bytes before its end marker", stray,
          jpegDamaged("Corrupt JPEG data: 3 extraneous bytes before marker 0xd9")},
+        {"a progressive JPEG with a zero byte inside its last scan's data", zeroInLastScan,
+         jpegDamaged("Corrupt JPEG data: 2 extraneous bytes before marker 0xd9")},
+        {"a JPEG of a scan for each component with a byte inside the first one's data",
+         withByteAt(separate, firstData + (separate.find("\xff\xc4", firstData) - firstData) * 3 / 4, '\x5a'),
+         jpegDamaged("Corrupt JPEG data: 4 extraneous bytes before marker 0xc4")},
+        {"a JPEG with a stray byte before its last restart marker",
+         paddedRestarts(jpegFile(restarting(false)).bytes, "\x5a", true),
+         jpegDamaged("Corrupt JPEG data: 1 extraneous bytes before marker 0xd6")},
         {"a JPEG of a scan for each component that ends after the first", firstScan,
          "its JPEG data ends before its picture does (colour component 2 of 3 is in none of its scans); it may "
          "have been cut short: copy or save it again."},
@@ -241,30 +297,74 @@ TEST(BadImageTest, DamagedDataIsRefusedWithWhatTheDecoderSaidAndNothingPrinted) 
                               "an ordinary JPEG or as PNG."});
 }
 
-TEST(BadImageTest, WhatTheDecodersWarnOfNeverReachesTheTerminal) {
+TEST(BadImageTest, WhatTheDecodersOnlyWarnOfDecodesAsTheCleanFileAndNeverReachesTheTerminal) {
     const PngHeader header{16, 16, 8, 2};
+    const std::string cleanPng = pngFile(header, deflated(blankImageData(header)));
     // A text chunk whose CRC is wrong, and data past the last row.
     const std::string png = withChunksBeforeData(pngFile(header, deflated(blankImageData(header) + "extra")),
                                                  pngChunk("tEXt", std::string("Title\0odd", 9), false));
     // Warnings that leave every pixel decoded: a JFIF version yet to come, and
     // a baseline picture's scan that names the parameters of a progressive
     // one, which it does not use.
-    std::string jfif = jpegFile({16, 16}).bytes;
+    const std::string jpeg = jpegFile({16, 16}).bytes;
+    std::string jfif = jpeg;
     jfif[jfif.find("JFIF") + 5] = 2;
-    std::string scan = jpegFile({16, 16}).bytes;
+    std::string scan = jpeg;
     const std::size_t sos = scan.find("\xff\xda");
     scan[sos + 2 + 2 + 1 + 3 * 2 + 1] = 62; // its last coefficient
-    for (const std::string& file : {png, jfif, scan}) {
+    // Padding, which cameras and editors leave: a stray byte between the two
+    // quantization tables, and two zeros after a progressive picture's last scan.
+    std::string strayByte = jpeg;
+    strayByte.insert(jpeg.find("\xff\xdb", jpeg.find("\xff\xdb") + 2), 1, '\x5a');
+    const std::string progressive = jpegFile({56, 32, 3, true}).bytes;
+    std::string zeros = progressive;
+    zeros.insert(zeros.size() - 2, 2, '\0');
+    const std::string restarts = jpegFile(restarting(true)).bytes;
+    // Longer than a piece the file is read in.
+    std::string manyZeros = progressive;
+    manyZeros.insert(manyZeros.size() - 2, 40000, '\0');
+    const auto padded = [](const std::string& said) {
+        return "Texture \"picture\": its JPEG data has padding before a marker, passed over (libjpeg: \"Corrupt "
+               "JPEG data: " + said + "\").";
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string clean;
+        std::string remark; // the info line, if any
+    } cases[] = {
+        {"a PNG with a bad text chunk and data past its rows", png, cleanPng, ""},
+        {"a JPEG of a JFIF version yet to come", jfif, jpeg, ""},
+        {"a baseline JPEG's scan with progressive parameters", scan, jpeg, ""},
+        {"a JPEG with a stray byte before a quantization table", strayByte, jpeg,
+         padded("1 extraneous bytes before marker 0xdb")},
+        {"a progressive JPEG with two zeros before its end marker", zeros, progressive,
+         padded("2 extraneous bytes before marker 0xd9")},
+        {"a progressive JPEG with 40,000 zeros before its end marker", manyZeros, progressive,
+         padded("40000 extraneous bytes before marker 0xd9")},
+        // The decoder reads ahead past most of them, and libjpeg counts those
+        // into its warning at a later marker.
+        {"a progressive JPEG with a zero before each restart marker",
+         paddedRestarts(restarts, std::string(1, '\0'), false), restarts,
+         padded("1 extraneous bytes before marker 0xd0")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         ScratchDir scratch;
-        scratch.write("picture", file);
+        scratch.write("picture", c.bytes);
+        scratch.write("clean", c.clean);
         const StandardErrorCapture printed;
+        const LogCapture log;
 
         const orva::DecodedImage image = orva::decodeImage("picture");
 
         EXPECT_EQ(image.problem, "");
-        EXPECT_NE(image.pixels, nullptr);
         EXPECT_EQ(printed.text(), "");
-        std::free(image.pixels);
+        EXPECT_EQ(log.texts(Log::Level::Info),
+                  c.remark.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.remark});
+        const orva::DecodedImage clean = orva::decodeImage("clean");
+        EXPECT_NE(clean.pixels, nullptr) << clean.problem;
+        EXPECT_EQ(pixelsOf(image), pixelsOf(clean));
     }
 }
 

@@ -57,6 +57,7 @@ JpegPicture jpegFile(const JpegLayout& layout) {
     info.comp_info[0].h_samp_factor = layout.lumaWide;
     info.comp_info[0].v_samp_factor = layout.lumaHigh;
     info.arith_code = layout.arithmetic ? TRUE : FALSE;
+    info.restart_interval = layout.restartInterval;
     std::vector<jpeg_scan_info> scans;
     if (layout.manyScans) {
         // A grey picture's coefficients, each first sent without its lowest

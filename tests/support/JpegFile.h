@@ -28,6 +28,8 @@ struct JpegLayout {
     JpegInks inks = JpegInks::AdobeYcck;
     // Sequential in one scan for each component in turn.
     bool scanPerComponent = false;
+    // MCUs between restart markers; 0 for none.
+    unsigned restartInterval = 0;
 };
 
 struct JpegPicture {
