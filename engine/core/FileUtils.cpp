@@ -1,5 +1,6 @@
 #include "core/FileUtils.h"
 
+#include "core/Descriptor.h"
 #include "core/Log.h"
 
 #include <cerrno>
@@ -92,20 +93,6 @@ std::string tooLarge(const FileKind& kind, std::uintmax_t size) {
     return "is " + std::to_string(size) + " bytes, more than the " + std::to_string(kind.maxBytes) +
            " bytes allowed for " + kind.name + "; it was not read.";
 }
-
-// Closes the descriptor on every way out of a read.
-struct OpenDescriptor {
-    int descriptor;
-    explicit OpenDescriptor(int descriptor) : descriptor(descriptor) {}
-    ~OpenDescriptor() {
-        if (descriptor >= 0) {
-            ::close(descriptor);
-        }
-    }
-    OpenDescriptor(const OpenDescriptor&) = delete;
-    OpenDescriptor& operator=(const OpenDescriptor&) = delete;
-};
-
 
 std::string reasonText(int error) {
     return std::string(" (") + std::strerror(error) + ")";
@@ -204,18 +191,18 @@ void removeStaleTemporaries(const std::string& path) {
             error.clear();
             continue;
         }
-        const int descriptor = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (descriptor < 0) {
+        const OpenDescriptor candidate(
+            ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!candidate.valid()) {
             continue;
         }
         struct stat status {};
         // Between the open and the lock its writer may have renamed it and
         // let go: only what the name still leads to is removed.
-        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-            ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && stillNamed(descriptor, name)) {
+        if (::fstat(candidate.get(), &status) == 0 && S_ISREG(status.st_mode) &&
+            ::flock(candidate.get(), LOCK_EX | LOCK_NB) == 0 && stillNamed(candidate.get(), name)) {
             ::unlink(name.c_str());
         }
-        ::close(descriptor);
     }
 }
 
@@ -280,45 +267,22 @@ mode_t currentUmask() {
 // folder is on the disk too. A file system that cannot sync a folder says so
 // with EINVAL; nothing more can be done there.
 bool syncFolder(const std::string& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
-    }
-    const bool synced = ::fsync(descriptor) == 0 || errno == EINVAL;
-    const int reason = errno;
-    ::close(descriptor);
-    errno = reason;
-    return synced;
+    const OpenDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return descriptor.valid() && (::fsync(descriptor.get()) == 0 || errno == EINVAL);
 }
 
 } // namespace
 
-bool writeAll(int descriptor, const void* bytes, std::size_t size) {
-    const auto* begin = static_cast<const char*>(bytes);
-    std::size_t written = 0;
-    while (written < size) {
-        const ssize_t n = ::write(descriptor, begin + written, size - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 CheckedFile::CheckedFile(const std::string& path, const FileKind& kind) {
     OpenDescriptor file(openForReading(path));
-    if (file.descriptor < 0) {
+    if (!file.valid()) {
         error = errno;
         why = cannotOpen(path, error);
         return;
     }
     wasOpened = true;
     struct stat status {};
-    if (::fstat(file.descriptor, &status) != 0) {
+    if (::fstat(file.get(), &status) != 0) {
         error = errno;
         why = "could not be read" + reasonText(error) + ".";
         return;
@@ -333,19 +297,11 @@ CheckedFile::CheckedFile(const std::string& path, const FileKind& kind) {
         why = tooLarge(kind, bytes);
         return;
     }
-    std::swap(descriptor, file.descriptor);
-}
-
-CheckedFile::~CheckedFile() {
-    if (descriptor >= 0) {
-        ::close(descriptor);
-    }
+    descriptor = std::move(file);
 }
 
 int CheckedFile::release() {
-    const int handedOver = descriptor;
-    descriptor = -1;
-    return handedOver;
+    return descriptor.release();
 }
 
 FileRead readRegularFile(const std::string& path, const FileKind& kind) {

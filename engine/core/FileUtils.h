@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Descriptor.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -63,11 +65,8 @@ struct FileRead {
 class CheckedFile {
 public:
     CheckedFile(const std::string& path, const FileKind& kind);
-    ~CheckedFile();
-    CheckedFile(const CheckedFile&) = delete;
-    CheckedFile& operator=(const CheckedFile&) = delete;
 
-    bool ok() const { return descriptor >= 0; }
+    bool ok() const { return descriptor.valid(); }
     // False when the file could not even be opened (it is missing, or not ours to read).
     bool opened() const { return wasOpened; }
     // When not ok, what went wrong, to follow the file's name.
@@ -77,12 +76,12 @@ public:
     // True when what was opened is a regular file (if too large to read).
     bool regular() const { return isRegular; }
     std::uintmax_t size() const { return bytes; }
-    int fd() const { return descriptor; }
+    int fd() const { return descriptor.get(); }
     // Hands the descriptor over to a reader that closes it itself.
     int release();
 
 private:
-    int descriptor = -1;
+    OpenDescriptor descriptor;
     bool wasOpened = false;
     bool isRegular = false;
     int error = 0;
@@ -97,10 +96,6 @@ FileRead readRegularFile(const std::string& path, const FileKind& kind);
 // The whole content of a file; "" (after an error naming the file) when it
 // cannot be opened, is not a regular file or is larger than its kind allows.
 std::string readFile(const std::string& path, const FileKind& kind = textFile);
-
-// Writes every byte to an open descriptor, going on after interruptions and
-// short writes; false, with errno set, when a write fails.
-bool writeAll(int descriptor, const void* bytes, std::size_t size);
 
 // True when the file can be opened for reading (a pipe is not waited on).
 bool fileExists(const std::string& path);

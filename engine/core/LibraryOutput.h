@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Descriptor.h"
+
 namespace orva {
 
 // Holds what the process writes to standard error while it lives. Some
@@ -20,11 +22,9 @@ public:
     // of them; returns how many lines there were. Later calls return 0.
     int release();
 
-    // The descriptor of the real standard error, also while a hold lives.
-    static int standardError();
-
 private:
-    int held = -1;
+    OpenDescriptor held;
+    OpenDescriptor realStandardError;
 };
 
 } // namespace orva

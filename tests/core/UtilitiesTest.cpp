@@ -1,3 +1,4 @@
+#include "core/Descriptor.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
@@ -6,11 +7,15 @@
 #include "ScratchDir.h"
 #include "StandardErrorCapture.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -193,6 +198,32 @@ TEST_F(FileUtilsTest, CreateDirectory) {
     EXPECT_TRUE(orva::createDirectory("data"));
     EXPECT_TRUE(scratch.exists("data/keep.txt"));
     EXPECT_FALSE(orva::createDirectory("nodir/data"));
+}
+
+// ---- Descriptors ----
+
+// Closed once, by its last holder, on every way out; the close leaves errno
+// telling why the step before failed.
+TEST(Descriptor, AnOpenDescriptorIsClosedOnceByItsLastHolderAndKeepsErrno) {
+    const auto isOpen = [](int descriptor) { return ::fcntl(descriptor, F_GETFD) >= 0; };
+    int number = -1;
+    {
+        orva::OpenDescriptor first(::open(".", O_RDONLY | O_CLOEXEC));
+        number = first.get();
+        ASSERT_TRUE(isOpen(number));
+        orva::OpenDescriptor second(std::move(first));
+        EXPECT_FALSE(first.valid());
+        EXPECT_EQ(second.get(), number);
+        errno = ENOSPC;
+    }
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_FALSE(isOpen(number));
+    {
+        orva::OpenDescriptor handedOver(::open(".", O_RDONLY | O_CLOEXEC));
+        number = handedOver.release();
+    }
+    EXPECT_TRUE(isOpen(number));
+    ::close(number);
 }
 
 template <typename String>
