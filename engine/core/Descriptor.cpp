@@ -16,6 +16,11 @@ bool writeAll(int descriptor, const void* bytes, std::size_t size) {
             }
             return false;
         }
+        if (n == 0) {
+            // A device at its end answers so; a second try would answer the same.
+            errno = ENOSPC;
+            return false;
+        }
         written += static_cast<std::size_t>(n);
     }
     return true;

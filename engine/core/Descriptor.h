@@ -5,7 +5,9 @@
 namespace orva {
 
 // Writes every byte to an open descriptor, going on after interruptions and
-// short writes; false, with errno set, when a write fails. Async-signal-safe.
+// short writes; false, with errno set, when a write fails. A write that takes
+// nothing of what is left is a failure too (ENOSPC, as a device at its end
+// gives it), not a reason to try for ever. Async-signal-safe.
 bool writeAll(int descriptor, const void* bytes, std::size_t size);
 
 // Makes to a copy of from (dup2), going on after interruptions; false, with

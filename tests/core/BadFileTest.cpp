@@ -912,21 +912,36 @@ TEST(BadFileTest, AnAtomicWriteThatFailsSaysWhereAndWhyAndLeavesNothing) {
     EXPECT_EQ(namesIn("data"), Texts{"config.json"});
     std::filesystem::remove_all("data/config.json");
 
-    // A disk that fills while the file is written, or a file past the size
-    // the process may write: the old file stays whole, and the system's error
-    // number tells the two apart.
+    // A disk that fills while the file is written, one that stops taking
+    // anything, or a file past the size the process may write: the old file
+    // stays whole, and the system's error number tells a full disk from the
+    // limit.
     scratch.write("data/config.json", "old");
-    for (const bool fullDisk : {true, false}) {
-        SCOPED_TRACE(fullDisk ? "a full disk" : "a file-size limit");
+    enum class Limit { FullDisk, StalledDisk, FileSize };
+    const struct {
+        const char* what;
+        Limit limit;
+        const char* problem;
+        int error;
+    } limits[] = {
+        {"a full disk", Limit::FullDisk, "\"data/config.json\" could not be written (No space left on device)", ENOSPC},
+        {"a disk that takes nothing", Limit::StalledDisk,
+         "\"data/config.json\" could not be written (No space left on device)", ENOSPC},
+        {"a file-size limit", Limit::FileSize, "\"data/config.json\" could not be written (File too large)", EFBIG},
+    };
+    for (const auto& c : limits) {
+        SCOPED_TRACE(c.what);
         int error = 0;
         {
-            const std::unique_ptr<FullDisk> disk = fullDisk ? std::make_unique<FullDisk>(10) : nullptr;
-            const std::unique_ptr<FileSizeLimit> limit = fullDisk ? nullptr : std::make_unique<FileSizeLimit>(10);
+            const std::unique_ptr<FullDisk> full = c.limit == Limit::FullDisk ? std::make_unique<FullDisk>(10) : nullptr;
+            const std::unique_ptr<StalledDisk> stalled =
+                c.limit == Limit::StalledDisk ? std::make_unique<StalledDisk>() : nullptr;
+            const std::unique_ptr<FileSizeLimit> size =
+                c.limit == Limit::FileSize ? std::make_unique<FileSizeLimit>(10) : nullptr;
             EXPECT_FALSE(orva::writeFileAtomically("data/config.json", std::string(100, 'x'), &problem, &error));
         }
-        EXPECT_EQ(problem, fullDisk ? "\"data/config.json\" could not be written (No space left on device)"
-                                    : "\"data/config.json\" could not be written (File too large)");
-        EXPECT_EQ(error, fullDisk ? ENOSPC : EFBIG);
+        EXPECT_EQ(problem, c.problem);
+        EXPECT_EQ(error, c.error);
         EXPECT_EQ(scratch.read("data/config.json"), "old");
         EXPECT_EQ(namesIn("data"), Texts{"config.json"});
     }

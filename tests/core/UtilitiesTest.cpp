@@ -3,12 +3,14 @@
 #include "core/Log.h"
 #include "core/StringUtils.h"
 
+#include "FullDisk.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
 #include "StandardErrorCapture.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -201,6 +203,25 @@ TEST_F(FileUtilsTest, CreateDirectory) {
 }
 
 // ---- Descriptors ----
+
+// A write that takes nothing of what is left would be tried for ever: it
+// fails as on a full disk, after one try, and nothing is written.
+TEST(Descriptor, AWholeWriteThatTakesNothingFailsAsOnAFullDisk) {
+    ScratchDir scratch;
+    const orva::OpenDescriptor file(::open("out.bin", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    ASSERT_TRUE(file.valid());
+    {
+        const StalledDisk stalled;
+        errno = 0;
+        EXPECT_FALSE(orva::writeAll(file.get(), "abc", 3));
+        EXPECT_EQ(errno, ENOSPC) << std::strerror(errno);
+        EXPECT_EQ(stalled.stalled(), 1);
+        EXPECT_TRUE(orva::writeAll(file.get(), "", 0)) << "nothing to write is no failure";
+    }
+    EXPECT_EQ(scratch.read("out.bin"), "");
+    EXPECT_TRUE(orva::writeAll(file.get(), "abc", 3));
+    EXPECT_EQ(scratch.read("out.bin"), "abc");
+}
 
 // Closed once, by its last holder, on every way out; the close leaves errno
 // telling why the step before failed.
