@@ -4,8 +4,11 @@
 #include "core/StandardStreams.h"
 #include "core/StringUtils.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
@@ -16,6 +19,66 @@
 namespace orva {
 
 namespace {
+
+// The signals that end the process by default and may come while a library
+// is held: its own abort, a fault in it, or the player's Ctrl+C or logout.
+constexpr int endingSignals[] = {SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSEGV, SIGSYS,
+                                 SIGTRAP, SIGTERM, SIGINT,  SIGHUP,  SIGQUIT, SIGXCPU};
+constexpr std::size_t signalCount = sizeof endingSignals / sizeof endingSignals[0];
+
+// What each signal did before the hold; read by the handler, on any thread.
+struct sigaction previous[signalCount];
+std::atomic<bool> replaced[signalCount];
+
+void restoreHandlers() {
+    for (std::size_t i = 0; i < signalCount; ++i) {
+        if (replaced[i].exchange(false)) {
+            ::sigaction(endingSignals[i], &previous[i], nullptr);
+        }
+    }
+}
+
+bool isFault(int signal, const siginfo_t* info) {
+    return (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL) && info != nullptr &&
+           info->si_code > 0;
+}
+
+// Async-signal-safe throughout.
+void endWithTheProcess(int signal, siginfo_t* info, void*) {
+    passHeldOutputOn();
+    restoreHandlers();
+    // A fault comes again as its instruction is retried, to the handler
+    // before ours or to the default, with the context of the fault itself
+    // (a sanitizer's handler reports where it was). Anything else is raised
+    // again; blocked while this runs, it is taken as this returns.
+    if (!isFault(signal, info)) {
+        ::raise(signal);
+    }
+}
+
+void installHandlers() {
+    for (std::size_t i = 0; i < signalCount; ++i) {
+        struct sigaction before {};
+        if (::sigaction(endingSignals[i], nullptr, &before) != 0 || before.sa_handler == SIG_IGN) {
+            // An ignored signal ends nothing: it stays ignored.
+            continue;
+        }
+        previous[i] = before;
+        struct sigaction ours {};
+        ours.sa_sigaction = endWithTheProcess;
+        sigemptyset(&ours.sa_mask);
+        // On the alternate stack where one is set (the sanitizers set one), so
+        // that a stack overflow still reaches it.
+        ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        if (::sigaction(endingSignals[i], &ours, nullptr) == 0) {
+            replaced[i] = true;
+        }
+    }
+}
+
+void passOnAtExit() {
+    passHeldOutputOn();
+}
 
 std::string readHeld(int descriptor, off_t size) {
     std::string text(static_cast<std::size_t>(size), '\0');
@@ -50,11 +113,18 @@ LibraryOutput::LibraryOutput() {
     if (!file.valid() || !saved.valid()) {
         return;
     }
+    // Registered once: an exit during a later hold passes that one on.
+    static const bool exitWatched = std::atexit(passOnAtExit) == 0;
+    (void)exitWatched;
     std::fflush(stderr);
+    // Known to the end of the process before standard error is moved.
+    beginStandardErrorHold(file.get(), saved.get());
+    installHandlers();
     if (!moveDescriptor(file.get(), STDERR_FILENO)) {
+        restoreHandlers();
+        endStandardErrorHold();
         return;
     }
-    beginStandardErrorHold(file.get(), saved.get());
     held = std::move(file);
     realStandardError = std::move(saved);
 }
@@ -68,8 +138,14 @@ int LibraryOutput::release() {
         return 0;
     }
     std::fflush(stderr);
-    endStandardErrorHold();
+    const bool passedOnAlready = !endStandardErrorHold();
+    restoreHandlers();
     realStandardError.reset();
+    if (passedOnAlready) {
+        // The end of the process began and has shown them as they were.
+        held.reset();
+        return 0;
+    }
 
     struct stat status {};
     const off_t size = ::fstat(held.get(), &status) == 0 ? status.st_size : 0;

@@ -66,8 +66,10 @@ void writeToStandardError(Log::Level level, const std::string& message) {
 }
 
 // The reason an ending gives reaches standard error in every setting, led by
-// its level like every other message.
+// its level like every other message; what a library said while held comes
+// first, for it may be why.
 [[noreturn]] void endWith(Log::Level level, const std::string& message) {
+    orva::passHeldOutputOn();
     writeLine(level, message);
     std::fflush(stderr);
     std::_Exit(EXIT_FAILURE);
