@@ -113,12 +113,15 @@ bool createDirectory(const std::string& path);
 // folder, and the link stays. A file replaced keeps its mode (and, where the
 // system allows, its owner); a new one gets 0666 under the umask. The writer
 // holds a lock on its temporary file until the rename, which the system lets
-// go of when the writer ends, however it ends: temporary files that an earlier
-// write left behind in a crash are removed first, but only those no writer
-// holds, so another process writing the same file at the same time keeps its
-// own. False, with the reason in problem ("no file could be made in the folder
-// \"data\" (Not a directory)") and the system's error number in error, when
-// any step fails; this write's temporary file is then removed.
+// go of when the writer ends, however it ends: once it holds its own,
+// temporary files that an earlier write left behind in a crash are removed,
+// but only those no writer holds, so another process writing the same file at
+// the same time keeps its own. Where the file system gives no locks (an NFS
+// home whose lock service cannot be reached), the write goes on unlocked and
+// removes nothing, for a live writer's file cannot be told from a leftover
+// there. False, with the reason in problem ("no file could be made in the
+// folder \"data\" (Not a directory)") and the system's error number in error,
+// when any step fails; this write's temporary file is then removed.
 bool writeFileAtomically(const std::string& path, const std::string& content, std::string* problem = nullptr,
                          int* error = nullptr);
 

@@ -10,6 +10,7 @@
 
 #include "ChildProcess.h"
 #include "FailingFolderSync.h"
+#include "FailingLocks.h"
 #include "FullDisk.h"
 #include "HeapInUse.h"
 #include "JsonText.h"
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -869,6 +871,78 @@ TEST(BadFileTest, ASweepBetweenATemporaryFilesMakingAndItsLockCostsTheWriterNoth
     EXPECT_NE(made[0], made[1]);
     EXPECT_EQ(scratch.read("data/config.json"), "first") << "renamed last";
     EXPECT_EQ(namesIn("data"), Texts{"config.json"});
+}
+
+// A temporary file that another process holds locked the moment it is made
+// (a sweep would remove it, but one that only holds it never does) is given
+// up and removed; a writer that never gets one of its own fails, leaving none.
+TEST(BadFileTest, AWriterWhoseTemporaryFilesAreAllHeldGivesUpAndLeavesNoneBehind) {
+    ScratchDir scratch;
+    scratch.write("data/config.json", "old");
+    std::vector<std::unique_ptr<HeldByAnotherProcess>> holders;
+    orva::beforeTemporaryLocked = [&](const std::string& temporary) {
+        holders.push_back(std::make_unique<HeldByAnotherProcess>(temporary));
+    };
+    std::string problem;
+    int error = 0;
+    EXPECT_FALSE(orva::writeFileAtomically("data/config.json", "new", &problem, &error));
+    orva::beforeTemporaryLocked = nullptr;
+    holders.clear();
+
+    EXPECT_EQ(problem, "no file could be made in the folder \"data\" (Resource temporarily unavailable)");
+    EXPECT_EQ(error, EWOULDBLOCK);
+    EXPECT_EQ(scratch.read("data/config.json"), "old");
+    EXPECT_EQ(namesIn("data"), Texts{"config.json"});
+}
+
+// Where the file system gives no locks (an NFS home whose lock service cannot
+// be reached), the write goes on unlocked, as before locks came in: the file
+// is written whole and nothing of this write stays beside it. What an earlier
+// write left is kept, unlooked at, for a live writer's file cannot be told
+// from it there; once locks are given again, the next write sweeps it.
+TEST(BadFileTest, WhereTheDiskGivesNoLocksAWriteGoesOnUnlockedAndSweepsNothing) {
+    for (const int error : {ENOLCK, EOPNOTSUPP, EINVAL, ENOSYS}) {
+        SCOPED_TRACE(std::strerror(error));
+        ScratchDir scratch;
+        scratch.write("data/config.json", "old");
+        const CutWrite cut = writeCutBeforeItsRename("data/config.json", "cut");
+        ASSERT_EQ(cut.waited, cut.writer);
+        const Texts left = namesIn("data");
+        ASSERT_EQ(left.size(), 2u) << "the cut write's leftover";
+        {
+            const NoLocks noLocks(error);
+            std::string problem;
+            ASSERT_TRUE(orva::writeFileAtomically("data/config.json", "new content", &problem)) << problem;
+            EXPECT_EQ(noLocks.refused(), 1) << "the writer's own lock is tried, and no leftover's";
+        }
+        EXPECT_EQ(scratch.read("data/config.json"), "new content");
+        EXPECT_EQ(namesIn("data"), left);
+
+        ASSERT_TRUE(orva::writeFileAtomically("data/config.json", "locked again"));
+        EXPECT_EQ(namesIn("data"), Texts{"config.json"});
+    }
+}
+
+// On NFS an exclusive lock is a lock for writing: the sweep opens a leftover
+// for writing where it may, so that it can take its lock there. One the
+// player may only read cannot be locked there and is kept, untouched.
+TEST(BadFileTest, TheSweepOpensALeftoverForWritingAsNfsLocksNeedIt) {
+    ScratchDir scratch;
+    const std::string writable = ".config.json.tmp-999999999-abcdef";
+    const std::string readOnly = ".config.json.tmp-999999999-ghijkl";
+    scratch.write("data/" + writable, "left");
+    scratch.write("data/" + readOnly, "left");
+    ASSERT_EQ(::chmod(("data/" + writable).c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(("data/" + readOnly).c_str(), 0444), 0);
+    const ChildOutcome player = runAsPlayer([] {
+        const LocksAsOnNfs nfs;
+        std::string problem;
+        EXPECT_TRUE(orva::writeFileAtomically("data/config.json", "new content", &problem)) << problem;
+    });
+    EXPECT_EQ(player.exitCode, 0);
+    EXPECT_EQ(scratch.read("data/config.json"), "new content");
+    EXPECT_EQ(namesIn("data"), (Texts{readOnly, "config.json"}));
+    EXPECT_EQ(scratch.read("data/" + readOnly), "left");
 }
 
 // The new name lasts through a power cut only once the folder is synced: a
