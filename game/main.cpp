@@ -4,6 +4,7 @@
 
 #include "app/Engine.h"
 #include "core/Log.h"
+#include "core/StandardStreams.h"
 
 #include <cstdint>
 
@@ -13,6 +14,10 @@ __attribute__((visibility("default"))) std::uint32_t NvOptimusEnablement = 1;
 }
 
 int main() {
+    // Before anything opens a descriptor: started with standard error closed,
+    // the game's X connection would take its number and get its messages.
+    orva::repairStandardStreams();
+
     // Before anything is written: started elsewhere, the game would leave a
     // stray data/ folder behind and fail on its first file.
     const std::string problem = tower::workingFolderProblem();

@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/Mouse.h"
 #include "core/Random.h"
+#include "core/StandardStreams.h"
 #include "core/Transform.h"
 #include "rendering/DrawState.h"
 #include "ui/NodeUI.h"
@@ -62,6 +63,8 @@ void shutDownLibOVR() {
 } // namespace
 
 void initialize() {
+    // For a program that has not done so first thing in main.
+    repairStandardStreams();
     // A write past the file-size limit then fails (EFBIG) like one on a full
     // disk, and its clean-up and message run, rather than ending the program.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -1,5 +1,6 @@
 #include "core/FileUtils.h"
 
+#include "core/Descriptor.h"
 #include "core/Log.h"
 
 #include <cerrno>
@@ -93,20 +94,6 @@ std::string tooLarge(const FileKind& kind, std::uintmax_t size) {
            " bytes allowed for " + kind.name + "; it was not read.";
 }
 
-// Closes the descriptor on every way out of a read.
-struct OpenDescriptor {
-    int descriptor;
-    explicit OpenDescriptor(int descriptor) : descriptor(descriptor) {}
-    ~OpenDescriptor() {
-        if (descriptor >= 0) {
-            ::close(descriptor);
-        }
-    }
-    OpenDescriptor(const OpenDescriptor&) = delete;
-    OpenDescriptor& operator=(const OpenDescriptor&) = delete;
-};
-
-
 std::string reasonText(int error) {
     return std::string(" (") + std::strerror(error) + ")";
 }
@@ -186,74 +173,113 @@ bool stillNamed(int descriptor, const std::string& path) {
            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
+// Removes the file open as descriptor by its name, when the name still
+// leads to it: never another file put there meanwhile.
+void removeIfStillNamed(int descriptor, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(descriptor, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino) {
+        ::unlink(path.c_str());
+    }
+}
+
+// A writer's exclusive lock, tried without waiting.
+enum class Lock {
+    Taken,
+    HeldByAnother,
+    // The file system gives no locks: ENOLCK from an NFS home whose lock
+    // service cannot be reached, EOPNOTSUPP, EINVAL, ENOSYS, or, on NFS, EBADF
+    // for a file that is not open for writing.
+    NotGiven,
+};
+
+Lock tryLock(int descriptor) {
+    int result = 0;
+    while ((result = ::flock(descriptor, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (result == 0) {
+        return Lock::Taken;
+    }
+    return errno == EWOULDBLOCK ? Lock::HeldByAnother : Lock::NotGiven;
+}
+
 // What a write cut by a crash left: regular files of this file's temporary
 // name pattern that no writer holds. A writer holds an exclusive lock on its
 // temporary file until it is renamed or removed, and the system lets go of it
 // when the writer ends however it ends; so a file whose lock can be taken is
 // a leftover, whatever process id its name holds (a reused one, or one of
 // another process namespace). Links, folders and anything else of that name
-// are not ours and are never opened.
-void removeStaleTemporaries(const std::string& path) {
+// are not ours and are never opened. Nor is the writer's own temporary file:
+// where a lock is the process's own (NFS makes flock an fcntl lock), the
+// sweep would take it, and closing it would let go of the writer's lock.
+void removeStaleTemporaries(const std::string& path, const std::string& own) {
     namespace fs = std::filesystem;
     const std::string prefix = "." + baseOf(path) + ".tmp-";
+    const std::string ownName = baseOf(own);
     std::error_code error;
     for (fs::directory_iterator entry(folderOf(path), error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().string();
-        if (writerOf(entry->path().filename().string(), prefix) <= 0 ||
+        const std::string base = entry->path().filename().string();
+        if (base == ownName || writerOf(base, prefix) <= 0 ||
             entry->symlink_status(error).type() != fs::file_type::regular) {
             error.clear();
             continue;
         }
-        const int descriptor = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (descriptor < 0) {
+        // Open for writing where it may be, for NFS gives an exclusive lock
+        // only on a file open for writing; never through a link, never
+        // waiting, never cutting anything.
+        constexpr int how = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        OpenDescriptor candidate(::open(name.c_str(), O_RDWR | how));
+        if (!candidate.valid()) {
+            candidate.reset(::open(name.c_str(), O_RDONLY | how));
+        }
+        if (!candidate.valid()) {
             continue;
         }
         struct stat status {};
         // Between the open and the lock its writer may have renamed it and
         // let go: only what the name still leads to is removed.
-        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-            ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && stillNamed(descriptor, name)) {
+        if (::fstat(candidate.get(), &status) == 0 && S_ISREG(status.st_mode) &&
+            tryLock(candidate.get()) == Lock::Taken && stillNamed(candidate.get(), name)) {
             ::unlink(name.c_str());
         }
-        ::close(descriptor);
     }
 }
 
 // Makes this writer's temporary file beside file and locks it, returning its
-// descriptor (-1, errno set, when none could be made). mkstemp makes the file
-// before it can be locked, and a sweep may take it in between; so once
-// locked, the file is checked to be still there under its name, and made
-// again when it is not. From then on no sweep can take it. (Made under a name
-// no sweep takes and renamed once locked, a file cut by a crash in between
-// would be left for ever; checking after the lock needs no second name.)
-int makeLockedTemporary(const std::string& file, std::string& temporary) {
+// descriptor (none, errno set, when no file could be made); locked tells
+// whether the lock was taken. mkstemp makes the file before it can be locked,
+// and a sweep may take it in between; so once locked, the file is checked to
+// be still there under its name, and made again when it is not. From then on
+// no sweep can take it. (Made under a name no sweep takes and renamed once
+// locked, a file cut by a crash in between would be left for ever; checking
+// after the lock needs no second name.) Where the file system gives no locks,
+// the file is used unlocked, as before locks came in. A file given up on is
+// removed, so none is left behind.
+OpenDescriptor makeLockedTemporary(const std::string& file, std::string& temporary, bool& locked) {
     // A sweep takes a file only once; the odds of losing another race each
     // time are nil, but a bound keeps a foreign locker from holding us.
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporary = temporaryPrefixFor(file) + std::to_string(::getpid()) + "-" + std::string(temporaryLetters, 'X');
-        const int descriptor = ::mkostemp(&temporary[0], O_CLOEXEC);
-        if (descriptor < 0) {
-            return -1;
+        OpenDescriptor made(::mkostemp(&temporary[0], O_CLOEXEC));
+        if (!made.valid()) {
+            return made;
         }
         if (beforeTemporaryLocked) {
             beforeTemporaryLocked(temporary);
         }
-        int locked = 0;
-        while ((locked = ::flock(descriptor, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        const Lock lock = tryLock(made.get());
+        locked = lock == Lock::Taken;
+        if (lock != Lock::HeldByAnother && stillNamed(made.get(), temporary)) {
+            return made;
         }
-        if (locked == 0 && stillNamed(descriptor, temporary)) {
-            return descriptor;
-        }
-        const int reason = errno;
-        ::close(descriptor);
-        // Held by a sweep, which removes it, or already swept: another name.
-        if (locked != 0 && reason != EWOULDBLOCK) {
-            errno = reason;
-            return -1;
-        }
+        // Held by another (a sweep, which removes it, or a process that only
+        // holds it) or swept already: it goes, and another name is tried.
+        removeIfStillNamed(made.get(), temporary);
     }
     errno = EWOULDBLOCK;
-    return -1;
+    return OpenDescriptor();
 }
 
 // Why an open failed, to follow the file's name. Some reasons say little of
@@ -280,45 +306,22 @@ mode_t currentUmask() {
 // folder is on the disk too. A file system that cannot sync a folder says so
 // with EINVAL; nothing more can be done there.
 bool syncFolder(const std::string& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
-    }
-    const bool synced = ::fsync(descriptor) == 0 || errno == EINVAL;
-    const int reason = errno;
-    ::close(descriptor);
-    errno = reason;
-    return synced;
+    const OpenDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return descriptor.valid() && (::fsync(descriptor.get()) == 0 || errno == EINVAL);
 }
 
 } // namespace
 
-bool writeAll(int descriptor, const void* bytes, std::size_t size) {
-    const auto* begin = static_cast<const char*>(bytes);
-    std::size_t written = 0;
-    while (written < size) {
-        const ssize_t n = ::write(descriptor, begin + written, size - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 CheckedFile::CheckedFile(const std::string& path, const FileKind& kind) {
     OpenDescriptor file(openForReading(path));
-    if (file.descriptor < 0) {
+    if (!file.valid()) {
         error = errno;
         why = cannotOpen(path, error);
         return;
     }
     wasOpened = true;
     struct stat status {};
-    if (::fstat(file.descriptor, &status) != 0) {
+    if (::fstat(file.get(), &status) != 0) {
         error = errno;
         why = "could not be read" + reasonText(error) + ".";
         return;
@@ -333,19 +336,11 @@ CheckedFile::CheckedFile(const std::string& path, const FileKind& kind) {
         why = tooLarge(kind, bytes);
         return;
     }
-    std::swap(descriptor, file.descriptor);
-}
-
-CheckedFile::~CheckedFile() {
-    if (descriptor >= 0) {
-        ::close(descriptor);
-    }
+    descriptor = std::move(file);
 }
 
 int CheckedFile::release() {
-    const int handedOver = descriptor;
-    descriptor = -1;
-    return handedOver;
+    return descriptor.release();
 }
 
 FileRead readRegularFile(const std::string& path, const FileKind& kind) {
@@ -444,17 +439,23 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
         return fail("\"" + path + "\" does not lead to a file");
     }
     const std::string folder = folderOf(file);
-    removeStaleTemporaries(file);
 
     struct stat old {};
     const bool replacing = ::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::string temporary;
+    bool locked = false;
     // Locked from here until it is renamed or removed: the close lets go.
-    const int descriptor = makeLockedTemporary(file, temporary);
-    if (descriptor < 0) {
+    const OpenDescriptor temporaryFile = makeLockedTemporary(file, temporary, locked);
+    if (!temporaryFile.valid()) {
         return fail("no file could be made in the folder \"" + folder + "\"");
     }
-    const OpenDescriptor locked(descriptor);
+    const int descriptor = temporaryFile.get();
+    // Only a writer that holds its own lock can tell a leftover by its lock:
+    // where the file system gives none, a live writer's file and a dead one's
+    // look alike, and all are left.
+    if (locked) {
+        removeStaleTemporaries(file, temporary);
+    }
     // mkstemp makes the file for its owner only: a replaced file keeps what
     // its owner chose, a new one gets what the umask allows.
     if (replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&

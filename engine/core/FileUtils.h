@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Descriptor.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -63,11 +65,8 @@ struct FileRead {
 class CheckedFile {
 public:
     CheckedFile(const std::string& path, const FileKind& kind);
-    ~CheckedFile();
-    CheckedFile(const CheckedFile&) = delete;
-    CheckedFile& operator=(const CheckedFile&) = delete;
 
-    bool ok() const { return descriptor >= 0; }
+    bool ok() const { return descriptor.valid(); }
     // False when the file could not even be opened (it is missing, or not ours to read).
     bool opened() const { return wasOpened; }
     // When not ok, what went wrong, to follow the file's name.
@@ -77,12 +76,12 @@ public:
     // True when what was opened is a regular file (if too large to read).
     bool regular() const { return isRegular; }
     std::uintmax_t size() const { return bytes; }
-    int fd() const { return descriptor; }
+    int fd() const { return descriptor.get(); }
     // Hands the descriptor over to a reader that closes it itself.
     int release();
 
 private:
-    int descriptor = -1;
+    OpenDescriptor descriptor;
     bool wasOpened = false;
     bool isRegular = false;
     int error = 0;
@@ -97,10 +96,6 @@ FileRead readRegularFile(const std::string& path, const FileKind& kind);
 // The whole content of a file; "" (after an error naming the file) when it
 // cannot be opened, is not a regular file or is larger than its kind allows.
 std::string readFile(const std::string& path, const FileKind& kind = textFile);
-
-// Writes every byte to an open descriptor, going on after interruptions and
-// short writes; false, with errno set, when a write fails.
-bool writeAll(int descriptor, const void* bytes, std::size_t size);
 
 // True when the file can be opened for reading (a pipe is not waited on).
 bool fileExists(const std::string& path);
@@ -118,12 +113,15 @@ bool createDirectory(const std::string& path);
 // folder, and the link stays. A file replaced keeps its mode (and, where the
 // system allows, its owner); a new one gets 0666 under the umask. The writer
 // holds a lock on its temporary file until the rename, which the system lets
-// go of when the writer ends, however it ends: temporary files that an earlier
-// write left behind in a crash are removed first, but only those no writer
-// holds, so another process writing the same file at the same time keeps its
-// own. False, with the reason in problem ("no file could be made in the folder
-// \"data\" (Not a directory)") and the system's error number in error, when
-// any step fails; this write's temporary file is then removed.
+// go of when the writer ends, however it ends: once it holds its own,
+// temporary files that an earlier write left behind in a crash are removed,
+// but only those no writer holds, so another process writing the same file at
+// the same time keeps its own. Where the file system gives no locks (an NFS
+// home whose lock service cannot be reached), the write goes on unlocked and
+// removes nothing, for a live writer's file cannot be told from a leftover
+// there. False, with the reason in problem ("no file could be made in the
+// folder \"data\" (Not a directory)") and the system's error number in error,
+// when any step fails; this write's temporary file is then removed.
 bool writeFileAtomically(const std::string& path, const std::string& content, std::string* problem = nullptr,
                          int* error = nullptr);
 

@@ -1,7 +1,7 @@
 #include "core/Log.h"
 
-#include "core/FileUtils.h"
-#include "core/LibraryOutput.h"
+#include "core/Descriptor.h"
+#include "core/StandardStreams.h"
 #include "core/StringUtils.h"
 
 #include <cstdio>
@@ -50,7 +50,7 @@ std::string oneLine(const std::string& message) {
 
 void writeLine(Log::Level level, const std::string& message) {
     const std::string line = std::string(levelName(level)) + ": " + oneLine(message) + "\n";
-    const int descriptor = orva::LibraryOutput::standardError();
+    const int descriptor = orva::standardError();
     if (descriptor == STDERR_FILENO) {
         std::fputs(line.c_str(), stderr);
         return;
@@ -66,8 +66,10 @@ void writeToStandardError(Log::Level level, const std::string& message) {
 }
 
 // The reason an ending gives reaches standard error in every setting, led by
-// its level like every other message.
+// its level like every other message; what a library said while held comes
+// first, for it may be why.
 [[noreturn]] void endWith(Log::Level level, const std::string& message) {
+    orva::passHeldOutputOn();
     writeLine(level, message);
     std::fflush(stderr);
     std::_Exit(EXIT_FAILURE);

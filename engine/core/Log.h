@@ -36,7 +36,8 @@ namespace orva {
 extern bool drawTransformIndicators;
 
 // Ends the program with a failure status. The text goes to standard error
-// first, as an error ("error: ..."), so the player learns why; no clean-up runs.
+// first, as an error ("error: ..."), so the player learns why, after what a
+// library wrote while standard error was held (LibraryOutput); no clean-up runs.
 [[noreturn]] void exitWithError(const std::string& message);
 
 } // namespace orva

@@ -10,6 +10,7 @@
 
 #include "ChildProcess.h"
 #include "FailingFolderSync.h"
+#include "FailingLocks.h"
 #include "FullDisk.h"
 #include "HeapInUse.h"
 #include "JsonText.h"
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -912,6 +914,78 @@ TEST(BadFileTest, ASweepBetweenATemporaryFilesMakingAndItsLockCostsTheWriterNoth
     EXPECT_EQ(namesIn("data"), Texts{"config.json"});
 }
 
+// A temporary file that another process holds locked the moment it is made
+// (a sweep would remove it, but one that only holds it never does) is given
+// up and removed; a writer that never gets one of its own fails, leaving none.
+TEST(BadFileTest, AWriterWhoseTemporaryFilesAreAllHeldGivesUpAndLeavesNoneBehind) {
+    ScratchDir scratch;
+    scratch.write("data/config.json", "old");
+    std::vector<std::unique_ptr<HeldByAnotherProcess>> holders;
+    orva::beforeTemporaryLocked = [&](const std::string& temporary) {
+        holders.push_back(std::make_unique<HeldByAnotherProcess>(temporary));
+    };
+    std::string problem;
+    int error = 0;
+    EXPECT_FALSE(orva::writeFileAtomically("data/config.json", "new", &problem, &error));
+    orva::beforeTemporaryLocked = nullptr;
+    holders.clear();
+
+    EXPECT_EQ(problem, "no file could be made in the folder \"data\" (Resource temporarily unavailable)");
+    EXPECT_EQ(error, EWOULDBLOCK);
+    EXPECT_EQ(scratch.read("data/config.json"), "old");
+    EXPECT_EQ(namesIn("data"), Texts{"config.json"});
+}
+
+// Where the file system gives no locks (an NFS home whose lock service cannot
+// be reached), the write goes on unlocked, as before locks came in: the file
+// is written whole and nothing of this write stays beside it. What an earlier
+// write left is kept, unlooked at, for a live writer's file cannot be told
+// from it there; once locks are given again, the next write sweeps it.
+TEST(BadFileTest, WhereTheDiskGivesNoLocksAWriteGoesOnUnlockedAndSweepsNothing) {
+    for (const int error : {ENOLCK, EOPNOTSUPP, EINVAL, ENOSYS}) {
+        SCOPED_TRACE(std::strerror(error));
+        ScratchDir scratch;
+        scratch.write("data/config.json", "old");
+        const CutWrite cut = writeCutBeforeItsRename("data/config.json", "cut");
+        ASSERT_EQ(cut.waited, cut.writer);
+        const Texts left = namesIn("data");
+        ASSERT_EQ(left.size(), 2u) << "the cut write's leftover";
+        {
+            const NoLocks noLocks(error);
+            std::string problem;
+            ASSERT_TRUE(orva::writeFileAtomically("data/config.json", "new content", &problem)) << problem;
+            EXPECT_EQ(noLocks.refused(), 1) << "the writer's own lock is tried, and no leftover's";
+        }
+        EXPECT_EQ(scratch.read("data/config.json"), "new content");
+        EXPECT_EQ(namesIn("data"), left);
+
+        ASSERT_TRUE(orva::writeFileAtomically("data/config.json", "locked again"));
+        EXPECT_EQ(namesIn("data"), Texts{"config.json"});
+    }
+}
+
+// On NFS an exclusive lock is a lock for writing: the sweep opens a leftover
+// for writing where it may, so that it can take its lock there. One the
+// player may only read cannot be locked there and is kept, untouched.
+TEST(BadFileTest, TheSweepOpensALeftoverForWritingAsNfsLocksNeedIt) {
+    ScratchDir scratch;
+    const std::string writable = ".config.json.tmp-999999999-abcdef";
+    const std::string readOnly = ".config.json.tmp-999999999-ghijkl";
+    scratch.write("data/" + writable, "left");
+    scratch.write("data/" + readOnly, "left");
+    ASSERT_EQ(::chmod(("data/" + writable).c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(("data/" + readOnly).c_str(), 0444), 0);
+    const ChildOutcome player = runAsPlayer([] {
+        const LocksAsOnNfs nfs;
+        std::string problem;
+        EXPECT_TRUE(orva::writeFileAtomically("data/config.json", "new content", &problem)) << problem;
+    });
+    EXPECT_EQ(player.exitCode, 0);
+    EXPECT_EQ(scratch.read("data/config.json"), "new content");
+    EXPECT_EQ(namesIn("data"), (Texts{readOnly, "config.json"}));
+    EXPECT_EQ(scratch.read("data/" + readOnly), "left");
+}
+
 // The new name lasts through a power cut only once the folder is synced: a
 // folder that cannot be synced fails the write, while a file system that
 // cannot sync folders at all (EINVAL) does not.
@@ -953,21 +1027,36 @@ TEST(BadFileTest, AnAtomicWriteThatFailsSaysWhereAndWhyAndLeavesNothing) {
     EXPECT_EQ(namesIn("data"), Texts{"config.json"});
     std::filesystem::remove_all("data/config.json");
 
-    // A disk that fills while the file is written, or a file past the size
-    // the process may write: the old file stays whole, and the system's error
-    // number tells the two apart.
+    // A disk that fills while the file is written, one that stops taking
+    // anything, or a file past the size the process may write: the old file
+    // stays whole, and the system's error number tells a full disk from the
+    // limit.
     scratch.write("data/config.json", "old");
-    for (const bool fullDisk : {true, false}) {
-        SCOPED_TRACE(fullDisk ? "a full disk" : "a file-size limit");
+    enum class Limit { FullDisk, StalledDisk, FileSize };
+    const struct {
+        const char* what;
+        Limit limit;
+        const char* problem;
+        int error;
+    } limits[] = {
+        {"a full disk", Limit::FullDisk, "\"data/config.json\" could not be written (No space left on device)", ENOSPC},
+        {"a disk that takes nothing", Limit::StalledDisk,
+         "\"data/config.json\" could not be written (No space left on device)", ENOSPC},
+        {"a file-size limit", Limit::FileSize, "\"data/config.json\" could not be written (File too large)", EFBIG},
+    };
+    for (const auto& c : limits) {
+        SCOPED_TRACE(c.what);
         int error = 0;
         {
-            const std::unique_ptr<FullDisk> disk = fullDisk ? std::make_unique<FullDisk>(10) : nullptr;
-            const std::unique_ptr<FileSizeLimit> limit = fullDisk ? nullptr : std::make_unique<FileSizeLimit>(10);
+            const std::unique_ptr<FullDisk> full = c.limit == Limit::FullDisk ? std::make_unique<FullDisk>(10) : nullptr;
+            const std::unique_ptr<StalledDisk> stalled =
+                c.limit == Limit::StalledDisk ? std::make_unique<StalledDisk>() : nullptr;
+            const std::unique_ptr<FileSizeLimit> size =
+                c.limit == Limit::FileSize ? std::make_unique<FileSizeLimit>(10) : nullptr;
             EXPECT_FALSE(orva::writeFileAtomically("data/config.json", std::string(100, 'x'), &problem, &error));
         }
-        EXPECT_EQ(problem, fullDisk ? "\"data/config.json\" could not be written (No space left on device)"
-                                    : "\"data/config.json\" could not be written (File too large)");
-        EXPECT_EQ(error, fullDisk ? ENOSPC : EFBIG);
+        EXPECT_EQ(problem, c.problem);
+        EXPECT_EQ(error, c.error);
         EXPECT_EQ(scratch.read("data/config.json"), "old");
         EXPECT_EQ(namesIn("data"), Texts{"config.json"});
     }

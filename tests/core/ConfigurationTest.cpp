@@ -1,10 +1,13 @@
 #include "core/Configuration.h"
 
+#include "FailingLocks.h"
 #include "JsonText.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
 #include "SettingsFileTest.h"
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -113,6 +116,31 @@ TEST_F(ConfigurationTest, FirstStartWritesTheDefaultsAndLoadsThem) {
     EXPECT_EQ(c.resolution.x, 0);
     EXPECT_EQ(c.resolution.y, 0);
     EXPECT_TRUE(errors().empty());
+}
+
+// An NFS home whose lock service cannot be reached, or a file system with no
+// locks at all: the first start writes the defaults whole, a later save
+// replaces them whole, and no temporary file stays beside them.
+TEST_F(ConfigurationTest, WhereTheDiskGivesNoLocksTheSettingsAreWrittenWholeAndNothingStaysBeside) {
+    for (const int error : {ENOLCK, EOPNOTSUPP, EINVAL, ENOSYS}) {
+        SCOPED_TRACE(std::strerror(error));
+        std::filesystem::remove_all("data");
+        std::filesystem::create_directory("data");
+        log.clear();
+        const NoLocks noLocks(error);
+
+        Configuration c;
+        c.load(kPath);
+        EXPECT_TRUE(errors().empty()) << errors().front();
+        EXPECT_EQ(parseJson(scratch.read(kPath))["title"], Json::Value("Untitled"));
+        EXPECT_EQ(c.fps, 60.0);
+
+        c.title = "Tower";
+        EXPECT_TRUE(c.save(kPath));
+        EXPECT_EQ(parseJson(scratch.read(kPath))["title"], Json::Value("Tower"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data"), std::filesystem::directory_iterator()), 1);
+        EXPECT_GE(noLocks.refused(), 2);
+    }
 }
 
 TEST_F(ConfigurationTest, EmptyObjectGivesEveryDefault) {

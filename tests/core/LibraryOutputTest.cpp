@@ -5,11 +5,13 @@
 #include "LogCapture.h"
 #include "StandardErrorCapture.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +23,16 @@ void printAsALibraryDoes() {
     const std::string raw = "AL lib: (EE) Could not open playback device\r\n\nlast words";
     EXPECT_EQ(::write(STDERR_FILENO, raw.data(), raw.size()), static_cast<ssize_t>(raw.size()));
 }
+
+// What printAsALibraryDoes printed, as it printed it, with a line end after the last words.
+const std::string printedAsItWas = "ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default\n"
+                                   "AL lib: (EE) Could not open playback device\r\n\nlast words\n";
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
 
 TEST(LibraryOutputTest, HeldLinesAreInfoMessagesAndTheEnginesGoPastTheHold) {
     const struct {
@@ -56,15 +68,87 @@ TEST(LibraryOutputTest, HeldLinesAreInfoMessagesAndTheEnginesGoPastTheHold) {
     }
 }
 
-TEST(LibraryOutputTest, AFatalReasonWhileHeldReachesStandardError) {
+// A library that prints its complaint and then ends the process keeps its
+// message: what was held reaches the real standard error as it was written,
+// and the process ends as it would have. A sanitizer that reports the fault
+// reports it after, on the real standard error too.
+TEST(LibraryOutputTest, WhatWasHeldReachesStandardErrorWhenTheProcessEndsDuringTheHold) {
+    const struct {
+        const char* what;
+        void (*end)();
+        int exitCode; // -1 when a signal ends it
+        int signal;
+        std::string after; // what the end writes itself
+    } cases[] = {
+        {"an abort", [] { std::abort(); }, -1, SIGABRT, ""},
+        {"a fault",
+         [] {
+             void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+             *static_cast<volatile char*>(page) = 1;
+         },
+         sanitized ? 1 : -1, sanitized ? 0 : SIGSEGV, sanitized ? "AddressSanitizer:DEADLYSIGNAL\n" : ""},
+        {"a termination", [] { ::raise(SIGTERM); }, -1, SIGTERM, ""},
+        {"an interruption", [] { ::raise(SIGINT); }, -1, SIGINT, ""},
+        {"a hang-up", [] { ::raise(SIGHUP); }, -1, SIGHUP, ""},
+        {"an exit", [] { std::exit(3); }, 3, 0, ""},
+        {"a fatal error", [] {
+             Log::throwOnError = true;
+             Log::error("the reason");
+         }, 1, 0, "error: the reason\n"},
+        {"an end of the engine's own", [] { orva::exitWithError("monitor error"); }, 1, 0, "error: monitor error\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChildEnd end = runToTheEnd([&c] {
+            orva::LibraryOutput held;
+            printAsALibraryDoes();
+            c.end();
+        });
+        EXPECT_EQ(end.exitCode, c.exitCode);
+        EXPECT_EQ(end.signal, c.signal);
+        EXPECT_EQ(end.standardError.substr(0, printedAsItWas.size() + c.after.size()), printedAsItWas + c.after);
+        if (!sanitized || c.after.empty()) {
+            EXPECT_EQ(end.standardError.size(), printedAsItWas.size() + c.after.size()) << end.standardError;
+        }
+    }
+}
+
+// The hold takes the ending signals only while it lives and gives back what
+// was there: an ignored signal stays ignored (and the hold goes on), and a
+// handler of the program's own runs once what was held has been shown; the
+// program may then go on, with standard error its own again.
+TEST(LibraryOutputTest, TheHoldTakesTheEndingSignalsOnlyWhileItLives) {
     const ChildEnd end = runToTheEnd([] {
-        orva::LibraryOutput held;
-        printAsALibraryDoes();
-        Log::throwOnError = true;
-        Log::error("the reason");
+        static volatile std::sig_atomic_t caught = 0;
+        std::signal(SIGTERM, [](int) { caught = 1; });
+        std::signal(SIGHUP, SIG_IGN);
+        const auto handlerOf = [](int signal) {
+            struct sigaction now {};
+            ::sigaction(signal, nullptr, &now);
+            return now.sa_handler;
+        };
+        const auto term = handlerOf(SIGTERM);
+        const auto fault = handlerOf(SIGSEGV);
+        std::string report;
+        {
+            orva::LibraryOutput held;
+            report += handlerOf(SIGTERM) != term && handlerOf(SIGSEGV) != fault ? "taken" : "not taken";
+            std::fputs("held through an ignored signal\n", stderr);
+            ::raise(SIGHUP);
+            ::raise(SIGTERM);
+            report += caught == 1 ? ", caught" : ", not caught";
+            std::fputs("after\n", stderr);
+            report += ", " + std::to_string(held.release()) + " lines";
+        }
+        report += handlerOf(SIGTERM) == term && handlerOf(SIGSEGV) == fault && handlerOf(SIGHUP) == SIG_IGN
+                      ? ", given back"
+                      : ", not given back";
+        Log::warn(report);
     });
-    EXPECT_EQ(end.exitCode, 1);
-    EXPECT_EQ(end.standardError, "error: the reason\n");
+    EXPECT_EQ(end.exitCode, 0);
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_EQ(end.standardError,
+              "held through an ignored signal\nafter\nwarning: taken, caught, 0 lines, given back\n");
 }
 
 TEST(LibraryOutputTest, WhatPassesSixtyFourKilobytesIsCountedNotKept) {

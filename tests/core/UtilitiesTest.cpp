@@ -1,16 +1,28 @@
+#include "core/Descriptor.h"
 #include "core/FileUtils.h"
+#include "core/LibraryOutput.h"
 #include "core/Log.h"
+#include "core/StandardStreams.h"
 #include "core/StringUtils.h"
 
+#include "ChildProcess.h"
+#include "FullDisk.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
 #include "StandardErrorCapture.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -193,6 +205,138 @@ TEST_F(FileUtilsTest, CreateDirectory) {
     EXPECT_TRUE(orva::createDirectory("data"));
     EXPECT_TRUE(scratch.exists("data/keep.txt"));
     EXPECT_FALSE(orva::createDirectory("nodir/data"));
+}
+
+// ---- Descriptors and the standard streams ----
+
+// A write that takes nothing of what is left would be tried for ever: it
+// fails as on a full disk, after one try, and nothing is written.
+TEST(Descriptor, AWholeWriteThatTakesNothingFailsAsOnAFullDisk) {
+    ScratchDir scratch;
+    const orva::OpenDescriptor file(::open("out.bin", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    ASSERT_TRUE(file.valid());
+    {
+        const StalledDisk stalled;
+        errno = 0;
+        EXPECT_FALSE(orva::writeAll(file.get(), "abc", 3));
+        EXPECT_EQ(errno, ENOSPC) << std::strerror(errno);
+        EXPECT_EQ(stalled.stalled(), 1);
+        EXPECT_TRUE(orva::writeAll(file.get(), "", 0)) << "nothing to write is no failure";
+    }
+    EXPECT_EQ(scratch.read("out.bin"), "");
+    EXPECT_TRUE(orva::writeAll(file.get(), "abc", 3));
+    EXPECT_EQ(scratch.read("out.bin"), "abc");
+}
+
+// Closed once, by its last holder, on every way out; the close leaves errno
+// telling why the step before failed.
+TEST(Descriptor, AnOpenDescriptorIsClosedOnceByItsLastHolderAndKeepsErrno) {
+    const auto isOpen = [](int descriptor) { return ::fcntl(descriptor, F_GETFD) >= 0; };
+    int number = -1;
+    {
+        orva::OpenDescriptor first(::open(".", O_RDONLY | O_CLOEXEC));
+        number = first.get();
+        ASSERT_TRUE(isOpen(number));
+        orva::OpenDescriptor second(std::move(first));
+        EXPECT_FALSE(first.valid());
+        EXPECT_EQ(second.get(), number);
+        errno = ENOSPC;
+    }
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_FALSE(isOpen(number));
+    {
+        orva::OpenDescriptor handedOver(::open(".", O_RDONLY | O_CLOEXEC));
+        number = handedOver.release();
+    }
+    EXPECT_TRUE(isOpen(number));
+    ::close(number);
+}
+
+bool isNullDevice(int descriptor) {
+    struct stat opened {};
+    struct stat null {};
+    return ::fstat(descriptor, &opened) == 0 && ::stat("/dev/null", &null) == 0 && S_ISCHR(opened.st_mode) &&
+           opened.st_rdev == null.st_rdev;
+}
+
+// A standard stream started closed gets the null device, so the next file
+// (or X connection) opened never takes its number and its messages; a stream
+// that is open is left as it is.
+TEST(StandardStreams, AClosedOneGetsTheNullDeviceSoNothingOpenedLaterTakesItsNumber) {
+    const struct {
+        const char* what;
+        std::vector<int> closed;
+    } cases[] = {
+        {"standard error", {STDERR_FILENO}},
+        {"standard input", {STDIN_FILENO}},
+        {"standard output and error", {STDOUT_FILENO, STDERR_FILENO}},
+        {"all three", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        const ChildOutcome outcome = runInChild([&c] {
+            struct stat before[3] {};
+            bool wasOpen[3] = {};
+            for (int stream = 0; stream < 3; ++stream) {
+                wasOpen[stream] = ::fstat(stream, &before[stream]) == 0;
+            }
+            for (const int stream : c.closed) {
+                ::close(stream);
+            }
+            orva::repairStandardStreams();
+            orva::repairStandardStreams(); // again, as start-up does after main
+            for (int stream = 0; stream < 3; ++stream) {
+                SCOPED_TRACE(stream);
+                const int flags = ::fcntl(stream, F_GETFL);
+                ASSERT_GE(flags, 0) << "open";
+                if (std::count(c.closed.begin(), c.closed.end(), stream) > 0) {
+                    EXPECT_TRUE(isNullDevice(stream));
+                    EXPECT_EQ(flags & O_ACCMODE, stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+                } else if (wasOpen[stream]) {
+                    struct stat now {};
+                    ASSERT_EQ(::fstat(stream, &now), 0);
+                    EXPECT_EQ(now.st_dev, before[stream].st_dev);
+                    EXPECT_EQ(now.st_ino, before[stream].st_ino);
+                }
+            }
+            const orva::OpenDescriptor file(::open("settings.json", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+            EXPECT_GT(file.get(), STDERR_FILENO);
+        });
+        EXPECT_EQ(outcome.exitCode, 0);
+    }
+}
+
+// Standard error a pipe whose reader has gone (tower 2>&1 | head -n 1): each
+// message fails and is dropped, through stdio and past a hold alike, and the
+// program goes on.
+TEST(StandardStreams, AMessageToAReaderThatHasGoneIsDroppedAndTheProgramGoesOn) {
+    const ChildEnd end = runToTheEnd([] {
+        unsetenv("ORVA_LOG");
+        const int channel = ::dup(STDERR_FILENO);
+        int ends[2];
+        if (channel < 0 || ::pipe(ends) != 0) {
+            return;
+        }
+        ::close(ends[0]);
+        orva::moveDescriptor(ends[1], STDERR_FILENO);
+        ::close(ends[1]);
+        orva::repairStandardStreams();
+
+        Log::warn("dropped");
+        {
+            orva::LibraryOutput held;
+            Log::warn("dropped past the hold");
+        }
+        const bool failed = ::write(STDERR_FILENO, "x", 1) < 0;
+        const int reason = errno;
+
+        orva::moveDescriptor(channel, STDERR_FILENO);
+        Log::warn(std::string("went on; a write there ") + (failed ? std::strerror(reason) : "went through"));
+    });
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_EQ(end.exitCode, 0);
+    EXPECT_EQ(end.standardError, "warning: went on; a write there Broken pipe\n");
 }
 
 template <typename String>

@@ -1,6 +1,6 @@
 #include "ChildProcess.h"
 
-#include "core/FileUtils.h"
+#include "core/Descriptor.h"
 
 #include <gtest/gtest.h>
 

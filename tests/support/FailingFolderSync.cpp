@@ -5,7 +5,7 @@
 
 namespace {
 
-int failWith = 0;
+int syncFailure = 0;
 int syncRefusals = 0;
 
 } // namespace
@@ -17,9 +17,9 @@ int __real_fsync(int descriptor);
 
 int __wrap_fsync(int descriptor) {
     struct stat status {};
-    if (failWith != 0 && ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (syncFailure != 0 && ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
         ++syncRefusals;
-        errno = failWith;
+        errno = syncFailure;
         return -1;
     }
     return __real_fsync(descriptor);
@@ -27,12 +27,12 @@ int __wrap_fsync(int descriptor) {
 }
 
 FailingFolderSync::FailingFolderSync(int error) {
-    failWith = error;
+    syncFailure = error;
     syncRefusals = 0;
 }
 
 FailingFolderSync::~FailingFolderSync() {
-    failWith = 0;
+    syncFailure = 0;
 }
 
 int FailingFolderSync::refused() const {

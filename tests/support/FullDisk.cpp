@@ -9,6 +9,8 @@ namespace {
 bool full = false;
 std::size_t roomLeft = 0;
 int writeRefusals = 0;
+bool stalling = false;
+int stalls = 0;
 
 } // namespace
 
@@ -19,8 +21,12 @@ ssize_t __real_write(int descriptor, const void* bytes, std::size_t size);
 
 ssize_t __wrap_write(int descriptor, const void* bytes, std::size_t size) {
     struct stat status {};
-    if (!full || size == 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if ((!full && !stalling) || size == 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         return __real_write(descriptor, bytes, size);
+    }
+    if (stalling) {
+        ++stalls;
+        return 0;
     }
     if (roomLeft == 0) {
         ++writeRefusals;
@@ -47,4 +53,17 @@ FullDisk::~FullDisk() {
 
 int FullDisk::refused() const {
     return writeRefusals;
+}
+
+StalledDisk::StalledDisk() {
+    stalling = true;
+    stalls = 0;
+}
+
+StalledDisk::~StalledDisk() {
+    stalling = false;
+}
+
+int StalledDisk::stalled() const {
+    return stalls;
 }

@@ -17,3 +17,17 @@ public:
     // The writes refused so far.
     int refused() const;
 };
+
+// While one lives, a write to a regular file takes nothing and says so (it
+// returns 0, with no error), as a device at its end may; writes to pipes and
+// terminals go on as ever. A writer that tried again would wait for ever.
+class StalledDisk {
+public:
+    StalledDisk();
+    ~StalledDisk();
+    StalledDisk(const StalledDisk&) = delete;
+    StalledDisk& operator=(const StalledDisk&) = delete;
+
+    // The writes that took nothing so far.
+    int stalled() const;
+};

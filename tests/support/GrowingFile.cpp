@@ -1,6 +1,6 @@
 #include "GrowingFile.h"
 
-#include "core/FileUtils.h"
+#include "core/Descriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
