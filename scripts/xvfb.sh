@@ -4,7 +4,7 @@
 # from it).
 #
 #   source scripts/xvfb.sh           # only when no display is set (run.sh)
-#   source scripts/xvfb.sh private   # always (test.sh, e2e.sh)
+#   source scripts/xvfb.sh private   # always (test.sh, e2e.sh, the benchmarks)
 #
 # The tests always take their own server: no window opens on the desktop, and
 # every run sees the same screen, whatever monitor the machine has.

@@ -20,6 +20,6 @@ build_targets() {
 }
 
 # shellcheck source=scripts/xvfb.sh
-source "$ROOT/scripts/xvfb.sh"
+source "$ROOT/scripts/xvfb.sh" private
 export LIBGL_ALWAYS_SOFTWARE=1
 export ALSOFT_DRIVERS=null
