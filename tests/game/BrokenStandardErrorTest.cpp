@@ -4,6 +4,7 @@
 // 1), where the next message would end the game. Without a sound device, whose
 // warning is a message, and with every message on.
 
+#include "CloseRequest.h"
 #include "PrivateXServer.h"
 #include "ScratchDir.h"
 
@@ -146,19 +147,6 @@ bool showsTheFirstPage(Display* display, Window window, const Page& page) {
     return true;
 }
 
-// Asks the window to close as a window manager's close button does.
-void closeWindow(Display* display, Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
-
 } // namespace
 
 // Both start at once, each as its own process on one private screen: each
@@ -213,7 +201,7 @@ TEST(BrokenStandardErrorTest, TheGameReachesItsFirstFrameAndEndsWhenItsWindowClo
             const Window window = windowOf(display, games[i]);
             if (window != 0 && showsTheFirstPage(display, window, page)) {
                 windows[i] = window;
-                closeWindow(display, window);
+                sendCloseRequest(display, window);
             }
         }
         if (ended[0] >= 0 && ended[1] >= 0) {

@@ -10,6 +10,8 @@
 // over the box of A (all of A by default; y from the top), comparing each
 // pixel with B's pixel at the same place, at B's place shifted by --at, or,
 // with --stretch, at the same fraction of B's size.
+#include "CloseRequest.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -69,8 +71,6 @@ int grab(const char* windowText, const char* out) {
     return written != 0 ? 0 : 2;
 }
 
-// WM_DELETE_WINDOW, the message a window manager sends for its close button:
-// the program ends its own way, so its exit checks (the leak check) run.
 int closeWindow(const char* windowText) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -78,16 +78,9 @@ int closeWindow(const char* windowText) {
         return 2;
     }
     const Window window = std::strtoul(windowText, nullptr, 0);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    const bool sent = sendCloseRequest(display, window);
     XCloseDisplay(display);
-    if (sent == 0) {
+    if (!sent) {
         std::fprintf(stderr, "no window %s\n", windowText);
         return 2;
     }
