@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays the game as a player would, through the X server: tower is started by
-# scripts/run.sh on a private Xvfb of this script's own (1920x1080, whatever
-# display is set) and driven with synthetic X events (xdotool) through the
+# scripts/run.sh on a private Xvfb of this script's own (a laptop's 1280x800,
+# whatever display is set) and driven with synthetic X events (xdotool) through the
 # tutorial pages, a building choice, a placement and a turn, with
 # the window's picture checked between the steps; F12 must write a screenshot,
 # closing the window must end the game with status 0, and no line of the sound
@@ -17,7 +17,10 @@ ROOT="$(pwd)"
 
 bash scripts/install-deps.sh
 # shellcheck source=scripts/xvfb.sh
-source scripts/xvfb.sh private
+# A laptop's screen: the game must fit there, and the software renderer draws
+# the smaller window's frames faster, so the first turn (timed in frames)
+# comes sooner.
+source scripts/xvfb.sh private 1280x800
 export ALSOFT_DRIVERS=null
 export LIBGL_ALWAYS_SOFTWARE=1
 
@@ -140,9 +143,10 @@ pass "a build button shows its building's text"
 grab && cp "$WORK/screen.png" "$WORK/before-placing.png"
 MONEY_BOX="--box 170 $((PANEL_TOP + 230)) 80 16"
 LOG_BOX="--box 8 $((PANEL_TOP + 320)) 240 180"
-# An empty core cell of the first floor, down and left of the tower's middle.
+# An empty core cell of the first floor, down and left of the tower's middle;
+# the view's angle is fixed vertically, so its cells scale with the height.
 VIEW_MIDDLE_X=$((256 + (WIDTH - 256) / 2))
-xdotool mousemove --window "$WINDOW" $((VIEW_MIDDLE_X - 270)) $((HEIGHT / 2 - 40)) click 1
+xdotool mousemove --window "$WINDOW" $((VIEW_MIDDLE_X - HEIGHT * 5 / 18)) $((HEIGHT / 2 - HEIGHT / 24)) click 1
 wait_for 30 '! below "$(differs "$WORK/before-placing.png" $MONEY_BOX)" 2' || fail "placing a room takes no money"
 below "$(differs "$WORK/before-placing.png" $LOG_BOX)" 1 || fail "the placement was refused"
 pass "a click in the view places the room and pays for it"

@@ -1,5 +1,11 @@
 #include "CloseRequest.h"
 
+#include <X11/Xlib.h>
+
+#include <type_traits>
+
+static_assert(std::is_same_v<Window, unsigned long>, "the header names Window by its type");
+
 bool sendCloseRequest(Display* display, Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
