@@ -164,22 +164,26 @@ bool followLinks(const std::string& path, std::string& file) {
     return false;
 }
 
+// Whether path, not followed through a link, leads to the file open as
+// descriptor; opened then holds that file's status.
+bool leadsTo(const std::string& path, int descriptor, struct stat& opened) {
+    struct stat named {};
+    return ::fstat(descriptor, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 // Whether the file open as descriptor is still the one named path: same
 // file, and that its only name.
 bool stillNamed(int descriptor, const std::string& path) {
     struct stat opened {};
-    struct stat named {};
-    return ::fstat(descriptor, &opened) == 0 && opened.st_nlink == 1 && ::lstat(path.c_str(), &named) == 0 &&
-           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    return leadsTo(path, descriptor, opened) && opened.st_nlink == 1;
 }
 
 // Removes the file open as descriptor by its name, when the name still
 // leads to it: never another file put there meanwhile.
 void removeIfStillNamed(int descriptor, const std::string& path) {
     struct stat opened {};
-    struct stat named {};
-    if (::fstat(descriptor, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-        named.st_ino == opened.st_ino) {
+    if (leadsTo(path, descriptor, opened)) {
         ::unlink(path.c_str());
     }
 }

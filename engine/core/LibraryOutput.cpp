@@ -76,10 +76,6 @@ void installHandlers() {
     }
 }
 
-void passOnAtExit() {
-    passHeldOutputOn();
-}
-
 std::string readHeld(int descriptor, off_t size) {
     std::string text(static_cast<std::size_t>(size), '\0');
     off_t done = 0;
@@ -114,7 +110,7 @@ LibraryOutput::LibraryOutput() {
         return;
     }
     // Registered once: an exit during a later hold passes that one on.
-    static const bool exitWatched = std::atexit(passOnAtExit) == 0;
+    static const bool exitWatched = std::atexit(passHeldOutputOn) == 0;
     (void)exitWatched;
     std::fflush(stderr);
     // Known to the end of the process before standard error is moved.

@@ -49,12 +49,10 @@ void beginStandardErrorHold(int memory, int real) {
 }
 
 bool endStandardErrorHold() {
-    int expected = holding;
-    const bool ours = holdState.compare_exchange_strong(expected, noHold);
+    const bool ours = holdState.exchange(noHold) == holding;
     if (ours) {
         moveDescriptor(realStandardError.load(), STDERR_FILENO);
     }
-    holdState = noHold;
     heldMemory = -1;
     realStandardError = -1;
     return ours;
