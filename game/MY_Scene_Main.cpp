@@ -875,9 +875,9 @@ glm::ivec3 MY_Scene_Main::pickCell() {
     const float planeHeight = static_cast<float>(floorsFlooded) + static_cast<float>(viewedFloor) + foundationHeight;
     float hitX = 0.0f;
     float hitZ = 0.0f;
-    if (std::fabs(direction.y) > statEpsilon) {
+    if (std::fabs(direction.y) > FLT_EPSILON) {
         const float t = (planeHeight - origin.y) / direction.y;
-        if (std::fabs(t) > statEpsilon) {
+        if (std::fabs(t) > FLT_EPSILON) {
             hitX = origin.x + direction.x * t;
             hitZ = origin.z + direction.z * t;
         }
