@@ -7,12 +7,12 @@
 #include "CloseRequest.h"
 #include "PrivateXServer.h"
 #include "ScratchDir.h"
+#include "WindowPixels.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <stb/stb_image.h>
 
 #include <array>
@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -114,25 +115,22 @@ double difference(Display* display, Window window, const Page& page, double fx, 
     }
     const int x = static_cast<int>(fx * attributes.width) - 4;
     const int y = static_cast<int>(fy * attributes.height) - 4;
-    XImage* image = XGetImage(display, window, x, y, 9, 9, AllPlanes, ZPixmap);
-    if (image == nullptr) {
+    const std::vector<unsigned char> block = windowPixels(display, window, x, y, 9, 9);
+    if (block.empty()) {
         return -1.0;
     }
     double total = 0.0;
-    const unsigned long masks[3] = {image->red_mask, image->green_mask, image->blue_mask};
+    const unsigned char* pixel = block.data();
     for (int dy = 0; dy < 9; ++dy) {
         for (int dx = 0; dx < 9; ++dx) {
-            const unsigned long pixel = XGetPixel(image, dx, dy);
             const int px = (x + dx) * page.width / attributes.width;
             const int py = (y + dy) * page.height / attributes.height;
             const unsigned char* expected = page.pixels.get() + (static_cast<std::size_t>(py) * page.width + px) * 3;
             for (int c = 0; c < 3; ++c) {
-                const int channel = static_cast<int>((pixel & masks[c]) >> __builtin_ctzl(masks[c]));
-                total += std::abs(channel - expected[c]);
+                total += std::abs(*pixel++ - expected[c]);
             }
         }
     }
-    XDestroyImage(image);
     return total / (9 * 9 * 3);
 }
 

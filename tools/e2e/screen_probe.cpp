@@ -11,9 +11,9 @@
 // pixel with B's pixel at the same place, at B's place shifted by --at, or,
 // with --stretch, at the same fraction of B's size.
 #include "CloseRequest.h"
+#include "WindowPixels.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
@@ -49,25 +49,13 @@ int grab(const char* windowText, const char* out) {
         XCloseDisplay(display);
         return 2;
     }
-    XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (image == nullptr) {
+    const std::vector<unsigned char> rgb = windowPixels(display, window, 0, 0, attributes.width, attributes.height);
+    XCloseDisplay(display);
+    if (rgb.empty()) {
         std::fprintf(stderr, "window %s could not be read\n", windowText);
-        XCloseDisplay(display);
         return 2;
     }
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(image->width) * image->height * 3);
-    for (int y = 0; y < image->height; ++y) {
-        for (int x = 0; x < image->width; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            unsigned char* d = &rgb[(static_cast<std::size_t>(y) * image->width + x) * 3];
-            d[0] = static_cast<unsigned char>((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
-            d[1] = static_cast<unsigned char>((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
-            d[2] = static_cast<unsigned char>((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
-        }
-    }
-    const int written = stbi_write_png(out, image->width, image->height, 3, rgb.data(), image->width * 3);
-    XDestroyImage(image);
-    XCloseDisplay(display);
+    const int written = stbi_write_png(out, attributes.width, attributes.height, 3, rgb.data(), attributes.width * 3);
     return written != 0 ? 0 : 2;
 }
 
