@@ -92,25 +92,40 @@ bool damageWarning(int code) {
     }
 }
 
+// The run of 0xFF bytes (a marker's own fill) that ends the bytes from begin
+// to end, and the zeros just before it; whole when they are all there is.
+struct EndRuns {
+    std::size_t fill = 0;
+    std::size_t zeros = 0;
+    bool whole = false;
+};
+
+EndRuns endRuns(const unsigned char* begin, const unsigned char* end) {
+    EndRuns runs;
+    while (end > begin && end[-1] == 0xFF) {
+        --end;
+        ++runs.fill;
+    }
+    while (end > begin && end[-1] == 0) {
+        --end;
+        ++runs.zeros;
+    }
+    runs.whole = end == begin;
+    return runs;
+}
+
 // The zeros that end the input before `at`, a place in the piece being read,
 // past the run of 0xFF bytes that ends there (a marker's own).
 std::size_t zerosBefore(const Decompressor& d, const unsigned char* at) {
     if (d.piece == nullptr) {
         return 0; // nothing read since a skip: no place to judge
     }
-    while (at > d.piece && at[-1] == 0xFF) {
-        --at;
-    }
-    if (at == d.piece) {
+    const EndRuns runs = endRuns(d.piece, at);
+    if (runs.whole && runs.zeros == 0) {
         // The run began in an earlier piece, or right at its end.
         return d.zerosBefore;
     }
-    std::size_t zeros = 0;
-    while (at > d.piece && at[-1] == 0) {
-        --at;
-        ++zeros;
-    }
-    return at == d.piece && d.fillBefore == 0 ? zeros + d.zerosBefore : zeros;
+    return runs.whole && d.fillBefore == 0 ? runs.zeros + d.zerosBefore : runs.zeros;
 }
 
 // Bytes passed over before a marker are padding between two marker segments
@@ -188,26 +203,16 @@ void printNothing(j_common_ptr) {}
 // The runs that end the input so far, before the library moves on from the
 // piece it has read whole.
 void keepRuns(Decompressor& d) {
-    std::size_t n = d.pieceBytes;
-    std::size_t fill = 0;
-    while (n > 0 && d.piece[n - 1] == 0xFF) {
-        --n;
-        ++fill;
-    }
-    std::size_t zeros = 0;
-    while (n > 0 && d.piece[n - 1] == 0) {
-        --n;
-        ++zeros;
-    }
-    if (n > 0) {
-        d.fillBefore = fill;
-        d.zerosBefore = zeros;
-    } else if (zeros > 0) {
+    const EndRuns runs = endRuns(d.piece, d.piece + d.pieceBytes);
+    if (!runs.whole) {
+        d.fillBefore = runs.fill;
+        d.zerosBefore = runs.zeros;
+    } else if (runs.zeros > 0) {
         // Zeros, then perhaps 0xFF bytes, from the piece's start.
-        d.zerosBefore = zeros + (d.fillBefore == 0 ? d.zerosBefore : 0);
-        d.fillBefore = fill;
+        d.zerosBefore = runs.zeros + (d.fillBefore == 0 ? d.zerosBefore : 0);
+        d.fillBefore = runs.fill;
     } else {
-        d.fillBefore += fill;
+        d.fillBefore += runs.fill;
     }
 }
 
