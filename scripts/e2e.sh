@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Plays the game as a player would, through the X server: tower is started by
-# scripts/run.sh on a private Xvfb of this script's own (a laptop's 1280x800,
-# whatever display is set) and driven with synthetic X events (xdotool) through the
+# Plays the game as a player would, through the X server: tower is started on
+# a private Xvfb of this script's own (a laptop's 1280x800, whatever display is
+# set), in a scratch folder of its own that holds the repository's assets and a
+# fresh data/ (the developer's own settings and screenshots are never read nor
+# written), and driven with synthetic X events (xdotool) through the
 # tutorial pages, a building choice, a placement and a turn, with
 # the window's picture checked between the steps; F12 must write a screenshot,
 # closing the window must end the game with status 0, and no line of the sound
@@ -24,15 +26,21 @@ source scripts/xvfb.sh private 1280x800
 export ALSOFT_DRIVERS=null
 export LIBGL_ALWAYS_SOFTWARE=1
 
-# The release build, or the one TOWER_BUILD names (run.sh then starts the game from it too).
+# The release build, or the one TOWER_BUILD names.
 BUILD="${TOWER_BUILD:-build/release}"
 if [ -z "${TOWER_BUILD:-}" ]; then
     cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTOWER_BUILD_TESTS=OFF >/dev/null
 fi
 cmake --build "$BUILD" -j "${JOBS:-3}" --target tower screen_probe >/dev/null
 PROBE="$(cd "$BUILD" && pwd)/tools/screen_probe"
+GAME="$(cd "$BUILD" && pwd)/tower"
 TEXTURES="$ROOT/assets/textures"
 WORK="$(mktemp -d)"
+# Where the game plays: the repository's assets, and a data/ the game makes
+# itself, as on a first start.
+PLAY="$WORK/play"
+mkdir "$PLAY"
+ln -s "$ROOT/assets" "$PLAY/assets"
 GAME_GROUP=""
 SANITIZED_GROUP=""
 
@@ -98,8 +106,7 @@ close_and_wait() {
     wait "$group" || ended_with=$?
 }
 
-mkdir -p data/screenshots
-shots_before="$(find data/screenshots -name '*.png' | wc -l)"
+shots() { find "$PLAY/data/screenshots" -name '*.png' 2>/dev/null | wc -l; }
 
 # The pointer where the window opens, in the middle of the screen, as on a
 # fresh desktop: the window comes up under it.
@@ -107,7 +114,7 @@ read -r SCREEN_W SCREEN_H < <(xdotool getdisplaygeometry)
 xdotool mousemove $((SCREEN_W / 2)) $((SCREEN_H / 2))
 # With the sound device this machine has, as a player starts it: without one,
 # the sound libraries' own lines must not reach the player (checked at the end).
-setsid env -u ALSOFT_DRIVERS bash scripts/run.sh >"$WORK/game.log" 2>&1 &
+(cd "$PLAY" && exec setsid env -u ALSOFT_DRIVERS "$GAME") >"$WORK/game.log" 2>&1 &
 GAME_GROUP=$!
 WINDOW=""
 wait_for 120 'WINDOW="$(window_of "$GAME_GROUP" tower)"; [ -n "$WINDOW" ]' || fail "no game window"
@@ -158,11 +165,11 @@ wait_for 400 '! below "$(differs "$WORK/before-turn.png" $LOG_BOX)" 2' || fail "
 pass "a turn runs and writes its messages"
 
 xdotool key F12
-wait_for 15 '[ "$(find data/screenshots -name "*.png" | wc -l)" -gt "$shots_before" ]' || fail "F12 wrote no screenshot"
-newest="$(ls -t data/screenshots/*.png | head -n1)"
+wait_for 15 '[ "$(shots)" -gt 0 ]' || fail "F12 wrote no screenshot"
+newest="$(ls -t "$PLAY"/data/screenshots/*.png | head -n1)"
 # The view moves on (waves, the boat, a shake); the panel's upper half holds still.
-below "$(differs "$ROOT/$newest" --box 0 "$PANEL_TOP" 256 200)" 12 || fail "the screenshot is not the picture on screen"
-pass "F12 writes the picture on screen to $newest"
+below "$(differs "$newest" --box 0 "$PANEL_TOP" 256 200)" 12 || fail "the screenshot is not the picture on screen"
+pass "F12 writes the picture on screen to data/screenshots/${newest##*/}"
 
 # There is no quit key: closing the window ends the game, with status 0.
 close_and_wait "$GAME_GROUP" 60 || fail "closing the window does not end the game"
@@ -179,7 +186,7 @@ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTOWER_SANITIZE=ON >/dev/null
 cmake --build build/asan -j "${JOBS:-3}" --target tower >/dev/null
 # shellcheck source=scripts/sanitizers.sh
 source "$ROOT/scripts/sanitizers.sh"
-setsid "$ROOT/build/asan/tower" >"$WORK/sanitized.log" 2>&1 &
+(cd "$PLAY" && exec setsid "$ROOT/build/asan/tower") >"$WORK/sanitized.log" 2>&1 &
 SANITIZED_GROUP=$!
 wait_for 180 'WINDOW="$(window_of "$SANITIZED_GROUP" tower)"; [ -n "$WINDOW" ]' || fail "no sanitizer game window"
 wait_for 120 'looks_like "$TEXTURES/tutorial-1.png" --stretch' || fail "the sanitizer game shows no first page"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds a release build of the game and starts it from the folder that holds assets/.
 # TOWER_BUILD names another build folder, already configured, to build and start
-# the game from instead (the test script plays the build it has just tested).
+# the game from instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -17,6 +17,19 @@ export LIBGL_ALWAYS_SOFTWARE=1
 source scripts/sanitizers.sh
 JOBS="$(nproc)"
 
+# The repository's data/ is the developer's own (their settings, their
+# screenshots): every test and the end-to-end run play in scratch folders, and
+# this makes sure of it.
+data_state() {
+    if [ -e data ] || [ -L data ]; then
+        find data -printf '%y %m %s %T@ %p %l\n' | sort
+        find data -type f -exec sha256sum {} + | sort
+    else
+        echo "no data/"
+    fi
+}
+data_before="$(data_state)"
+
 status=0
 run_suite() {
     local dir="$1"; shift
@@ -44,4 +57,10 @@ run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DTOWER_SANITIZE=ON -DCMAKE_CXX_FL
 echo "=== Playing the game end to end"
 # On the game just tested: a third build would only take time.
 JOBS="$JOBS" TOWER_BUILD=build/test bash scripts/e2e.sh || status=1
+
+if [ "$(data_state)" != "$data_before" ]; then
+    echo "The tests changed the repository's data/ folder, which is the developer's own:"
+    diff <(echo "$data_before") <(data_state)
+    status=1
+fi
 exit $status
