@@ -1,7 +1,7 @@
 #include "core/LibraryOutput.h"
 
+#include "core/Descriptor.h"
 #include "core/Log.h"
-#include "core/StandardStreams.h"
 #include "core/StringUtils.h"
 
 #include <atomic>
@@ -26,14 +26,193 @@ constexpr int endingSignals[] = {SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSEGV, SI
                                  SIGTRAP, SIGTERM, SIGINT,  SIGHUP,  SIGQUIT, SIGXCPU};
 constexpr std::size_t signalCount = sizeof endingSignals / sizeof endingSignals[0];
 
-// What each signal did before the hold; read by the handler, on any thread.
-struct sigaction previous[signalCount];
-std::atomic<bool> replaced[signalCount];
+// A pass-on begins only from holding; from then until passedOn the hold's
+// descriptors are the pass-on's, and nothing closes them.
+enum class HoldState { none, holding, passingOn, passedOn };
 
-void restoreHandlers() {
+// Read by signal handlers: lock-free, so safe in them.
+static_assert(std::atomic<HoldState>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
+              std::atomic<bool>::is_always_lock_free);
+
+void endWithTheProcess(int signal, siginfo_t* info, void* context);
+
+bool isTheHoldsHandler(const struct sigaction& action) {
+    return (action.sa_flags & SA_SIGINFO) != 0 && action.sa_sigaction == endWithTheProcess;
+}
+
+// The hold on standard error, and the one place its state is kept: the memory
+// file, the real standard error's copy, the handlers it replaced and whether
+// the end of the process has passed it on. Begun and ended on the main
+// thread; passed on from a signal handler, the exit hook or an ending error,
+// on any thread.
+class StandardErrorHold {
+public:
+    bool begin();
+    // Puts the real standard error back and the handlers the hold took; hands
+    // over the memory file, or nothing when the end of the process has passed
+    // the hold on (and shown what it held).
+    OpenDescriptor end();
+    // Async-signal-safe, as is everything below.
+    void passOn();
+    int realStandardError() const;
+    // Puts each saved handler back where the hold's own still stands: one that
+    // a library set meanwhile is its own, and stays.
+    void giveSignalsBack();
+    // Puts back what took the signal before the hold, whatever stands now.
+    void giveBack(int signal);
+
+private:
+    void takeSignals();
+
+    std::atomic<HoldState> state{HoldState::none};
+    std::atomic<int> memory{-1};
+    std::atomic<int> real{-1};
+    // Written before the hold's handler is set, so read safely by it.
+    struct sigaction previous[signalCount]{};
+    std::atomic<bool> taken[signalCount]{};
+};
+
+StandardErrorHold standardErrorHold;
+
+bool StandardErrorHold::begin() {
+    // One hold at a time. A closed standard error is left closed: the memory
+    // file would take its number and stay behind as standard error after the
+    // hold.
+    if (state.load() != HoldState::none || ::fcntl(STDERR_FILENO, F_GETFD) < 0) {
+        return false;
+    }
+    // In memory, not in a file: nothing is left anywhere if the process ends meanwhile.
+    OpenDescriptor file(::memfd_create("library output", MFD_CLOEXEC));
+    OpenDescriptor saved(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3));
+    if (!file.valid() || !saved.valid()) {
+        return false;
+    }
+    // Registered once: an exit during a later hold passes that one on.
+    static const bool exitWatched = std::atexit(passHeldOutputOn) == 0;
+    (void)exitWatched;
+    std::fflush(stderr);
+    memory = file.release();
+    real = saved.release();
+    // Known to the end of the process before standard error is moved.
+    state = HoldState::holding;
+    takeSignals();
+    if (!moveDescriptor(memory.load(), STDERR_FILENO)) {
+        end();
+        return false;
+    }
+    if (state.load() != HoldState::holding) {
+        // Passed on by an end on another thread before standard error was
+        // moved: the real one stands for what the end writes.
+        moveDescriptor(real.load(), STDERR_FILENO);
+    }
+    return true;
+}
+
+OpenDescriptor StandardErrorHold::end() {
+    std::fflush(stderr);
+    // Back first: a pass-on that begins meanwhile puts back the same.
+    moveDescriptor(real.load(), STDERR_FILENO);
+    HoldState was = HoldState::holding;
+    state.compare_exchange_strong(was, HoldState::none);
+    giveSignalsBack();
+    if (was == HoldState::passingOn) {
+        // The end of the process is passing the hold on, on another thread:
+        // the descriptors stay its own, open until the process has ended.
+        return OpenDescriptor();
+    }
+    // No pass-on can use them now.
+    OpenDescriptor held(memory.exchange(-1));
+    const OpenDescriptor copy(real.exchange(-1));
+    if (was == HoldState::passedOn) {
+        // A handler of the program's own let it go on after the pass-on.
+        held.reset();
+        state = HoldState::none;
+    }
+    return held;
+}
+
+void StandardErrorHold::passOn() {
+    HoldState expected = HoldState::holding;
+    if (!state.compare_exchange_strong(expected, HoldState::passingOn)) {
+        return;
+    }
+    // The code a signal interrupted may still read errno.
+    const int savedErrno = errno;
+    const int from = memory.load();
+    const int to = real.load();
+    // lseek and read, not pread, which is not on the list of what a signal
+    // handler may call; the offset no longer matters once the hold is over.
+    char buffer[4096];
+    std::size_t passed = 0;
+    char last = '\n';
+    if (::lseek(from, 0, SEEK_SET) == 0) {
+        while (passed < heldOutputLimit) {
+            const std::size_t wanted =
+                heldOutputLimit - passed < sizeof buffer ? heldOutputLimit - passed : sizeof buffer;
+            const ssize_t n = ::read(from, buffer, wanted);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0 || !writeAll(to, buffer, static_cast<std::size_t>(n))) {
+                break;
+            }
+            passed += static_cast<std::size_t>(n);
+            last = buffer[n - 1];
+        }
+    }
+    if (last != '\n') {
+        writeAll(to, "\n", 1);
+    }
+    moveDescriptor(to, STDERR_FILENO);
+    state = HoldState::passedOn;
+    errno = savedErrno;
+}
+
+int StandardErrorHold::realStandardError() const {
+    const HoldState now = state.load();
+    return now == HoldState::holding || now == HoldState::passingOn ? real.load() : STDERR_FILENO;
+}
+
+void StandardErrorHold::takeSignals() {
     for (std::size_t i = 0; i < signalCount; ++i) {
-        if (replaced[i].exchange(false)) {
+        struct sigaction before {};
+        if (::sigaction(endingSignals[i], nullptr, &before) != 0 || before.sa_handler == SIG_IGN) {
+            // An ignored signal ends nothing: it stays ignored.
+            continue;
+        }
+        if (!isTheHoldsHandler(before)) {
+            // Ours may stand from an earlier hold, put back by a library that
+            // had set its own over it; what stood before that stays saved.
+            previous[i] = before;
+        }
+        struct sigaction ours {};
+        ours.sa_sigaction = endWithTheProcess;
+        sigemptyset(&ours.sa_mask);
+        // On the alternate stack where one is set (the sanitizers set one), so
+        // that a stack overflow still reaches it.
+        ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        if (::sigaction(endingSignals[i], &ours, nullptr) == 0) {
+            taken[i] = true;
+        }
+    }
+}
+
+void StandardErrorHold::giveSignalsBack() {
+    for (std::size_t i = 0; i < signalCount; ++i) {
+        if (!taken[i].exchange(false)) {
+            continue;
+        }
+        struct sigaction now {};
+        if (::sigaction(endingSignals[i], nullptr, &now) == 0 && isTheHoldsHandler(now)) {
             ::sigaction(endingSignals[i], &previous[i], nullptr);
+        }
+    }
+}
+
+void StandardErrorHold::giveBack(int signal) {
+    for (std::size_t i = 0; i < signalCount; ++i) {
+        if (endingSignals[i] == signal) {
+            ::sigaction(signal, &previous[i], nullptr);
         }
     }
 }
@@ -43,36 +222,19 @@ bool isFault(int signal, const siginfo_t* info) {
            info->si_code > 0;
 }
 
-// Async-signal-safe throughout.
 void endWithTheProcess(int signal, siginfo_t* info, void*) {
-    passHeldOutputOn();
-    restoreHandlers();
+    standardErrorHold.passOn();
+    standardErrorHold.giveSignalsBack();
+    // Also when ours was reached through a handler that a library set over it
+    // during the hold and that hands on to the one it found: left standing,
+    // that handler would only bring the signal back here.
+    standardErrorHold.giveBack(signal);
     // A fault comes again as its instruction is retried, to the handler
     // before ours or to the default, with the context of the fault itself
     // (a sanitizer's handler reports where it was). Anything else is raised
     // again; blocked while this runs, it is taken as this returns.
     if (!isFault(signal, info)) {
         ::raise(signal);
-    }
-}
-
-void installHandlers() {
-    for (std::size_t i = 0; i < signalCount; ++i) {
-        struct sigaction before {};
-        if (::sigaction(endingSignals[i], nullptr, &before) != 0 || before.sa_handler == SIG_IGN) {
-            // An ignored signal ends nothing: it stays ignored.
-            continue;
-        }
-        previous[i] = before;
-        struct sigaction ours {};
-        ours.sa_sigaction = endWithTheProcess;
-        sigemptyset(&ours.sa_mask);
-        // On the alternate stack where one is set (the sanitizers set one), so
-        // that a stack overflow still reaches it.
-        ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
-        if (::sigaction(endingSignals[i], &ours, nullptr) == 0) {
-            replaced[i] = true;
-        }
     }
 }
 
@@ -96,50 +258,20 @@ std::string readHeld(int descriptor, off_t size) {
 
 } // namespace
 
-LibraryOutput::LibraryOutput() {
-    // One hold at a time. A closed standard error is left closed: the memory
-    // file would take its number and stay behind as standard error after the
-    // hold.
-    if (standardError() != STDERR_FILENO || ::fcntl(STDERR_FILENO, F_GETFD) < 0) {
-        return;
-    }
-    // In memory, not in a file: nothing is left anywhere if the process ends meanwhile.
-    OpenDescriptor file(::memfd_create("library output", MFD_CLOEXEC));
-    OpenDescriptor saved(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3));
-    if (!file.valid() || !saved.valid()) {
-        return;
-    }
-    // Registered once: an exit during a later hold passes that one on.
-    static const bool exitWatched = std::atexit(passHeldOutputOn) == 0;
-    (void)exitWatched;
-    std::fflush(stderr);
-    // Known to the end of the process before standard error is moved.
-    beginStandardErrorHold(file.get(), saved.get());
-    installHandlers();
-    if (!moveDescriptor(file.get(), STDERR_FILENO)) {
-        restoreHandlers();
-        endStandardErrorHold();
-        return;
-    }
-    held = std::move(file);
-    realStandardError = std::move(saved);
-}
+LibraryOutput::LibraryOutput() : holding(standardErrorHold.begin()) {}
 
 LibraryOutput::~LibraryOutput() {
     release();
 }
 
 int LibraryOutput::release() {
-    if (!held.valid()) {
+    if (!holding) {
         return 0;
     }
-    std::fflush(stderr);
-    const bool passedOnAlready = !endStandardErrorHold();
-    restoreHandlers();
-    realStandardError.reset();
-    if (passedOnAlready) {
+    holding = false;
+    const OpenDescriptor held = standardErrorHold.end();
+    if (!held.valid()) {
         // The end of the process began and has shown them as they were.
-        held.reset();
         return 0;
     }
 
@@ -147,7 +279,6 @@ int LibraryOutput::release() {
     const off_t size = ::fstat(held.get(), &status) == 0 ? status.st_size : 0;
     const off_t limit = static_cast<off_t>(heldOutputLimit);
     const std::string text = readHeld(held.get(), size < limit ? size : limit);
-    held.reset();
 
     const std::vector<std::string> lines = nonEmptyLines(text);
     for (const std::string& line : lines) {
@@ -157,6 +288,14 @@ int LibraryOutput::release() {
         Log::info("The libraries wrote " + std::to_string(size - limit) + " bytes more, not shown.");
     }
     return static_cast<int>(lines.size());
+}
+
+int standardError() {
+    return standardErrorHold.realStandardError();
+}
+
+void passHeldOutputOn() {
+    standardErrorHold.passOn();
 }
 
 } // namespace orva

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Descriptor.h"
+#include <cstddef>
 
 namespace orva {
 
@@ -15,6 +15,8 @@ namespace orva {
 // prints its complaint and then aborts keeps its only message. One hold at a
 // time, on the main thread; when standard error cannot be held (it is closed,
 // or no memory file can be made) nothing is held.
+// Ending the hold puts back the signal handlers it took, save where a library
+// set its own meanwhile: that one stays.
 class LibraryOutput {
 public:
     LibraryOutput();
@@ -27,8 +29,22 @@ public:
     int release();
 
 private:
-    OpenDescriptor held;
-    OpenDescriptor realStandardError;
+    bool holding = false;
 };
+
+// The descriptor of the real standard error: 2, or while a hold has put
+// standard error into memory, the copy of the real one that the hold keeps
+// aside.
+int standardError();
+
+// What a hold keeps of the bytes written to it.
+constexpr std::size_t heldOutputLimit = 64 * 1024;
+
+// For a process that ends while standard error is held: writes what was held,
+// as it was written (the first heldOutputLimit bytes, and a line end when
+// the last line has none), to the real standard error, and puts that back as
+// descriptor 2 for whatever the end itself writes. Without a hold, or once
+// done, it does nothing. errno is left as it was. Async-signal-safe.
+void passHeldOutputOn();
 
 } // namespace orva

@@ -1,7 +1,7 @@
 #include "core/Log.h"
 
 #include "core/Descriptor.h"
-#include "core/StandardStreams.h"
+#include "core/LibraryOutput.h"
 #include "core/StringUtils.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+#include "core/Descriptor.h"
 #include "core/LibraryOutput.h"
 #include "core/Log.h"
 
@@ -5,9 +6,11 @@
 #include "LogCapture.h"
 #include "StandardErrorCapture.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -90,6 +93,9 @@ TEST(LibraryOutputTest, WhatWasHeldReachesStandardErrorWhenTheProcessEndsDuringT
         {"a termination", [] { ::raise(SIGTERM); }, -1, SIGTERM, ""},
         {"an interruption", [] { ::raise(SIGINT); }, -1, SIGINT, ""},
         {"a hang-up", [] { ::raise(SIGHUP); }, -1, SIGHUP, ""},
+        // Not a fault: nothing would send it again.
+        {"a SIGSEGV sent by another process", [] { ::kill(::getpid(), SIGSEGV); }, sanitized ? 1 : -1,
+         sanitized ? 0 : SIGSEGV, sanitized ? "AddressSanitizer:DEADLYSIGNAL\n" : ""},
         {"an exit", [] { std::exit(3); }, 3, 0, ""},
         {"a fatal error", [] {
              Log::throwOnError = true;
@@ -113,42 +119,147 @@ TEST(LibraryOutputTest, WhatWasHeldReachesStandardErrorWhenTheProcessEndsDuringT
     }
 }
 
+using SignalHandler = void (*)(int);
+
+// What takes the signal now, as a plain handler's address.
+SignalHandler handlerOf(int signal) {
+    struct sigaction now {};
+    ::sigaction(signal, nullptr, &now);
+    return now.sa_handler;
+}
+
 // The hold takes the ending signals only while it lives and gives back what
-// was there: an ignored signal stays ignored (and the hold goes on), and a
-// handler of the program's own runs once what was held has been shown; the
-// program may then go on, with standard error its own again.
+// was there: an ignored signal stays ignored (and the hold goes on), a handler
+// of the program's own runs once what was held has been shown (the program
+// may then go on, with standard error its own again), and a handler a library
+// set during the hold stays. The code a signal interrupted finds errno as it
+// was. Each child reports what it saw as a warning.
 TEST(LibraryOutputTest, TheHoldTakesTheEndingSignalsOnlyWhileItLives) {
-    const ChildEnd end = runToTheEnd([] {
-        static volatile std::sig_atomic_t caught = 0;
-        std::signal(SIGTERM, [](int) { caught = 1; });
-        std::signal(SIGHUP, SIG_IGN);
-        const auto handlerOf = [](int signal) {
-            struct sigaction now {};
-            ::sigaction(signal, nullptr, &now);
-            return now.sa_handler;
-        };
-        const auto term = handlerOf(SIGTERM);
-        const auto fault = handlerOf(SIGSEGV);
-        std::string report;
-        {
-            orva::LibraryOutput held;
-            report += handlerOf(SIGTERM) != term && handlerOf(SIGSEGV) != fault ? "taken" : "not taken";
-            std::fputs("held through an ignored signal\n", stderr);
-            ::raise(SIGHUP);
-            ::raise(SIGTERM);
-            report += caught == 1 ? ", caught" : ", not caught";
-            std::fputs("after\n", stderr);
-            report += ", " + std::to_string(held.release()) + " lines";
-        }
-        report += handlerOf(SIGTERM) == term && handlerOf(SIGSEGV) == fault && handlerOf(SIGHUP) == SIG_IGN
-                      ? ", given back"
-                      : ", not given back";
-        Log::warn(report);
-    });
-    EXPECT_EQ(end.exitCode, 0);
-    EXPECT_EQ(end.signal, 0);
-    EXPECT_EQ(end.standardError,
-              "held through an ignored signal\nafter\nwarning: taken, caught, 0 lines, given back\n");
+    const struct {
+        const char* what;
+        void (*body)();
+        int signal; // the signal that ends the child, 0 when it goes on to its end
+        std::string expected;
+    } cases[] = {
+        {"an ignored signal",
+         [] {
+             std::signal(SIGHUP, SIG_IGN);
+             std::string report;
+             {
+                 orva::LibraryOutput held;
+                 std::fputs("held through an ignored signal\n", stderr);
+                 ::raise(SIGHUP);
+                 report = handlerOf(SIGHUP) == SIG_IGN ? "ignored" : "taken";
+                 report += ", " + std::to_string(held.release()) + " lines held";
+             }
+             Log::warn(report + (handlerOf(SIGHUP) == SIG_IGN ? ", ignored after" : ", not ignored after"));
+         },
+         0, "warning: ignored, 1 lines held, ignored after\n"},
+        {"a handler of the program's own",
+         [] {
+             static volatile std::sig_atomic_t caught = 0;
+             std::signal(SIGTERM, [](int) { caught = 1; });
+             const auto term = handlerOf(SIGTERM);
+             const auto fault = handlerOf(SIGSEGV);
+             std::string report;
+             {
+                 orva::LibraryOutput held;
+                 report += handlerOf(SIGTERM) != term && handlerOf(SIGSEGV) != fault ? "taken" : "not taken";
+                 std::fputs("held\n", stderr);
+                 ::raise(SIGTERM);
+                 report += caught == 1 ? ", caught" : ", not caught";
+                 std::fputs("after\n", stderr);
+                 report += ", " + std::to_string(held.release()) + " lines";
+             }
+             Log::warn(report +
+                       (handlerOf(SIGTERM) == term && handlerOf(SIGSEGV) == fault ? ", given back" : ", not given back"));
+         },
+         0, "held\nafter\nwarning: taken, caught, 0 lines, given back\n"},
+        // Left standing, the hold's handler would take a signal with no hold
+        // to pass on.
+        {"a hold that ends without a signal",
+         [] {
+             const auto term = handlerOf(SIGTERM);
+             const auto fault = handlerOf(SIGSEGV);
+             {
+                 orva::LibraryOutput held;
+                 std::fputs("held\n", stderr);
+             }
+             Log::warn(handlerOf(SIGTERM) == term && handlerOf(SIGSEGV) == fault ? "given back" : "not given back");
+             ::raise(SIGTERM);
+         },
+         SIGTERM, "warning: given back\n"},
+        // A sound library that sets its own handler while the device opens,
+        // one that hands on to the handler it found, as crash reporters do.
+        {"a handler a library sets during the hold",
+         [] {
+             static struct sigaction found {};
+             struct sigaction library {};
+             library.sa_sigaction = [](int signal, siginfo_t* info, void* context) {
+                 // Taken again, the signal came back to it: ends the loop.
+                 static volatile std::sig_atomic_t calls = 0;
+                 if (++calls > 1) {
+                     std::_Exit(9);
+                 }
+                 const char line[] = "the library's handler\n";
+                 orva::writeAll(STDERR_FILENO, line, sizeof line - 1);
+                 if ((found.sa_flags & SA_SIGINFO) != 0) {
+                     found.sa_sigaction(signal, info, context);
+                 }
+             };
+             library.sa_flags = SA_SIGINFO;
+             sigemptyset(&library.sa_mask);
+             {
+                 orva::LibraryOutput held;
+                 ::sigaction(SIGTERM, &library, &found);
+             }
+             Log::warn(handlerOf(SIGTERM) == library.sa_handler ? "the library's stands" : "the library's is gone");
+             ::raise(SIGTERM);
+         },
+         SIGTERM, "warning: the library's stands\nthe library's handler\n"},
+        {"a pass-on",
+         [] {
+             orva::LibraryOutput held;
+             std::fputs("held\n", stderr);
+             errno = EDOM;
+             orva::passHeldOutputOn();
+             const int after = errno;
+             held.release();
+             Log::warn(after == EDOM ? "errno kept" : std::string("errno now ") + std::strerror(after));
+         },
+         0, "held\nwarning: errno kept\n"},
+        {"a pass-on whose write fails",
+         [] {
+             const int channel = ::dup(STDERR_FILENO);
+             int ends[2];
+             if (channel < 0 || ::pipe(ends) != 0) {
+                 return;
+             }
+             // The read end of a pipe: each write to it fails.
+             orva::moveDescriptor(ends[0], STDERR_FILENO);
+             int after = 0;
+             {
+                 orva::LibraryOutput held;
+                 std::fputs("held\n", stderr);
+                 errno = EDOM;
+                 orva::passHeldOutputOn();
+                 after = errno;
+             }
+             orva::moveDescriptor(channel, STDERR_FILENO);
+             Log::warn(after == EDOM ? "errno kept" : std::string("errno now ") + std::strerror(after));
+         },
+         0, "warning: errno kept\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChildEnd end = runToTheEnd([&c] {
+            unsetenv("ORVA_LOG");
+            c.body();
+        });
+        EXPECT_EQ(end.exitCode, c.signal != 0 ? -1 : 0);
+        EXPECT_EQ(end.signal, c.signal);
+        EXPECT_EQ(end.standardError, c.expected);
+    }
 }
 
 TEST(LibraryOutputTest, WhatPassesSixtyFourKilobytesIsCountedNotKept) {
