@@ -181,6 +181,8 @@ TEST(BadImageTest, AFileThatEndsBeforeItsPixelsDoIsRefused) {
         {"a PNG cut in its data", png.substr(0, png.size() / 2)},
         {"a PNG without its last data chunk's end", png.substr(0, png.size() - 14)},
         {"a JPEG cut in its data", jpeg.substr(0, jpeg.size() / 2)},
+        {"a JPEG whose scan is followed by a comment, not its end marker",
+         jpeg.substr(0, jpeg.size() - 2) + std::string("\xff\xfe\0\4hi", 6)},
         {"a progressive JPEG cut in its scans", progressive.substr(0, progressive.size() * 3 / 4)},
         {"a progressive JPEG cut where its last scan begins", progressive.substr(0, progressive.rfind("\xff\xda"))},
         {"a 640 x 480 JPEG cut at 30 %", cutPhoto()},
