@@ -8,9 +8,6 @@
 #include <cstdlib>
 #include <jerror.h>
 #include <jpeglib.h>
-// The marker reader's count of bytes passed over, which it keeps for a
-// later warning.
-#include <jpegint.h>
 #include <limits>
 
 namespace orva {
@@ -34,20 +31,8 @@ struct JpegReader::Decompressor {
     std::size_t requested = 0;
     // A bit for each component some scan has held so far.
     unsigned scanned = 0;
-    // The piece of input the library reads now, and the runs that end the
-    // input before it: 0xFF bytes, and the zeros just before those.
-    const unsigned char* piece = nullptr;
-    std::size_t pieceBytes = 0;
-    std::size_t fillBefore = 0;
-    std::size_t zerosBefore = 0;
-    // The library reads the coded data of a scan, or what follows it up to
-    // the next marker.
-    bool inScanData = false;
-    // Of the bytes the library counts as passed over but has not warned of,
-    // those already judged padding.
-    unsigned judged = 0;
-    // What the library said of the first padding it passed over.
-    char padding[JMSG_LENGTH_MAX] = "";
+    // What the library said of the first bytes it passed over.
+    char passedOver[JMSG_LENGTH_MAX] = "";
 };
 
 namespace {
@@ -59,30 +44,27 @@ Decompressor& of(j_common_ptr cinfo) {
     return *static_cast<Decompressor*>(cinfo->client_data);
 }
 
-// Ends the library's call: back to the setjmp of the reader.
+// Ends the library's call with a refusal of ours: back to the setjmp of the
+// reader, as the library's own errors go.
 [[noreturn]] void giveUp(j_common_ptr cinfo, Refusal refusal) {
-    of(cinfo).refusal = refusal;
-    cinfo->err->msg_code = JMSG_NOMESSAGE;
-    (*cinfo->err->error_exit)(cinfo);
-    std::abort(); // error_exit does not return
+    Decompressor& d = of(cinfo);
+    d.refusal = refusal;
+    std::longjmp(d.jump, 1);
 }
 
 void onError(j_common_ptr cinfo) {
     Decompressor& d = of(cinfo);
-    if (d.refusal == Refusal::None) {
-        (*cinfo->err->format_message)(cinfo, d.said);
-    }
+    (*cinfo->err->format_message)(cinfo, d.said);
     std::longjmp(d.jump, 1);
 }
 
-// The warnings that mean the data is damaged: it stops before the picture
-// does (at the file's end or at a marker, whichever follows), or the decoder
-// lost its way in it. The library would fill in the rest with grey.
+// The warnings that mean pixels are missing: the data stops before the
+// picture does (at the file's end or at a marker), or the decoder lost its
+// way in it. The library would fill in the rest with grey.
 bool damageWarning(int code) {
     switch (code) {
     case JWRN_JPEG_EOF:
     case JWRN_HIT_MARKER:
-    case JWRN_EXTRANEOUS_DATA:
     case JWRN_HUFF_BAD_CODE:
     case JWRN_MUST_RESYNC:
     case JWRN_BOGUS_PROGRESSION:
@@ -92,143 +74,37 @@ bool damageWarning(int code) {
     }
 }
 
-// The run of 0xFF bytes (a marker's own fill) that ends the bytes from begin
-// to end, and the zeros just before it; whole when they are all there is.
-struct EndRuns {
-    std::size_t fill = 0;
-    std::size_t zeros = 0;
-    bool whole = false;
-};
-
-EndRuns endRuns(const unsigned char* begin, const unsigned char* end) {
-    EndRuns runs;
-    while (end > begin && end[-1] == 0xFF) {
-        --end;
-        ++runs.fill;
-    }
-    while (end > begin && end[-1] == 0) {
-        --end;
-        ++runs.zeros;
-    }
-    runs.whole = end == begin;
-    return runs;
-}
-
-// The zeros that end the input before `at`, a place in the piece being read,
-// past the run of 0xFF bytes that ends there (a marker's own).
-std::size_t zerosBefore(const Decompressor& d, const unsigned char* at) {
-    if (d.piece == nullptr) {
-        return 0; // nothing read since a skip: no place to judge
-    }
-    const EndRuns runs = endRuns(d.piece, at);
-    if (runs.whole && runs.zeros == 0) {
-        // The run began in an earlier piece, or right at its end.
-        return d.zerosBefore;
-    }
-    return runs.whole && d.fillBefore == 0 ? runs.zeros + d.zerosBefore : runs.zeros;
-}
-
-// Bytes passed over before a marker are padding between two marker segments
-// whatever they hold. After a scan's coded data only zeros are: anything else
-// may be data the decoder lost its way in and finished short of, which only
-// its leftover shows.
-bool onlyPadding(const Decompressor& d, unsigned passedOver, const unsigned char* before) {
-    return !d.inScanData || zerosBefore(d, before) >= passedOver;
-}
-
-void notePadding(j_common_ptr cinfo) {
-    Decompressor& d = of(cinfo);
-    if (d.padding[0] == '\0') {
-        (*cinfo->err->format_message)(cinfo, d.padding);
-    }
-}
-
-// A restart marker the decoder found itself, reading ahead: the whole bytes it
-// held past the interval's data are added to the library's count of bytes
-// passed over, which it warns of only at some later marker it has to look for.
-// They are judged here, before the marker they stood before.
-void judgeHeldBytes(j_common_ptr cinfo) {
-    Decompressor& d = of(cinfo);
-    const j_decompress_ptr info = &d.info;
-    const unsigned held = info->marker->discarded_bytes;
-    if (held <= d.judged) {
-        return;
-    }
-    // Worded as the library would: it never warns of them at this marker.
-    const int marker = JPEG_RST0 + cinfo->err->msg_parm.i[0];
-    cinfo->err->msg_code = JWRN_EXTRANEOUS_DATA;
-    cinfo->err->msg_parm.i[0] = static_cast<int>(held - d.judged);
-    cinfo->err->msg_parm.i[1] = marker;
-    // Where the library stands is just past the marker.
-    if (!onlyPadding(d, held - d.judged, info->src->next_input_byte - 1)) {
-        (*cinfo->err->error_exit)(cinfo);
-    }
-    notePadding(cinfo);
-    d.judged = held;
-}
-
-// Damage ends the decode as an error does; padding is noted. The other
-// warnings (an unknown JFIF version or Adobe transform, odd scan parameters in
-// a baseline picture) leave every pixel decoded, and go nowhere with the
-// traces: the library never prints. A trace comes with each marker read, so
-// the ones of a scan's start and of a restart say that coded data follows.
+// Damage ends the decode as an error does. Bytes passed over between the
+// file's parts may be padding or damage, which the library cannot tell
+// apart: the picture is kept, and the first such warning is remarked on. The
+// other warnings (an unknown JFIF version or Adobe transform, odd scan
+// parameters in a baseline picture) leave every pixel decoded, and go nowhere
+// with the traces: the library never prints.
 void onMessage(j_common_ptr cinfo, int level) {
-    Decompressor& d = of(cinfo);
-    const int code = cinfo->err->msg_code;
     if (level >= 0) {
-        if (code == JTRC_RST) {
-            judgeHeldBytes(cinfo);
-        }
-        d.inScanData = code == JTRC_SOS || code == JTRC_SOS_COMPONENT || code == JTRC_SOS_PARAMS || code == JTRC_RST;
         return;
     }
+    const int code = cinfo->err->msg_code;
     if (code == JWRN_EXTRANEOUS_DATA) {
-        // The count includes what was judged before; the library now starts
-        // it again. It stands just past the last byte it passed over.
-        const auto passedOver = static_cast<unsigned>(cinfo->err->msg_parm.i[0]);
-        const unsigned fresh = passedOver > d.judged ? passedOver - d.judged : 0;
-        d.judged = 0;
-        if (onlyPadding(d, fresh, d.info.src->next_input_byte)) {
-            notePadding(cinfo);
-            return;
+        Decompressor& d = of(cinfo);
+        if (d.passedOver[0] == '\0') {
+            (*cinfo->err->format_message)(cinfo, d.passedOver);
         }
-    }
-    if (damageWarning(code)) {
+    } else if (damageWarning(code)) {
         (*cinfo->err->error_exit)(cinfo);
     }
 }
 
 void printNothing(j_common_ptr) {}
 
-// The runs that end the input so far, before the library moves on from the
-// piece it has read whole.
-void keepRuns(Decompressor& d) {
-    const EndRuns runs = endRuns(d.piece, d.piece + d.pieceBytes);
-    if (!runs.whole) {
-        d.fillBefore = runs.fill;
-        d.zerosBefore = runs.zeros;
-    } else if (runs.zeros > 0) {
-        // Zeros, then perhaps 0xFF bytes, from the piece's start.
-        d.zerosBefore = runs.zeros + (d.fillBefore == 0 ? d.zerosBefore : 0);
-        d.fillBefore = runs.fill;
-    } else {
-        d.fillBefore += runs.fill;
-    }
-}
-
 // The input, a buffer at a time. The end of the file ends the decode: a
 // picture cut short is refused, not filled in.
 boolean fillInput(j_decompress_ptr cinfo) {
-    Decompressor& d = of(reinterpret_cast<j_common_ptr>(cinfo));
-    // Before the next read takes the buffer the piece lies in.
-    keepRuns(d);
     const unsigned char* bytes = nullptr;
-    const std::size_t n = d.input->next(bytes);
+    const std::size_t n = of(reinterpret_cast<j_common_ptr>(cinfo)).input->next(bytes);
     if (n == 0) {
         giveUp(reinterpret_cast<j_common_ptr>(cinfo), Refusal::EndOfFile);
     }
-    d.piece = bytes;
-    d.pieceBytes = n;
     cinfo->src->next_input_byte = bytes;
     cinfo->src->bytes_in_buffer = n;
     return TRUE;
@@ -245,14 +121,8 @@ void skipInput(j_decompress_ptr cinfo, long count) {
         source.bytes_in_buffer -= wanted;
         return;
     }
-    Decompressor& d = of(reinterpret_cast<j_common_ptr>(cinfo));
-    d.input->skip(wanted - source.bytes_in_buffer);
+    of(reinterpret_cast<j_common_ptr>(cinfo)).input->skip(wanted - source.bytes_in_buffer);
     source.bytes_in_buffer = 0;
-    // What comes next does not follow the bytes seen last.
-    d.piece = nullptr;
-    d.pieceBytes = 0;
-    d.fillBefore = 0;
-    d.zerosBefore = 0;
 }
 
 void noSourceWork(j_decompress_ptr) {}
@@ -500,7 +370,7 @@ unsigned char* JpegReader::decode() {
         failed();
         return nullptr;
     }
-    // A file of several scans is read to its end here.
+    // A file of several scans is read to its end marker here.
     jpeg_start_decompress(&d.info);
     for (int c = 0; c < d.info.num_components; ++c) {
         if ((d.scanned & (1u << c)) == 0) {
@@ -530,11 +400,13 @@ unsigned char* JpegReader::decode() {
             cmykToRgb(cmykRow[0], out, declared.width, d.info.saw_Adobe_marker != FALSE);
         }
     }
-    if (d.padding[0] != '\0') {
-        passedOver = std::string("its JPEG data has padding before a marker, passed over (libjpeg: \"") + d.padding +
-                     "\")";
+    // On to the end marker, which a file of one scan has yet to reach: the
+    // rest of it is judged as the rest of any other.
+    jpeg_finish_decompress(&d.info);
+    if (d.passedOver[0] != '\0') {
+        passedOver = std::string("its JPEG data has bytes between its parts, which were passed over (libjpeg: \"") +
+                     d.passedOver + "\"); if the picture looks wrong, save it again from a picture editor";
     }
-    // The rest of the file (its end marker) is not needed.
     unsigned char* done = pixels;
     pixels = nullptr;
     return done;

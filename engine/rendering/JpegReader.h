@@ -6,10 +6,12 @@
 
 namespace orva {
 
-// JPEG through libjpeg-turbo, its memory asked of the budget, its errors and
-// its warnings of damaged data caught, padding between markers passed over
-// (and remarked on), its other warnings dropped: grey
-// pictures decode to one channel, every other kind (YCbCr, RGB, CMYK) to RGB.
+// JPEG through libjpeg-turbo's public interface, its memory asked of the
+// budget. Every picture is read to its end marker: the file ending first, and
+// the library's errors and its warnings of missing pixels, refuse it; bytes it
+// passes over between the file's parts (padding or damage: it cannot tell
+// which) are remarked on; its other warnings are dropped. Grey pictures
+// decode to one channel, every other kind (YCbCr, RGB, CMYK) to RGB.
 // Arithmetic coding, which the engine never read, is refused; a progressive
 // picture is held to a number of scans.
 class JpegReader final : public PictureReader {

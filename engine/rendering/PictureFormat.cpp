@@ -16,7 +16,8 @@ struct Signature {
 #define SIGNATURE(format, offset, text) {PictureFormat::format, offset, text, sizeof(text) - 1}
 const Signature signatures[] = {
     SIGNATURE(Png, 0, "\x89PNG\r\n\x1a\n"),
-    SIGNATURE(Jpeg, 0, "\xff\xd8\xff"),
+    // Whatever follows: libjpeg passes over bytes before the next marker.
+    SIGNATURE(Jpeg, 0, "\xff\xd8"),
     SIGNATURE(Bmp, 0, "BM"),
     SIGNATURE(Gif, 0, "GIF87a"),
     SIGNATURE(Gif, 0, "GIF89a"),

@@ -32,8 +32,9 @@ public:
 
     // To follow "could not be loaded: ".
     const std::string& problem() const { return why; }
-    // What a decode that made every pixel passed over (padding), to follow
-    // "Texture \"path\": "; empty when it passed over nothing.
+    // What a decode that made every pixel passed over in the file (bytes
+    // between its parts), to follow "Texture \"path\": "; empty when it
+    // passed over nothing.
     const std::string& remark() const { return passedOver; }
 
 protected:

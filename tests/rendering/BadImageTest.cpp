@@ -3,7 +3,8 @@
 // one message naming the file, before the decoder holds more than the header's
 // size allows; the header's own checks come first, in readImageSize as in the
 // decode. Well-formed pictures of the layouts that need the most memory still
-// decode within that budget, and padding the decoder only warns of decodes.
+// decode within that budget, and what the decoder only warns of decodes (bytes
+// it passes over with one line naming the file).
 
 #include "BmpTgaHeader.h"
 #include "FileContent.h"
@@ -155,6 +156,14 @@ std::string cutPhoto() {
     return photo.substr(0, photo.size() * 3 / 10);
 }
 
+// An 800 x 600 JPEG cut at 100,000 bytes and filled with zeros to its length,
+// as a download the system made room for first leaves it.
+std::string zeroFilled(bool progressive) {
+    const std::string photo = jpegFile({800, 600, 3, progressive}).bytes;
+    EXPECT_GT(photo.size(), 150000u) << "the zeros are to stand for much of the data";
+    return photo.substr(0, 100000) + std::string(photo.size() - 100000, '\0');
+}
+
 TEST(BadImageTest, AFileThatEndsBeforeItsPixelsDoIsRefused) {
     const PngHeader header{64, 64, 8, 2};
     const std::string png = pngFile(header, deflated(blankImageData(header)));
@@ -172,9 +181,13 @@ TEST(BadImageTest, AFileThatEndsBeforeItsPixelsDoIsRefused) {
         {"a PNG cut in its data", png.substr(0, png.size() / 2)},
         {"a PNG without its last data chunk's end", png.substr(0, png.size() - 14)},
         {"a JPEG cut in its data", jpeg.substr(0, jpeg.size() / 2)},
+        {"a JPEG whose scan is followed by a comment, not its end marker",
+         jpeg.substr(0, jpeg.size() - 2) + std::string("\xff\xfe\0\4hi", 6)},
         {"a progressive JPEG cut in its scans", progressive.substr(0, progressive.size() * 3 / 4)},
         {"a progressive JPEG cut where its last scan begins", progressive.substr(0, progressive.rfind("\xff\xda"))},
         {"a 640 x 480 JPEG cut at 30 %", cutPhoto()},
+        {"an 800 x 600 JPEG cut and filled with zeros", zeroFilled(false)},
+        {"an 800 x 600 progressive JPEG cut and filled with zeros", zeroFilled(true)},
         {"a run-length TGA that ends early", tgaHeader(64, 64, 24, true) + runs},
     };
     for (const auto& c : cases) {
@@ -228,18 +241,6 @@ TEST(BadImageTest, DamagedDataIsRefusedWithWhatTheDecoderSaidAndNothingPrinted) 
     };
     const std::string endsEarly = jpegDamaged("Corrupt JPEG data: premature end of data segment");
     const std::string progressive = jpegFile({64, 64, 3, true}).bytes;
-    // Stray bytes before the end marker, which a progressive picture is read up to.
-    std::string stray = progressive;
-    stray.insert(stray.size() - 2, "stray");
-    // A byte inside coded data: the decoder loses its way and finishes its
-    // scan short of the marker, leaving data that is no padding.
-    const auto withByteAt = [](std::string file, std::size_t at, char byte) {
-        file.insert(at, 1, byte);
-        return file;
-    };
-    const std::string small = jpegFile({56, 32, 3, true}).bytes;
-    const std::size_t lastData = scanData(small, small.rfind("\xff\xda"));
-    const std::string zeroInLastScan = withByteAt(small, (lastData + small.size() - 2) / 2, '\0');
     // Its first component's scan only, then the end marker.
     const std::string separate =
         jpegFile({64, 64, 3, false, 1, 1, false, false, JpegInks::AdobeYcck, true}).bytes;
@@ -265,16 +266,6 @@ TEST(BadImageTest, DamagedDataIsRefusedWithWhatTheDecoderSaidAndNothingPrinted) 
          "\xff\xd9", endsEarly},
         {"a header of 4096 x 4096 over the data of 256 x 256",
          jpegDeclaring(4096, 4096, jpegFile({256, 256}).bytes), endsEarly},
-        {"a progressive JPEG with stray bytes before its end marker", stray,
-         jpegDamaged("Corrupt JPEG data: 3 extraneous bytes before marker 0xd9")},
-        {"a progressive JPEG with a zero byte inside its last scan's data", zeroInLastScan,
-         jpegDamaged("Corrupt JPEG data: 2 extraneous bytes before marker 0xd9")},
-        {"a JPEG of a scan for each component with a byte inside the first one's data",
-         withByteAt(separate, firstData + (separate.find("\xff\xc4", firstData) - firstData) * 3 / 4, '\x5a'),
-         jpegDamaged("Corrupt JPEG data: 4 extraneous bytes before marker 0xc4")},
-        {"a JPEG with a stray byte before its last restart marker",
-         paddedRestarts(jpegFile(restarting(false)).bytes, "\x5a", true),
-         jpegDamaged("Corrupt JPEG data: 1 extraneous bytes before marker 0xd6")},
         {"a JPEG of a scan for each component that ends after the first", firstScan,
          "its JPEG data ends before its picture does (colour component 2 of 3 is in none of its scans); it may "
          "have been cut short: copy or save it again."},
@@ -312,41 +303,89 @@ TEST(BadImageTest, WhatTheDecodersOnlyWarnOfDecodesAsTheCleanFileAndNeverReaches
     std::string scan = jpeg;
     const std::size_t sos = scan.find("\xff\xda");
     scan[sos + 2 + 2 + 1 + 3 * 2 + 1] = 62; // its last coefficient
-    // Padding, which cameras and editors leave: a stray byte between the two
-    // quantization tables, and two zeros after a progressive picture's last scan.
+    // Bytes between the parts of a file, which cameras and editors leave and
+    // libjpeg passes over, and which it cannot tell from damage: a stray byte
+    // between the two quantization tables or right after the start marker,
+    // zeros or garbage after the last scan, bytes before restart markers.
     std::string strayByte = jpeg;
     strayByte.insert(jpeg.find("\xff\xdb", jpeg.find("\xff\xdb") + 2), 1, '\x5a');
+    std::string afterStart = jpeg;
+    afterStart.insert(2, "\x48\x5c\x01\x02\x03");
     const std::string progressive = jpegFile({56, 32, 3, true}).bytes;
-    std::string zeros = progressive;
-    zeros.insert(zeros.size() - 2, 2, '\0');
+    const std::string progressive64 = jpegFile({64, 64, 3, true}).bytes;
+    const std::string baseline = jpegFile({56, 32}).bytes;
+    const auto beforeEnd = [](std::string file, const std::string& bytes) {
+        file.insert(file.size() - 2, bytes);
+        return file;
+    };
+    // No 0xFF among them: no marker.
+    std::string garbage;
+    for (unsigned i = 0; i < 100; ++i) {
+        garbage += static_cast<char>((i * 37 + 11) % 255);
+    }
     const std::string restarts = jpegFile(restarting(true)).bytes;
-    // Longer than a piece the file is read in.
-    std::string manyZeros = progressive;
-    manyZeros.insert(manyZeros.size() - 2, 40000, '\0');
-    const auto padded = [](const std::string& said) {
-        return "Texture \"picture\": its JPEG data has padding before a marker, passed over (libjpeg: \"Corrupt "
-               "JPEG data: " + said + "\").";
+    const std::string baselineRestarts = jpegFile(restarting(false)).bytes;
+    // A byte inside coded data: the decoder finishes its scan short of the
+    // marker, and the bytes it leaves look like those above.
+    const auto withByteAt = [](std::string file, std::size_t at, char byte) {
+        file.insert(at, 1, byte);
+        return file;
+    };
+    const std::size_t lastData = scanData(progressive, progressive.rfind("\xff\xda"));
+    const std::string separate =
+        jpegFile({64, 64, 3, false, 1, 1, false, false, JpegInks::AdobeYcck, true}).bytes;
+    const std::size_t firstData = scanData(separate, separate.find("\xff\xda"));
+    const auto passedOver = [](const std::string& said) {
+        return "Texture \"picture\": its JPEG data has bytes between its parts, which were passed over (libjpeg: "
+               "\"Corrupt JPEG data: " + said + "\"); if the picture looks wrong, save it again from a picture "
+               "editor.";
     };
     const struct {
         const char* what;
         std::string bytes;
         std::string clean;
         std::string remark; // the info line, if any
+        // Only bytes between the parts were added: the clean file's pixels;
+        // otherwise pixels of the clean file's size.
+        bool samePixels = true;
     } cases[] = {
         {"a PNG with a bad text chunk and data past its rows", png, cleanPng, ""},
         {"a JPEG of a JFIF version yet to come", jfif, jpeg, ""},
         {"a baseline JPEG's scan with progressive parameters", scan, jpeg, ""},
         {"a JPEG with a stray byte before a quantization table", strayByte, jpeg,
-         padded("1 extraneous bytes before marker 0xdb")},
-        {"a progressive JPEG with two zeros before its end marker", zeros, progressive,
-         padded("2 extraneous bytes before marker 0xd9")},
-        {"a progressive JPEG with 40,000 zeros before its end marker", manyZeros, progressive,
-         padded("40000 extraneous bytes before marker 0xd9")},
+         passedOver("1 extraneous bytes before marker 0xdb")},
+        {"a JPEG with five bytes after its start marker", afterStart, jpeg,
+         passedOver("5 extraneous bytes before marker 0xe0")},
+        {"a progressive JPEG with two zeros before its end marker", beforeEnd(progressive, std::string(2, '\0')),
+         progressive, passedOver("2 extraneous bytes before marker 0xd9")},
+        // Longer than a piece the file is read in.
+        {"a progressive JPEG with 40,000 zeros before its end marker",
+         beforeEnd(progressive, std::string(40000, '\0')), progressive,
+         passedOver("40000 extraneous bytes before marker 0xd9")},
+        {"a one-scan JPEG with zeros before its end marker", beforeEnd(baseline, std::string(40, '\0')), baseline,
+         passedOver("39 extraneous bytes before marker 0xd9")},
+        // One-scan and progressive pictures alike.
+        {"a one-scan JPEG with 100 bytes of garbage before its end marker", beforeEnd(baseline, garbage), baseline,
+         passedOver("99 extraneous bytes before marker 0xd9")},
+        {"a progressive JPEG with 100 bytes of garbage before its end marker", beforeEnd(progressive, garbage),
+         progressive, passedOver("100 extraneous bytes before marker 0xd9")},
+        {"a progressive JPEG with stray bytes before its end marker", beforeEnd(progressive64, "stray"), progressive64,
+         passedOver("3 extraneous bytes before marker 0xd9")},
         // The decoder reads ahead past most of them, and libjpeg counts those
-        // into its warning at a later marker.
+        // into its warning at the next marker it has to look for; when the
+        // decoder's reading ahead finds every marker to the end, as in a small
+        // picture of one scan, libjpeg drops the count and says nothing.
         {"a progressive JPEG with a zero before each restart marker",
          paddedRestarts(restarts, std::string(1, '\0'), false), restarts,
-         padded("1 extraneous bytes before marker 0xd0")},
+         passedOver("7 extraneous bytes before marker 0xda")},
+        {"a JPEG with a stray byte before its last restart marker",
+         paddedRestarts(baselineRestarts, "\x5a", true), baselineRestarts, ""},
+        {"a progressive JPEG with a zero byte inside its last scan's data",
+         withByteAt(progressive, (lastData + progressive.size() - 2) / 2, '\0'), progressive,
+         passedOver("2 extraneous bytes before marker 0xd9"), false},
+        {"a JPEG of a scan for each component with a byte inside the first one's data",
+         withByteAt(separate, firstData + (separate.find("\xff\xc4", firstData) - firstData) * 3 / 4, '\x5a'),
+         separate, passedOver("4 extraneous bytes before marker 0xc4"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -364,7 +403,13 @@ TEST(BadImageTest, WhatTheDecodersOnlyWarnOfDecodesAsTheCleanFileAndNeverReaches
                   c.remark.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.remark});
         const orva::DecodedImage clean = orva::decodeImage("clean");
         EXPECT_NE(clean.pixels, nullptr) << clean.problem;
-        EXPECT_EQ(pixelsOf(image), pixelsOf(clean));
+        const std::vector<unsigned char> pixels = pixelsOf(image);
+        const std::vector<unsigned char> cleanPixels = pixelsOf(clean);
+        if (c.samePixels) {
+            EXPECT_EQ(pixels, cleanPixels);
+        } else {
+            EXPECT_EQ(pixels.size(), cleanPixels.size());
+        }
     }
 }
 
