@@ -521,7 +521,7 @@ bool readJsonFile(const std::string& path, Json::Value& root, const std::string&
     FileRead read = readRegularFile(path, jsonFile);
     if (!read.ok) {
         root = Json::Value();
-        report(withAdvice("File \"" + path + "\" " + read.problem, advice));
+        report(withAdviceFor("File \"" + path + "\" " + read.problem, read.error, advice));
         return false;
     }
     Log::info("File \"" + path + "\" read.");

@@ -11,6 +11,7 @@
 #include "ChildProcess.h"
 #include "FailingFolderSync.h"
 #include "FailingLocks.h"
+#include "FailingOpen.h"
 #include "FullDisk.h"
 #include "HeapInUse.h"
 #include "JsonText.h"
@@ -369,6 +370,62 @@ TEST(BadFileTest, AJsonFileThatCannotBeReadIsTheReadersMessageWithTheAdvice) {
     EXPECT_FALSE(orva::readJsonFile("missing.json", root));
     EXPECT_EQ(log.texts(Log::Level::Error),
               Texts{"File \"missing.json\" could not be opened for reading (No such file or directory)."});
+}
+
+// A file that cannot be opened for a reason of the process or the system is
+// not to blame: the advice is about that reason, never the caller's advice
+// for a wrong file, and a reader with no advice of its own gives it too.
+TEST(BadFileTest, AFileThatCannotBeOpenedForTheSystemsReasonGetsAdviceAboutThatReason) {
+    const std::string mine = "Delete it.";
+    const struct {
+        int error;
+        std::string advice;
+    } cases[] = {
+        {EMFILE, "The program has too many files open: raise its limit on open files (ulimit -n) and start it again."},
+        {ENFILE, "The system has too many files open: close other programs, or raise the system's limit "
+                 "(fs.file-max), and try again."},
+        {ENOMEM, "The system is short of memory: close other programs and try again."},
+        {ENOBUFS, "The system is short of memory: close other programs and try again."},
+        {EIO, "The disk it is on reported an error: check the disk, then try again."},
+        // The file's own causes keep the caller's advice.
+        {EACCES, mine},
+        {ENOENT, mine},
+        {0, mine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        EXPECT_EQ(orva::adviceFor(c.error, mine), c.advice);
+        EXPECT_EQ(orva::adviceFor(c.error), c.advice == mine ? "" : c.advice);
+        if (c.error == 0) {
+            continue;
+        }
+        ScratchDir scratch;
+        LogCapture log;
+        scratch.write("f.json", "{}");
+        Json::Value root;
+        {
+            const FailingOpen failing("f.json", c.error);
+            EXPECT_FALSE(orva::readJsonFile("f.json", root, mine));
+            EXPECT_EQ(orva::readFile("f.json"), "");
+            EXPECT_EQ(failing.refused(), 2);
+        }
+        const std::string problem =
+            "File \"f.json\" could not be opened for reading (" + std::string(std::strerror(c.error)) + ").";
+        EXPECT_EQ(log.texts(Log::Level::Error),
+                  (Texts{problem + " " + c.advice, c.advice == mine ? problem : problem + " " + c.advice}));
+    }
+
+    // Whatever is there: the cause is the system's, not what kind of file it is.
+    ScratchDir scratch;
+    LogCapture log;
+    makeFifo("pipe.json");
+    {
+        const FailingOpen failing("pipe.json", EMFILE);
+        EXPECT_EQ(orva::readFile("pipe.json"), "");
+    }
+    EXPECT_EQ(log.texts(Log::Level::Error),
+              Texts{"File \"pipe.json\" could not be opened for reading (Too many open files). " +
+                    orva::adviceFor(EMFILE)});
 }
 
 TEST(BadFileTest, AParseErrorCanBeAWarningAndEndsTheProgramAsAnError) {
