@@ -287,8 +287,12 @@ TEST(BadFileTest, EveryParseErrorNamesTheFileTheLineAndTheColumn) {
         {"a NUL in a number at the top", "12" + nul + "34", "line 1, column 3: " + nulWithin},
         {"NUL bytes in a number at the top", "12" + nul + nul + "34", "line 1, column 3: " + nulWithin},
         {"a NUL after a number at the top", "12" + nul, "line 1, column 3: " + nulAfter},
+        {"a NUL after a one-digit number", "1" + nul, "line 1, column 2: " + nulAfter},
         {"a NUL after a word and a space", "true " + nul + "x", "line 1, column 6: " + nulAfter},
         {"a NUL in a comment within the value", "[1, /* " + nul + " */ 2]", "line 1, column 8: " + nulWithin},
+        // Too short to be in UTF-16, or not of its pattern: a NUL in UTF-8.
+        {"a NUL between brackets", "[" + nul + "]", "line 1, column 2: " + nulWithin},
+        {"a NUL between brackets and a space", "[" + nul + "] ", "line 1, column 2: " + nulWithin},
         {"only NUL bytes", std::string(64, '\0'), "line 1, column 1: " + nulWithin},
         {"a fault before the NUL", "{\"a\" 1}" + nul, "line 1, column 6: Missing ':' after object member name."},
         // JSON writes control characters in a string escaped.
@@ -322,23 +326,32 @@ TEST(BadFileTest, EveryParseErrorNamesTheFileTheLineAndTheColumn) {
 // Read as UTF-8, an editor's UTF-16 or UTF-32 is NUL bytes or a syntax
 // error, neither of which says what to do; the encoding is named instead.
 TEST(BadFileTest, AJsonFileInUtf16OrUtf32IsNamedAndAskedForInUtf8) {
-    const std::u32string text = U"{\"title\": \"Zo\u00EB\"}\n";
+    const std::u32string title = U"{\"title\": \"Zo\u00EB\"}\n";
+    // The shortest text told without a mark: two units.
+    const std::u32string shortest = U"[]";
+    // Characters past ASCII among the first units are passed over.
+    const std::u32string wide = U"[\"\u65E5\u672C\"]";
     const struct {
+        const std::u32string& text;
         int unitBytes;
         bool bigEndian;
         const char* encoding;
     } cases[] = {
-        {2, false, "UTF-16 (little-endian)"},
-        {2, true, "UTF-16 (big-endian)"},
-        {4, false, "UTF-32 (little-endian)"},
-        {4, true, "UTF-32 (big-endian)"},
+        {title, 2, false, "UTF-16 (little-endian)"},
+        {title, 2, true, "UTF-16 (big-endian)"},
+        {title, 4, false, "UTF-32 (little-endian)"},
+        {title, 4, true, "UTF-32 (big-endian)"},
+        {shortest, 2, false, "UTF-16 (little-endian)"},
+        {shortest, 4, true, "UTF-32 (big-endian)"},
+        {wide, 2, true, "UTF-16 (big-endian)"},
+        {wide, 4, false, "UTF-32 (little-endian)"},
     };
     for (const auto& c : cases) {
         for (const bool withMark : {true, false}) {
             SCOPED_TRACE(std::string(c.encoding) + (withMark ? " with" : " without") + " a byte order mark");
             ScratchDir scratch;
             LogCapture log;
-            scratch.write("f.json", wideText(text, c.unitBytes, c.bigEndian, withMark));
+            scratch.write("f.json", wideText(c.text, c.unitBytes, c.bigEndian, withMark));
             Json::Value root(42);
 
             EXPECT_FALSE(orva::readJsonFile("f.json", root, "Fix it."));
