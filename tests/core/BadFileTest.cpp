@@ -290,6 +290,11 @@ TEST(BadFileTest, EveryParseErrorNamesTheFileTheLineAndTheColumn) {
         {"a NUL after a one-digit number", "1" + nul, "line 1, column 2: " + nulAfter},
         {"a NUL after a word and a space", "true " + nul + "x", "line 1, column 6: " + nulAfter},
         {"a NUL in a comment within the value", "[1, /* " + nul + " */ 2]", "line 1, column 8: " + nulWithin},
+        // An inner list that ends is not the end of the value.
+        {"a NUL after an inner list", "[[1]" + nul + "]", "line 1, column 5: " + nulWithin},
+        // A CR LF is one line end, as the parser counts it.
+        {"a NUL after windows line ends", "[1,\r\n2,\r\n" + nul + "3]", "line 3, column 1: " + nulWithin},
+        {"a NUL after a lone carriage return", "[1,\r" + nul + "2]", "line 2, column 1: " + nulWithin},
         // Too short to be in UTF-16, or not of its pattern: a NUL in UTF-8.
         {"a NUL between brackets", "[" + nul + "]", "line 1, column 2: " + nulWithin},
         {"a NUL between brackets and a space", "[" + nul + "] ", "line 1, column 2: " + nulWithin},
@@ -1004,6 +1009,34 @@ TEST(BadFileTest, AWriterWhoseTemporaryFilesAreAllHeldGivesUpAndLeavesNoneBehind
     EXPECT_EQ(error, EWOULDBLOCK);
     EXPECT_EQ(scratch.read("data/config.json"), "old");
     EXPECT_EQ(namesIn("data"), Texts{"config.json"});
+}
+
+// A temporary file whose name another process takes over before it is locked,
+// with a link to the very file (renamed away), is no longer the writer's by
+// that name: the writer gives it up and makes another, and the link, which is
+// not its own, stays.
+TEST(BadFileTest, ATemporaryFileReplacedByALinkOfItsNameIsGivenUpAndTheLinkStays) {
+    ScratchDir scratch;
+    std::filesystem::create_directory("data");
+    std::string linked;
+    orva::beforeTemporaryLocked = [&](const std::string& temporary) {
+        if (linked.empty()) {
+            linked = temporary;
+            std::filesystem::rename(temporary, "data/moved");
+            std::filesystem::create_symlink("moved", temporary);
+        }
+    };
+    std::string problem;
+    EXPECT_TRUE(orva::writeFileAtomically("data/config.json", "new", &problem)) << problem;
+    orva::beforeTemporaryLocked = nullptr;
+
+    ASSERT_FALSE(linked.empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(linked));
+    EXPECT_EQ(scratch.read("data/config.json"), "new");
+    EXPECT_EQ(scratch.read("data/moved"), "");
+    Texts expected = {std::filesystem::path(linked).filename().string(), "config.json", "moved"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn("data"), expected);
 }
 
 // Where the file system gives no locks (an NFS home whose lock service cannot
