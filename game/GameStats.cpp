@@ -10,8 +10,8 @@
 GameStats::GameStats(const std::string& path) {
     const orva::FileRead read = orva::readRegularFile(path, orva::jsonFile);
     if (!read.ok) {
-        Log::error("File \"" + path + "\" " + read.problem + " " +
-                   (read.denied() ? "Let this user read it." : "Put back the game's own tuning file."));
+        const std::string advice = read.denied() ? "Let this user read it." : "Put back the game's own tuning file.";
+        Log::error(orva::withAdviceFor("File \"" + path + "\" " + read.problem, read.error, advice));
         return;
     }
     Log::info("File \"" + path + "\" read.");

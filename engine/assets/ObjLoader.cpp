@@ -200,13 +200,15 @@ std::vector<std::string> shownWarnings(const std::vector<std::string>& ours, std
     return shown;
 }
 
-// A file the check could not read, with the system's reason: a missing file's
-// own problem text says only that it could not be opened.
+// A file the check could not read, with the system's reason (a missing file's
+// own problem text says only that it could not be opened), and what to do
+// when the cause is the system's.
 std::string unreadProblem(const orva::FileRead& read) {
     if (!read.opened && read.error != 0) {
-        return "could not be opened for reading (" + std::string(std::strerror(read.error)) + ").";
+        return orva::withAdviceFor(
+            "could not be opened for reading (" + std::string(std::strerror(read.error)) + ").", read.error);
     }
-    return read.problem;
+    return orva::withAdviceFor(read.problem, read.error);
 }
 
 // The first value of the list that is not a finite number; npos when all are.

@@ -31,9 +31,10 @@ bool OpenAL_Buffer::decode(const char* file, long long allowedSamples) {
     // file of gigabytes is refused before the decoder reads (or waits on) it.
     orva::CheckedFile checked(file, orva::soundFile);
     if (!checked.ok()) {
-        Log::warn(checked.opened() ? "File \"" + std::string(file) + "\" " + checked.problem()
-                                   : "Sound file \"" + std::string(file) + "\" could not be decoded: " +
-                                         checked.problem());
+        const std::string problem = checked.opened() ? "File \"" + std::string(file) + "\" " + checked.problem()
+                                                     : "Sound file \"" + std::string(file) +
+                                                           "\" could not be decoded: " + checked.problem();
+        Log::warn(orva::withAdviceFor(problem, checked.errorNumber()));
         return false;
     }
     SF_INFO info{};

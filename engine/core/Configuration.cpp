@@ -139,7 +139,7 @@ std::string unwritableAdvice(const std::string& path, int error) {
     default:
         break;
     }
-    return "Check that its folder exists, lets this user write and has room on its disk.";
+    return adviceFor(error, "Check that its folder exists, lets this user write and has room on its disk.");
 }
 
 // Both sides 0 (90 % of the monitor) or both at least 1; GLFW asserts on a
@@ -160,10 +160,10 @@ void Configuration::load(const std::string& path) {
     if (!read.ok && !read.missing()) {
         // Reading it may be the player's to allow; nothing can be read from a
         // pipe, a socket or a link that leads round in a loop.
-        Log::error("File \"" + path + "\" " + read.problem + " " +
-                   (read.denied()   ? "Let this user read it, or " + startAgain
-                    : read.regular ? resetAdvice
-                                   : "Delete it to start again with the default settings."));
+        Log::error(withAdviceFor("File \"" + path + "\" " + read.problem, read.error,
+                                 read.denied()  ? "Let this user read it, or " + startAgain
+                                 : read.regular ? resetAdvice
+                                                : "Delete it to start again with the default settings."));
         return;
     }
     // Empty or nothing but white space: what a write cut short may leave.

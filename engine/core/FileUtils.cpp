@@ -48,6 +48,38 @@ std::string countText(std::uintmax_t count) {
 
 namespace {
 
+// What to do about a cause of the process or the system; null for any other.
+const char* systemAdvice(int error) {
+    switch (error) {
+    case EMFILE:
+        return "The program has too many files open: raise its limit on open files (ulimit -n) and start it again.";
+    case ENFILE:
+        return "The system has too many files open: close other programs, or raise the system's limit "
+               "(fs.file-max), and try again.";
+    case ENOMEM:
+    case ENOBUFS:
+        return "The system is short of memory: close other programs and try again.";
+    case EIO:
+        return "The disk it is on reported an error: check the disk, then try again.";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+std::string adviceFor(int error, const std::string& forTheFile) {
+    const char* advice = systemAdvice(error);
+    return advice != nullptr ? advice : forTheFile;
+}
+
+std::string withAdviceFor(const std::string& message, int error, const std::string& forTheFile) {
+    const std::string advice = adviceFor(error, forTheFile);
+    return advice.empty() ? message : message + " " + advice;
+}
+
+namespace {
+
 // Opens without waiting: a pipe opened for reading would otherwise block
 // until something writes to it.
 int openForReading(const std::string& path) {
@@ -287,14 +319,15 @@ OpenDescriptor makeLockedTemporary(const std::string& file, std::string& tempora
 }
 
 // Why an open failed, to follow the file's name. Some reasons say little of
-// what is there ("No such device or address" for a socket): that is said.
+// what is there ("No such device or address" for a socket): that is said. A
+// cause of the process or the system is said as it is, whatever is there.
 std::string cannotOpen(const std::string& path, int error) {
     if (error == ELOOP) {
         return "is a link that leads round in a loop" + reasonText(error) + "; it was not read.";
     }
     struct stat status {};
-    if (!isMissingError(error) && error != EACCES && ::stat(path.c_str(), &status) == 0 &&
-        !S_ISREG(status.st_mode)) {
+    if (!isMissingError(error) && error != EACCES && systemAdvice(error) == nullptr &&
+        ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
         return notRegular(status.st_mode);
     }
     return "could not be opened for reading" + reasonText(error) + ".";
@@ -390,7 +423,7 @@ FileRead readRegularFile(const std::string& path, const FileKind& kind) {
 std::string readFile(const std::string& path, const FileKind& kind) {
     FileRead read = readRegularFile(path, kind);
     if (!read.ok) {
-        Log::error("File \"" + path + "\" " + read.problem);
+        Log::error(withAdviceFor("File \"" + path + "\" " + read.problem, read.error));
         return "";
     }
     Log::info("File \"" + path + "\" opened for reading.");

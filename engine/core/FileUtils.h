@@ -38,6 +38,16 @@ inline bool isMissingError(int error) {
     return error == ENOENT || error == ENOTDIR;
 }
 
+// What to do about a file that could not be opened, read or written, by the
+// system's error number. Some causes lie with the process or the system, not
+// the file: too many files open (EMFILE, ENFILE), too little memory (ENOMEM,
+// ENOBUFS), a disk that failed (EIO). For those, advice about that cause
+// ("The program has too many files open: ..."); for any other, forTheFile, the
+// caller's own advice for a file that is wrong ("" for none).
+std::string adviceFor(int error, const std::string& forTheFile = "");
+// The message, then that advice after a space when there is any.
+std::string withAdviceFor(const std::string& message, int error, const std::string& forTheFile = "");
+
 // The outcome of reading a file without reporting anything.
 struct FileRead {
     bool ok = false;
@@ -93,8 +103,9 @@ private:
 // a larger file is refused unread (a pipe is never waited on).
 FileRead readRegularFile(const std::string& path, const FileKind& kind);
 
-// The whole content of a file; "" (after an error naming the file) when it
-// cannot be opened, is not a regular file or is larger than its kind allows.
+// The whole content of a file; "" (after an error naming the file, and what
+// to do when the cause is the system's) when it cannot be opened, is not a
+// regular file or is larger than its kind allows.
 std::string readFile(const std::string& path, const FileKind& kind = textFile);
 
 // True when the file can be opened for reading (a pipe is not waited on).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <json/reader.h>
@@ -437,25 +438,46 @@ std::string refusedByte(const std::string& path, std::string_view text, const Te
                          : "a NUL byte stands in the JSON text; JSON allows one only in a string, written \\u0000.");
 }
 
+// Whether the text reads as units of the given width and byte order: JSON
+// starts with an ASCII character, so the first unit is one, and so is at
+// least one more of the first four, none of which is NUL. A character past
+// ASCII (in a string) is passed over. Fewer than two whole units say nothing:
+// "[", NUL, "]" is UTF-8 with a NUL in it, not UTF-16.
+bool inUnits(std::string_view text, std::size_t width, bool bigEndian) {
+    const std::size_t units = std::min<std::size_t>(text.size() / width, 4);
+    if (units < 2) {
+        return false;
+    }
+    std::size_t ascii = 0;
+    for (std::size_t unit = 0; unit < units; ++unit) {
+        std::uint32_t code = 0;
+        for (std::size_t byte = 0; byte < width; ++byte) {
+            const std::size_t at = unit * width + (bigEndian ? byte : width - 1 - byte);
+            code = code << 8 | static_cast<unsigned char>(text[at]);
+        }
+        if (code == 0 || code > 0x10FFFF || (unit == 0 && code >= 0x80)) {
+            return false;
+        }
+        ascii += code < 0x80 ? 1 : 0;
+    }
+    return ascii >= 2;
+}
+
 // UTF-16 and UTF-32 by their byte order mark or, without one, by the zero
-// bytes around the first character, which JSON makes ASCII; "" for other text.
+// bytes of their first units (see inUnits); "" for other text.
 std::string wideEncoding(std::string_view text) {
     const auto starts = [text](std::string_view mark) { return text.substr(0, mark.size()) == mark; };
-    const auto zero = [text](std::size_t at) { return at < text.size() && text[at] == '\0'; };
-    const auto ascii = [text](std::size_t at) {
-        return at < text.size() && text[at] != '\0' && static_cast<unsigned char>(text[at]) < 0x80;
-    };
     using namespace std::string_view_literals;
-    if (starts("\xFF\xFE\0\0"sv) || (ascii(0) && zero(1) && zero(2) && zero(3))) {
+    if (starts("\xFF\xFE\0\0"sv) || inUnits(text, 4, false)) {
         return "UTF-32 (little-endian)";
     }
-    if (starts("\0\0\xFE\xFF"sv) || (zero(0) && zero(1) && zero(2) && ascii(3))) {
+    if (starts("\0\0\xFE\xFF"sv) || inUnits(text, 4, true)) {
         return "UTF-32 (big-endian)";
     }
-    if (starts("\xFF\xFE"sv) || (ascii(0) && zero(1))) {
+    if (starts("\xFF\xFE"sv) || inUnits(text, 2, false)) {
         return "UTF-16 (little-endian)";
     }
-    if (starts("\xFE\xFF"sv) || (zero(0) && ascii(1))) {
+    if (starts("\xFE\xFF"sv) || inUnits(text, 2, true)) {
         return "UTF-16 (big-endian)";
     }
     return "";
@@ -521,7 +543,7 @@ bool readJsonFile(const std::string& path, Json::Value& root, const std::string&
     FileRead read = readRegularFile(path, jsonFile);
     if (!read.ok) {
         root = Json::Value();
-        report(withAdvice("File \"" + path + "\" " + read.problem, advice));
+        report(withAdviceFor("File \"" + path + "\" " + read.problem, read.error, advice));
         return false;
     }
     Log::info("File \"" + path + "\" read.");

@@ -93,7 +93,9 @@ constexpr std::size_t maxJsonValues = 20000;
 // parse it names the file, the line and the column and says what the parser
 // found; for text in UTF-16 or UTF-32 it names the encoding and asks for
 // UTF-8; otherwise it is the file reader's own (missing, not a regular file,
-// too large). advice, when given, ends the message ("delete it to ...").
+// too large). advice, when given, ends the message ("delete it to ..."); for a
+// file that could not be read for a cause of the process or the system (too
+// many files open), advice about that cause ends it instead (adviceFor).
 bool readJsonFile(const std::string& path, Json::Value& root, const std::string& advice = "",
                   void (*report)(const std::string&) = nullptr);
 

@@ -90,10 +90,10 @@ Font::Font(const std::string& path, float size, int unit, bool autoRelease)
     // gigabytes is refused before anything is read.
     orva::FileRead read = orva::readRegularFile(path, orva::fontFile);
     if (!read.ok) {
-        Log::error("File \"" + path + "\" " + read.problem + " " +
-                   (read.denied()    ? "Let this user read it."
-                    : read.missing() ? "Put the font file there, or name one that is."
-                                     : useAFontFile));
+        Log::error(orva::withAdviceFor("File \"" + path + "\" " + read.problem, read.error,
+                                       read.denied()    ? "Let this user read it."
+                                       : read.missing() ? "Put the font file there, or name one that is."
+                                                        : useAFontFile));
         return;
     }
     faceBytes = std::move(read.content);

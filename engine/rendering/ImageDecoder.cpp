@@ -67,7 +67,8 @@ public:
                    " may take; save it again from a picture editor.";
         }
         if (input.error() != 0) {
-            return std::string("it could not be read (") + std::strerror(input.error()) + ").";
+            return withAdviceFor(std::string("it could not be read (") + std::strerror(input.error()) + ").",
+                                 input.error());
         }
         if (input.ended()) {
             return "the file ends before its picture does (it has " + sizeText(file.size()) +
@@ -88,7 +89,9 @@ public:
 private:
     void open() {
         if (!file.ok()) {
-            problem = file.opened() ? "File \"" + path + "\" " + file.problem() : named(path) + file.problem();
+            problem = withAdviceFor(file.opened() ? "File \"" + path + "\" " + file.problem()
+                                                  : named(path) + file.problem(),
+                                    file.errorNumber());
             return;
         }
         std::size_t got = 0;

@@ -45,6 +45,11 @@ std::string whyNotSaved(const std::string& name, const std::string& problem, int
     default:
         break;
     }
+    // Where the cause is the system's, the folder is not to blame.
+    const std::string advice = orva::adviceFor(error);
+    if (!advice.empty()) {
+        return named + " could not be written (" + problem + "). " + advice;
+    }
     return named + " could not be written (" + problem + "); check that " + Screenshot::folder +
            " is a folder you may write to.";
 }

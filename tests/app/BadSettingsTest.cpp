@@ -4,6 +4,7 @@
 // file of the player's is lost or changed.
 
 #include "ChildProcess.h"
+#include "FailingOpen.h"
 #include "FullDisk.h"
 #include "GLContext.h"
 #include "GameWindowTest.h"
@@ -26,6 +27,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -264,6 +266,7 @@ TEST_F(BadSettingsTest, ASettingsFileThatIsThereButCannotBeReadIsRefusedAndLeftA
         std::function<void()> make;
         bool needsRoot;
         std::string message;
+        int openFails = 0; // the error the open fails with, before the system is asked
     };
     // One kind of file that is no file shows the wiring; BadFileTest has them all.
     const SpoiledFile& pipe = spoiledFile("a pipe");
@@ -279,6 +282,12 @@ TEST_F(BadSettingsTest, ASettingsFileThatIsThereButCannotBeReadIsRefusedAndLeftA
                          std::string("File \"data/config.json\" ") + unreadableProblem +
                              " Let this user read it, or delete it to start again with the default settings."});
     }
+    // The player's file, but the game has no descriptor left: the file is not to blame.
+    cases.push_back({"a file opened with no descriptor left",
+                     [] { std::ofstream(kPath) << R"({"title": "Mine"})"; }, false,
+                     "File \"data/config.json\" could not be opened for reading (Too many open files). The program has "
+                     "too many files open: raise its limit on open files (ulimit -n) and start it again.",
+                     EMFILE});
     for (const Case& c : cases) {
         if (c.needsRoot && !runningAsRoot()) {
             continue;
@@ -290,7 +299,9 @@ TEST_F(BadSettingsTest, ASettingsFileThatIsThereButCannotBeReadIsRefusedAndLeftA
         const std::vector<std::string> before = folderState();
         const auto start = std::chrono::steady_clock::now();
 
-        const ChildOutcome child = runAsPlayer([] {
+        const int openFails = c.openFails;
+        const ChildOutcome child = runAsPlayer([openFails] {
+            const FailingOpen failing(openFails != 0 ? kPath : "", openFails);
             Configuration settings;
             settings.load(kPath);
         });
@@ -682,6 +693,7 @@ TEST_F(BadRateLoopTest, AScreenshotDependsOnItsOwnFolderAloneAndAFailureIsAWarni
         rlim_t fileSizeLimit;
         std::size_t diskRoom;
         const char* reason; // null: saved
+        int openFails = 0;  // the error the shot's open fails with, before the system is asked
     } cases[] = {
         {"a file where the folder should be",
          [] {
@@ -698,6 +710,11 @@ TEST_F(BadRateLoopTest, AScreenshotDependsOnItsOwnFolderAloneAndAFailureIsAWarni
         {"past the file-size limit", [] {}, 50, roomy,
          "(File too large); the file-size limit the game runs under is too small for it: raise the limit "
          "(ulimit -f)."},
+        // The folder is fine: the game has no descriptor left.
+        {"no descriptor left", [] {}, RLIM_INFINITY, roomy,
+         "(Too many open files). The program has too many files open: raise its limit on open files (ulimit -n) and "
+         "start it again.",
+         EMFILE},
         {"a file where the images folder should be",
          [] {
              std::filesystem::remove("data/images");
@@ -724,6 +741,7 @@ TEST_F(BadRateLoopTest, AScreenshotDependsOnItsOwnFolderAloneAndAFailureIsAWarni
             if (c.diskRoom != roomy) {
                 full = std::make_unique<FullDisk>(c.diskRoom);
             }
+            const FailingOpen failing(c.openFails != 0 ? "data/screenshots/" : "", c.openFails);
             game->draw(nullptr);
         }
 

@@ -1,5 +1,6 @@
 #include "AssetFolders.h"
 #include "ColourShaderSources.h"
+#include "FailingOpen.h"
 #include "GLContext.h"
 #include "JsonText.h"
 #include "LogCapture.h"
@@ -13,6 +14,7 @@
 #include "rendering/RenderOptions.h"
 #include "rendering/Shader.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -349,10 +351,16 @@ TEST(ObjMeshDeathTest, AFileThatCannotBeOpenedIsRefusedWithTheSystemsReason) {
         const char* what;
         const char* linkTo; // null: nothing at the path
         const char* reason;
+        int openFails = 0;      // the error the open fails with, before the system is asked
+        const char* advice = ""; // after the reason
     } cases[] = {
         {"no file", nullptr, "No such file or directory"},
         {"a link to no file", "gone.obj", "No such file or directory"},
         {"a link to itself", "bad.obj", "Too many levels of symbolic links"},
+        // A good mesh, but the process has no descriptor left: the file is not to blame.
+        {"a good mesh opened with no descriptor left", TOWER_SOURCE_DIR "/assets/meshes/cube.obj",
+         "Too many open files", EMFILE,
+         " The program has too many files open: raise its limit on open files (ulimit -n) and start it again."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -363,10 +371,12 @@ TEST(ObjMeshDeathTest, AFileThatCannotBeOpenedIsRefusedWithTheSystemsReason) {
                 if (c.linkTo != nullptr) {
                     std::filesystem::create_symlink(c.linkTo, path);
                 }
+                const FailingOpen failing(c.openFails != 0 ? path : "", c.openFails);
                 orva::loadMeshesFromObj(path, false);
             },
             testing::ExitedWithCode(1),
-            testing::EndsWith("OBJ file \"" + path + "\" could not be opened for reading (" + c.reason + ").\n"));
+            testing::EndsWith("OBJ file \"" + path + "\" could not be opened for reading (" + c.reason + ")." +
+                              c.advice + "\n"));
     }
 }
 

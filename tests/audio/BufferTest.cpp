@@ -1,6 +1,7 @@
 #include "SoundFile.h"
 
 #include "DecoderCalls.h"
+#include "FailingOpen.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
 
@@ -8,6 +9,7 @@
 
 #include <AL/al.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -215,18 +217,36 @@ TEST(BufferTest, FilesThatCannotBeDecodedGiveEmptyBuffersAndAWarning) {
     ScratchDir dir;
     dir.write("notes.wav", "These are not sounds.\n");
     dir.write("nothing.ogg", "");
-    for (const char* file : {"missing.wav", "notes.wav", "nothing.ogg"}) {
-        SCOPED_TRACE(file);
+    dir.write("opened-last.wav", "These are not sounds.\n");
+    const struct {
+        const char* file;
+        int openFails = 0;            // the error the open fails with, before the system is asked
+        const char* reason = nullptr; // the whole reason, where the case names it
+    } cases[] = {
+        {"missing.wav"},
+        {"notes.wav"},
+        {"nothing.ogg"},
+        // Whatever the file holds, the process has no descriptor left: the file is not to blame.
+        {"opened-last.wav", EMFILE,
+         "could not be opened for reading (Too many open files). The program has too many files open: raise its "
+         "limit on open files (ulimit -n) and start it again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
         LogCapture log;
-        const OpenAL_Buffer buffer(file);
+        const FailingOpen failing(c.openFails != 0 ? c.file : "", c.openFails);
+        const OpenAL_Buffer buffer(c.file);
 
         EXPECT_EQ(buffer.sampleCount, 0);
         EXPECT_TRUE(buffer.samples.empty());
         EXPECT_EQ(bufferInt(buffer, AL_SIZE), 0);
         const std::vector<std::string> warnings = log.texts(Log::Level::Warning);
         ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_EQ(warnings[0].rfind("Sound file \"" + std::string(file) + "\" could not be decoded: ", 0), 0u)
-            << warnings[0];
+        const std::string prefix = "Sound file \"" + std::string(c.file) + "\" could not be decoded: ";
+        EXPECT_EQ(warnings[0].rfind(prefix, 0), 0u) << warnings[0];
+        if (c.reason != nullptr) {
+            EXPECT_EQ(warnings[0].substr(prefix.size()), c.reason);
+        }
     }
 }
 

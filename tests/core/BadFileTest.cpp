@@ -11,6 +11,7 @@
 #include "ChildProcess.h"
 #include "FailingFolderSync.h"
 #include "FailingLocks.h"
+#include "FailingOpen.h"
 #include "FullDisk.h"
 #include "HeapInUse.h"
 #include "JsonText.h"
@@ -286,8 +287,17 @@ TEST(BadFileTest, EveryParseErrorNamesTheFileTheLineAndTheColumn) {
         {"a NUL in a number at the top", "12" + nul + "34", "line 1, column 3: " + nulWithin},
         {"NUL bytes in a number at the top", "12" + nul + nul + "34", "line 1, column 3: " + nulWithin},
         {"a NUL after a number at the top", "12" + nul, "line 1, column 3: " + nulAfter},
+        {"a NUL after a one-digit number", "1" + nul, "line 1, column 2: " + nulAfter},
         {"a NUL after a word and a space", "true " + nul + "x", "line 1, column 6: " + nulAfter},
         {"a NUL in a comment within the value", "[1, /* " + nul + " */ 2]", "line 1, column 8: " + nulWithin},
+        // An inner list that ends is not the end of the value.
+        {"a NUL after an inner list", "[[1]" + nul + "]", "line 1, column 5: " + nulWithin},
+        // A CR LF is one line end, as the parser counts it.
+        {"a NUL after windows line ends", "[1,\r\n2,\r\n" + nul + "3]", "line 3, column 1: " + nulWithin},
+        {"a NUL after a lone carriage return", "[1,\r" + nul + "2]", "line 2, column 1: " + nulWithin},
+        // Too short to be in UTF-16, or not of its pattern: a NUL in UTF-8.
+        {"a NUL between brackets", "[" + nul + "]", "line 1, column 2: " + nulWithin},
+        {"a NUL between brackets and a space", "[" + nul + "] ", "line 1, column 2: " + nulWithin},
         {"only NUL bytes", std::string(64, '\0'), "line 1, column 1: " + nulWithin},
         {"a fault before the NUL", "{\"a\" 1}" + nul, "line 1, column 6: Missing ':' after object member name."},
         // JSON writes control characters in a string escaped.
@@ -321,23 +331,32 @@ TEST(BadFileTest, EveryParseErrorNamesTheFileTheLineAndTheColumn) {
 // Read as UTF-8, an editor's UTF-16 or UTF-32 is NUL bytes or a syntax
 // error, neither of which says what to do; the encoding is named instead.
 TEST(BadFileTest, AJsonFileInUtf16OrUtf32IsNamedAndAskedForInUtf8) {
-    const std::u32string text = U"{\"title\": \"Zo\u00EB\"}\n";
+    const std::u32string title = U"{\"title\": \"Zo\u00EB\"}\n";
+    // The shortest text told without a mark: two units.
+    const std::u32string shortest = U"[]";
+    // Characters past ASCII among the first units are passed over.
+    const std::u32string wide = U"[\"\u65E5\u672C\"]";
     const struct {
+        const std::u32string& text;
         int unitBytes;
         bool bigEndian;
         const char* encoding;
     } cases[] = {
-        {2, false, "UTF-16 (little-endian)"},
-        {2, true, "UTF-16 (big-endian)"},
-        {4, false, "UTF-32 (little-endian)"},
-        {4, true, "UTF-32 (big-endian)"},
+        {title, 2, false, "UTF-16 (little-endian)"},
+        {title, 2, true, "UTF-16 (big-endian)"},
+        {title, 4, false, "UTF-32 (little-endian)"},
+        {title, 4, true, "UTF-32 (big-endian)"},
+        {shortest, 2, false, "UTF-16 (little-endian)"},
+        {shortest, 4, true, "UTF-32 (big-endian)"},
+        {wide, 2, true, "UTF-16 (big-endian)"},
+        {wide, 4, false, "UTF-32 (little-endian)"},
     };
     for (const auto& c : cases) {
         for (const bool withMark : {true, false}) {
             SCOPED_TRACE(std::string(c.encoding) + (withMark ? " with" : " without") + " a byte order mark");
             ScratchDir scratch;
             LogCapture log;
-            scratch.write("f.json", wideText(text, c.unitBytes, c.bigEndian, withMark));
+            scratch.write("f.json", wideText(c.text, c.unitBytes, c.bigEndian, withMark));
             Json::Value root(42);
 
             EXPECT_FALSE(orva::readJsonFile("f.json", root, "Fix it."));
@@ -369,6 +388,62 @@ TEST(BadFileTest, AJsonFileThatCannotBeReadIsTheReadersMessageWithTheAdvice) {
     EXPECT_FALSE(orva::readJsonFile("missing.json", root));
     EXPECT_EQ(log.texts(Log::Level::Error),
               Texts{"File \"missing.json\" could not be opened for reading (No such file or directory)."});
+}
+
+// A file that cannot be opened for a reason of the process or the system is
+// not to blame: the advice is about that reason, never the caller's advice
+// for a wrong file, and a reader with no advice of its own gives it too.
+TEST(BadFileTest, AFileThatCannotBeOpenedForTheSystemsReasonGetsAdviceAboutThatReason) {
+    const std::string mine = "Delete it.";
+    const struct {
+        int error;
+        std::string advice;
+    } cases[] = {
+        {EMFILE, "The program has too many files open: raise its limit on open files (ulimit -n) and start it again."},
+        {ENFILE, "The system has too many files open: close other programs, or raise the system's limit "
+                 "(fs.file-max), and try again."},
+        {ENOMEM, "The system is short of memory: close other programs and try again."},
+        {ENOBUFS, "The system is short of memory: close other programs and try again."},
+        {EIO, "The disk it is on reported an error: check the disk, then try again."},
+        // The file's own causes keep the caller's advice.
+        {EACCES, mine},
+        {ENOENT, mine},
+        {0, mine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        EXPECT_EQ(orva::adviceFor(c.error, mine), c.advice);
+        EXPECT_EQ(orva::adviceFor(c.error), c.advice == mine ? "" : c.advice);
+        if (c.error == 0) {
+            continue;
+        }
+        ScratchDir scratch;
+        LogCapture log;
+        scratch.write("f.json", "{}");
+        Json::Value root;
+        {
+            const FailingOpen failing("f.json", c.error);
+            EXPECT_FALSE(orva::readJsonFile("f.json", root, mine));
+            EXPECT_EQ(orva::readFile("f.json"), "");
+            EXPECT_EQ(failing.refused(), 2);
+        }
+        const std::string problem =
+            "File \"f.json\" could not be opened for reading (" + std::string(std::strerror(c.error)) + ").";
+        EXPECT_EQ(log.texts(Log::Level::Error),
+                  (Texts{problem + " " + c.advice, c.advice == mine ? problem : problem + " " + c.advice}));
+    }
+
+    // Whatever is there: the cause is the system's, not what kind of file it is.
+    ScratchDir scratch;
+    LogCapture log;
+    makeFifo("pipe.json");
+    {
+        const FailingOpen failing("pipe.json", EMFILE);
+        EXPECT_EQ(orva::readFile("pipe.json"), "");
+    }
+    EXPECT_EQ(log.texts(Log::Level::Error),
+              Texts{"File \"pipe.json\" could not be opened for reading (Too many open files). " +
+                    orva::adviceFor(EMFILE)});
 }
 
 TEST(BadFileTest, AParseErrorCanBeAWarningAndEndsTheProgramAsAnError) {
@@ -934,6 +1009,34 @@ TEST(BadFileTest, AWriterWhoseTemporaryFilesAreAllHeldGivesUpAndLeavesNoneBehind
     EXPECT_EQ(error, EWOULDBLOCK);
     EXPECT_EQ(scratch.read("data/config.json"), "old");
     EXPECT_EQ(namesIn("data"), Texts{"config.json"});
+}
+
+// A temporary file whose name another process takes over before it is locked,
+// with a link to the very file (renamed away), is no longer the writer's by
+// that name: the writer gives it up and makes another, and the link, which is
+// not its own, stays.
+TEST(BadFileTest, ATemporaryFileReplacedByALinkOfItsNameIsGivenUpAndTheLinkStays) {
+    ScratchDir scratch;
+    std::filesystem::create_directory("data");
+    std::string linked;
+    orva::beforeTemporaryLocked = [&](const std::string& temporary) {
+        if (linked.empty()) {
+            linked = temporary;
+            std::filesystem::rename(temporary, "data/moved");
+            std::filesystem::create_symlink("moved", temporary);
+        }
+    };
+    std::string problem;
+    EXPECT_TRUE(orva::writeFileAtomically("data/config.json", "new", &problem)) << problem;
+    orva::beforeTemporaryLocked = nullptr;
+
+    ASSERT_FALSE(linked.empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(linked));
+    EXPECT_EQ(scratch.read("data/config.json"), "new");
+    EXPECT_EQ(scratch.read("data/moved"), "");
+    Texts expected = {std::filesystem::path(linked).filename().string(), "config.json", "moved"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn("data"), expected);
 }
 
 // Where the file system gives no locks (an NFS home whose lock service cannot

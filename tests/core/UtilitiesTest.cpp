@@ -244,6 +244,17 @@ TEST(Descriptor, AnOpenDescriptorIsClosedOnceByItsLastHolderAndKeepsErrno) {
     }
     EXPECT_EQ(errno, ENOSPC);
     EXPECT_FALSE(isOpen(number));
+    // A close that fails (EBADF, for a number no longer open) keeps errno too,
+    // on a reset as at the end of the scope.
+    {
+        orva::OpenDescriptor closedAlready(number);
+        errno = ENOSPC;
+        closedAlready.reset(-1);
+        EXPECT_EQ(errno, ENOSPC);
+        closedAlready.reset(number);
+        errno = EFBIG;
+    }
+    EXPECT_EQ(errno, EFBIG);
     {
         orva::OpenDescriptor handedOver(::open(".", O_RDONLY | O_CLOEXEC));
         number = handedOver.release();

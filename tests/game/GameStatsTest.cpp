@@ -1,3 +1,4 @@
+#include "FailingOpen.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
 
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,6 +95,17 @@ TEST_F(GameStatsTest, AMissingFileIsReportedByTheReader) {
     GameStats spoiled;
     EXPECT_EQ(errors(), Texts{"JSON file \"assets/stats.json\" does not parse: line 1, column 21: Missing '}' or object "
                               "member name. Fix the file, or put back the game's own."});
+
+    // With no descriptor left the file is not to blame.
+    log.clear();
+    {
+        const FailingOpen failing("assets/stats.json", EMFILE);
+        GameStats unopened;
+        EXPECT_TRUE(unopened.stats.isNull());
+    }
+    EXPECT_EQ(errors(), Texts{"File \"assets/stats.json\" could not be opened for reading (Too many open files). The "
+                              "program has too many files open: raise its limit on open files (ulimit -n) and start "
+                              "it again."});
 }
 
 TEST_F(GameStatsTest, TheGameEndsAtABrokenFileOrAMissingStat) {

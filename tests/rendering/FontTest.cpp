@@ -1,5 +1,6 @@
 #include "DrawingFixture.h"
 #include "FailingAllocations.h"
+#include "FailingOpen.h"
 #include "FileContent.h"
 #include "GLContext.h"
 #include "PixelTexture.h"
@@ -18,6 +19,7 @@
 #include "shaders/ComponentShaderText.h"
 #include "shaders/ShaderComponentText.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
@@ -624,6 +626,7 @@ TEST_F(FontGLTest, AFontThatDidNotOpenGivesNoGlyphs) {
     const struct {
         std::string path;
         std::string message;
+        int openFails = 0; // the error the open fails with, before the system is asked
     } cases[] = {
         {"/nonexistent/orva/font.ttf",
          "File \"/nonexistent/orva/font.ttf\" could not be opened for reading (No such file or directory). Put the "
@@ -636,13 +639,23 @@ TEST_F(FontGLTest, AFontThatDidNotOpenGivesNoGlyphs) {
          "Couldn't load font: " + std::string(TOWER_SOURCE_DIR) +
              "/docs/screenshot.png is no font FreeType can read (unknown file format). Use a TrueType or OpenType "
              "font file."},
+        // A good font, but the process has no descriptor left: the font is not to blame.
+        {dejaVu,
+         "File \"" + dejaVu + "\" could not be opened for reading (Too many open files). The program has too many "
+         "files open: raise its limit on open files (ulimit -n) and start it again.",
+         EMFILE},
     };
     for (const auto& c : cases) {
         const std::string& path = c.path;
         SCOPED_TRACE(path);
         LogCapture log;
         Log::throwOnError = false;
-        auto* f = new Font(path, 12.0f, Font::Pixels, false);
+        Font* f = nullptr;
+        {
+            const FailingOpen failing(c.openFails != 0 ? path : "", c.openFails);
+            f = new Font(path, 12.0f, Font::Pixels, false);
+            EXPECT_EQ(failing.refused(), c.openFails != 0 ? 1 : 0);
+        }
         EXPECT_EQ(log.texts(Log::Level::Error), std::vector<std::string>{c.message});
         EXPECT_EQ(f->face, nullptr);
         EXPECT_EQ(f->getGlyphForChar(L'A'), nullptr);

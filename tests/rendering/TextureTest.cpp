@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "FailingOpen.h"
 #include "FullDisk.h"
 #include "GLContext.h"
 #include "LogCapture.h"
@@ -11,6 +12,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -286,12 +288,18 @@ namespace {
 struct UnreadableCase {
     const char* file;
     const char* content; // null: the file does not exist
+    int openFails = 0;   // the error the open fails with, before the system is asked
+    const char* reason = nullptr; // the whole reason, where the case names it
 };
 
 const std::vector<UnreadableCase> unreadableCases = {
     {"missing.png", nullptr},
     {"notes.png", "these are not pixels"},
     {"empty.png", ""},
+    // Whatever the file holds, the process has no descriptor left: the file is not to blame.
+    {"opened-last.png", "these are not pixels", EMFILE,
+     "could not be opened for reading (Too many open files). The program has too many files open: raise its limit "
+     "on open files (ulimit -n) and start it again."},
 };
 
 } // namespace
@@ -307,13 +315,19 @@ TEST_F(TextureTest, AnUnreadableFileIsReportedByNameAndLeavesTheTextureEmpty) {
         Log::throwOnError = false;
         Texture texture(c.file, false, false, false);
 
-        EXPECT_NO_THROW(texture.load());
+        {
+            const FailingOpen failing(c.openFails != 0 ? c.file : "", c.openFails);
+            EXPECT_NO_THROW(texture.load());
+        }
 
         const std::vector<std::string> errors = log.texts(Log::Level::Error);
         ASSERT_EQ(errors.size(), 1u);
         const std::string prefix = std::string("Texture \"") + c.file + "\" could not be loaded: ";
         EXPECT_EQ(errors[0].rfind(prefix, 0), 0u) << errors[0];
         EXPECT_GT(errors[0].size(), prefix.size()) << "the decoder's reason follows";
+        if (c.reason != nullptr) {
+            EXPECT_EQ(errors[0].substr(prefix.size()), c.reason);
+        }
         EXPECT_EQ(texture.data, nullptr);
         EXPECT_EQ(texture.textureId, 0u) << "no GL texture for an image without pixels";
         EXPECT_FALSE(texture.loaded);
