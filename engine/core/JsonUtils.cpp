@@ -363,10 +363,6 @@ std::string firstComplaint(const std::string& path, const std::string& complaint
     return located(path, line, column) + sentence(message);
 }
 
-std::string withAdvice(const std::string& message, const std::string& advice) {
-    return advice.empty() ? message : message + " " + advice;
-}
-
 // Strict but for comments, which the game's files use: nothing may follow the
 // value, no key may be given twice, no trailing commas, quotes or bare words.
 std::unique_ptr<Json::CharReader> strictReader() {
@@ -531,7 +527,8 @@ bool parseJsonText(const std::string& path, const std::string& text, Json::Value
     }
     // The reader may have built part of the document before it failed.
     root = Json::Value();
-    report(withAdvice(message, advice));
+    // Text that does not parse is the file's own fault: no system error stands behind it.
+    report(withAdviceFor(message, 0, advice));
     return false;
 }
 
