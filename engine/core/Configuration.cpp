@@ -61,27 +61,27 @@ GLenum readScaleMode(const Json::Value& root, const std::string& key, const std:
 }
 
 Configuration::Resolution readResolution(const Json::Value& root, const JsonSource& source) {
-    Configuration::Resolution result;
     const Json::Value* member = readObject(root, "resolution", "an object of \"x\" and \"y\"",
                                            "the default 0 x 0 (90 % of the monitor)", source);
     if (member == nullptr) {
-        return result;
+        return {};
     }
     // Removing one side would leave a size no window can take.
     const JsonSource sides =
         source.within("resolution", "Fix the value, or remove \"resolution\" for 90 % of the monitor.");
-    const int y = readInt(*member, "y", 0, sides);
-    const int x = readInt(*member, "x", 0, sides);
-    // Half a size is no size: a side refused above leaves the default whole.
-    for (const char* side : {"x", "y"}) {
-        const Json::Value* value = findMember(*member, side);
-        if (value != nullptr && !value->isInt()) {
-            return result;
-        }
+    // A side is 0 (with the other 0 too: 90 % of the monitor) or more. Half a
+    // size is no size: a side refused leaves the default whole, and the other
+    // is not read.
+    const auto readSide = [&](const char* name, int& side) {
+        side = readInt(*member, name, 0, sides, 0);
+        const Json::Value* value = findMember(*member, name);
+        return value == nullptr || (value->isInt() && value->asInt() >= 0);
+    };
+    Configuration::Resolution read;
+    if (!readSide("y", read.y) || !readSide("x", read.x)) {
+        return {};
     }
-    result.x = x;
-    result.y = y;
-    return result;
+    return read;
 }
 
 void readGains(const Json::Value& root, std::map<std::string, float>& gain, const JsonSource& source) {

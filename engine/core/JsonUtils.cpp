@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <json/reader.h>
 #include <limits>
 #include <memory>
@@ -108,7 +109,7 @@ bool isConvertibleText(const Json::Value& v) {
 // member of another kind) when the fallback applies. removed is what the
 // remedy says removing the key gives.
 const Json::Value* acceptedMember(const Json::Value& object, const std::string& key,
-                                  bool (*accepts)(const Json::Value&), const std::string& expected,
+                                  const std::function<bool(const Json::Value&)>& accepts, const std::string& expected,
                                   const std::string& removed, const JsonSource& source) {
     const Json::Value* member = findMember(object, key);
     if (member == nullptr || (member->isNull() && source.kinds == JsonSource::Converted)) {
@@ -158,9 +159,12 @@ float readFloat(const Json::Value& object, const std::string& key, float fallbac
     return static_cast<float>(value);
 }
 
-int readInt(const Json::Value& object, const std::string& key, int fallback, const JsonSource& source) {
+int readInt(const Json::Value& object, const std::string& key, int fallback, const JsonSource& source, int least) {
+    const auto inRange = [least](const Json::Value& v) { return isWhole(v) && v.asInt() >= least; };
     const Json::Value* member =
-        acceptedMember(object, key, isWhole, "a whole number from -2147483648 to 2147483647",
+        acceptedMember(object, key, inRange,
+                       "a whole number from " + std::to_string(least) + " to " +
+                           std::to_string(std::numeric_limits<int>::max()),
                        theDefault(std::to_string(fallback)), source);
     return member != nullptr ? member->asInt() : fallback;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <json/value.h>
+#include <limits>
 #include <string>
 
 namespace orva {
@@ -66,8 +67,10 @@ std::string readString(const Json::Value& object, const std::string& key, const 
 bool readBool(const Json::Value& object, const std::string& key, bool fallback, const JsonSource& source);
 float readFloat(const Json::Value& object, const std::string& key, float fallback, const JsonSource& source);
 double readDouble(const Json::Value& object, const std::string& key, double fallback, const JsonSource& source);
-// A whole number within a 32-bit int (1.0 counts; 1.5 and 3000000000 do not).
-int readInt(const Json::Value& object, const std::string& key, int fallback, const JsonSource& source);
+// A whole number within a 32-bit int (1.0 counts; 1.5 and 3000000000 do not)
+// and not below least; the refusal names that range.
+int readInt(const Json::Value& object, const std::string& key, int fallback, const JsonSource& source,
+            int least = std::numeric_limits<int>::min());
 // An object member, null when absent (or null in a Converted source); any
 // other kind refuses the file as above, expected saying what the object holds
 // ("an object of \"x\" and \"y\"") and removed what removing it gives

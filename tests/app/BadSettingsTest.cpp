@@ -57,24 +57,32 @@ class BadSettingsTest : public SettingsFileTest {};
 // ---- Values out of range ----
 
 TEST_F(BadSettingsTest, AResolutionNoWindowCanTakeIsRefusedNamingTheFileAndTheKey) {
+    const std::string remedy = "; the file is refused. Fix the value, or remove \"resolution\" for 90 % of the monitor.";
+    const auto noWindow = [&](const std::string& shown) {
+        return kNamed + "\"resolution\" is " + shown + ", but a window needs a width and a height of at least 1" +
+               remedy;
+    };
+    // A side below 0 is refused by the range a side takes, the first one read ("y") first.
+    const auto belowZero = [&](const std::string& side, const std::string& shown) {
+        return "Settings file \"data/config.json\", \"resolution\": \"" + side +
+               "\" must be a whole number from 0 to 2147483647, not " + shown + remedy;
+    };
     const struct {
         const char* text;
-        const char* shown;
+        std::string error;
     } cases[] = {
-        {R"({"resolution": {"x": -5, "y": -5}})", "-5 x -5"},
-        {R"({"resolution": {"x": -5, "y": 600}})", "-5 x 600"},
-        {R"({"resolution": {"x": 800, "y": -1}})", "800 x -1"},
-        {R"({"resolution": {"x": 0, "y": 600}})", "0 x 600"},
-        {R"({"resolution": {"x": 1280}})", "1280 x 0"},
-        {R"({"resolution": {"x": -2147483648, "y": 0}})", "-2147483648 x 0"},
+        {R"({"resolution": {"x": -5, "y": -5}})", belowZero("y", "-5")},
+        {R"({"resolution": {"x": -5, "y": 600}})", belowZero("x", "-5")},
+        {R"({"resolution": {"x": 800, "y": -1}})", belowZero("y", "-1")},
+        {R"({"resolution": {"x": 0, "y": 600}})", noWindow("0 x 600")},
+        {R"({"resolution": {"x": 1280}})", noWindow("1280 x 0")},
+        {R"({"resolution": {"x": -2147483648, "y": 0}})", belowZero("x", "-2147483648")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         log.clear();
         const Configuration settings = loadText(c.text);
-        EXPECT_EQ(errors(), Texts{kNamed + "\"resolution\" is " + c.shown +
-                                  ", but a window needs a width and a height of at least 1; the file is refused. "
-                                  "Fix the value, or remove \"resolution\" for 90 % of the monitor."});
+        EXPECT_EQ(errors(), Texts{c.error});
         // Were the program to go on, the default size stands.
         EXPECT_EQ(settings.resolution.x, 0);
         EXPECT_EQ(settings.resolution.y, 0);
@@ -609,7 +617,9 @@ TEST(BadSettingsStartTest, ANegativeResolutionEndsTheStartNamingTheKeyBeforeGlfw
                 Log::throwOnError = true;
                 orva::initialize();
             },
-            testing::ExitedWithCode(1), "Settings file \"data/config.json\": \"resolution\" is -5 x ");
+            testing::ExitedWithCode(1),
+            "Settings file \"data/config.json\", \"resolution\": \"[xy]\" must be a whole number from 0 to "
+            "2147483647, not -5");
     }
 }
 

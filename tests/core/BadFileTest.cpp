@@ -298,6 +298,9 @@ TEST(BadFileTest, EveryParseErrorNamesTheFileTheLineAndTheColumn) {
         // Too short to be in UTF-16, or not of its pattern: a NUL in UTF-8.
         {"a NUL between brackets", "[" + nul + "]", "line 1, column 2: " + nulWithin},
         {"a NUL between brackets and a space", "[" + nul + "] ", "line 1, column 2: " + nulWithin},
+        // Four-byte units that begin as UTF-32's, then one past Unicode: binary junk.
+        {"NUL bytes and a unit past Unicode", "{" + nul + nul + nul + "a" + nul + nul + nul + "\xff\xff\xff\xff",
+         "line 1, column 2: " + nulWithin},
         {"only NUL bytes", std::string(64, '\0'), "line 1, column 1: " + nulWithin},
         {"a fault before the NUL", "{\"a\" 1}" + nul, "line 1, column 6: Missing ':' after object member name."},
         // JSON writes control characters in a string escaped.
@@ -336,6 +339,8 @@ TEST(BadFileTest, AJsonFileInUtf16OrUtf32IsNamedAndAskedForInUtf8) {
     const std::u32string shortest = U"[]";
     // Characters past ASCII among the first units are passed over.
     const std::u32string wide = U"[\"\u65E5\u672C\"]";
+    // Only the first character must be ASCII.
+    const std::u32string wideSecond = U"\"\u00E9\"";
     const struct {
         const std::u32string& text;
         int unitBytes;
@@ -350,6 +355,8 @@ TEST(BadFileTest, AJsonFileInUtf16OrUtf32IsNamedAndAskedForInUtf8) {
         {shortest, 4, true, "UTF-32 (big-endian)"},
         {wide, 2, true, "UTF-16 (big-endian)"},
         {wide, 4, false, "UTF-32 (little-endian)"},
+        {wideSecond, 2, false, "UTF-16 (little-endian)"},
+        {wideSecond, 2, true, "UTF-16 (big-endian)"},
     };
     for (const auto& c : cases) {
         for (const bool withMark : {true, false}) {

@@ -204,6 +204,7 @@ TEST_F(ConfigurationTest, AKeyOfTheWrongKindIsReportedAndTakesItsDefault) {
         std::string expected;  // the setting afterwards, as field() shows it
     };
     const std::string whole = "a whole number from -2147483648 to 2147483647";
+    const std::string side = "a whole number from 0 to 2147483647";
     const std::string sides = "; the file is refused. Fix the value, or remove \"resolution\" for 90 % of the monitor.";
     const std::string inResolution = "Settings file \"data/config.json\", \"resolution\": ";
     const std::string gainObject = "an object of gains from 0 to 1 by name";
@@ -217,11 +218,11 @@ TEST_F(ConfigurationTest, AKeyOfTheWrongKindIsReportedAndTakesItsDefault) {
         {"resolution", "[1280, 720]", wrongKind(": \"resolution\"", resolutionObject, "a list", unsetResolution),
          "0x0"},
         // Half a size is no size: a side of the wrong kind leaves the default whole.
-        {"resolution", R"({"x": "wide", "y": 720})", inResolution + "\"x\" must be " + whole + ", not \"wide\"" + sides,
+        {"resolution", R"({"x": "wide", "y": 720})", inResolution + "\"x\" must be " + side + ", not \"wide\"" + sides,
          "0x0"},
-        {"resolution", R"({"x": 1280, "y": true})", inResolution + "\"y\" must be " + whole + ", not true" + sides,
+        {"resolution", R"({"x": 1280, "y": true})", inResolution + "\"y\" must be " + side + ", not true" + sides,
          "0x0"},
-        {"resolution", R"({"x": 1280.5, "y": 720})", inResolution + "\"x\" must be " + whole + ", not 1280.5" + sides,
+        {"resolution", R"({"x": 1280.5, "y": 720})", inResolution + "\"x\" must be " + side + ", not 1280.5" + sides,
          "0x0"},
         {"fps", "\"fast\"", wrongKind(": \"fps\"", "a number", "\"fast\"", "the default 60"), "60"},
         {"fps", "[30]", wrongKind(": \"fps\"", "a number", "a list", "the default 60"), "60"},
