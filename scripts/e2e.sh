@@ -8,8 +8,9 @@
 # the window's picture checked between the steps; F12 must write a screenshot,
 # closing the window must end the game with status 0, and no line of the sound
 # libraries' own may reach its standard error. Then the sanitizer
-# build of the game is started and closed the same way: it must find no memory
-# error and no leak of ours (tests/lsan.supp names the libraries' own).
+# build of the game is started and closed the same way, in a scratch folder and
+# a fresh data/ of its own: it must find no memory error and no leak of ours
+# (tests/lsan.supp names the libraries' own).
 # Every click is an instant one (press and release at once, as a touchpad's
 # tap sends them) and the very first one after start must count; the key is
 # tapped the same way. Every wait is on what the screen shows, bounded in time.
@@ -36,11 +37,14 @@ PROBE="$(cd "$BUILD" && pwd)/tools/screen_probe"
 GAME="$(cd "$BUILD" && pwd)/tower"
 TEXTURES="$ROOT/assets/textures"
 WORK="$(mktemp -d)"
-# Where the game plays: the repository's assets, and a data/ the game makes
-# itself, as on a first start.
+# A folder for a game to play in: the repository's assets, and no data/, which
+# the game makes itself, as on a first start.
+play_folder() {
+    mkdir "$1"
+    ln -s "$ROOT/assets" "$1/assets"
+}
 PLAY="$WORK/play"
-mkdir "$PLAY"
-ln -s "$ROOT/assets" "$PLAY/assets"
+play_folder "$PLAY"
 GAME_GROUP=""
 SANITIZED_GROUP=""
 
@@ -186,7 +190,10 @@ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTOWER_SANITIZE=ON >/dev/null
 cmake --build build/asan -j "${JOBS:-3}" --target tower >/dev/null
 # shellcheck source=scripts/sanitizers.sh
 source "$ROOT/scripts/sanitizers.sh"
-(cd "$PLAY" && exec setsid "$ROOT/build/asan/tower") >"$WORK/sanitized.log" 2>&1 &
+# Not the first game's folder, whose data/ holds its settings and screenshot by now.
+SANITIZED_PLAY="$WORK/sanitized-play"
+play_folder "$SANITIZED_PLAY"
+(cd "$SANITIZED_PLAY" && exec setsid "$ROOT/build/asan/tower") >"$WORK/sanitized.log" 2>&1 &
 SANITIZED_GROUP=$!
 wait_for 180 'WINDOW="$(window_of "$SANITIZED_GROUP" tower)"; [ -n "$WINDOW" ]' || fail "no sanitizer game window"
 wait_for 120 'looks_like "$TEXTURES/tutorial-1.png" --stretch' || fail "the sanitizer game shows no first page"

@@ -19,15 +19,8 @@ JOBS="$(nproc)"
 
 # The repository's data/ is the developer's own (their settings, their
 # screenshots): every test and the end-to-end run play in scratch folders, and
-# this makes sure of it.
-data_state() {
-    if [ -e data ] || [ -L data ]; then
-        find data -printf '%y %m %s %T@ %p %l\n' | sort
-        find data -type f -exec sha256sum {} + | sort
-    else
-        echo "no data/"
-    fi
-}
+# this makes sure of it, through any link in or to data/.
+data_state() { bash scripts/data-state.sh data; }
 data_before="$(data_state)"
 
 status=0
