@@ -186,7 +186,7 @@ pass "no line of the sound libraries reached standard error"
 # The sanitizer build, started and closed the same way once it has drawn its
 # first page: LeakSanitizer runs at exit and makes the status non-zero on any
 # leak it is not told to pass over.
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTOWER_SANITIZE=ON >/dev/null
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTOWER_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
 cmake --build build/asan -j "${JOBS:-3}" --target tower >/dev/null
 # shellcheck source=scripts/sanitizers.sh
 source "$ROOT/scripts/sanitizers.sh"
