@@ -20,19 +20,46 @@ namespace orva {
 
 namespace {
 
-// The signals that end the process by default and may come while a library
-// is held: its own abort, a fault in it, or the player's Ctrl+C or logout.
-constexpr int endingSignals[] = {SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSEGV, SIGSYS,
-                                 SIGTRAP, SIGTERM, SIGINT,  SIGHUP,  SIGQUIT, SIGXCPU};
-constexpr std::size_t signalCount = sizeof endingSignals / sizeof endingSignals[0];
+// Faults and the signals that end a program from outside: its own abort, a
+// fault in a library, the player's Ctrl+C or logout. Taken unless ignored,
+// also from a handler that stands (a sanitizer's or a library's), which the
+// signal is then handed on to.
+constexpr int handedOnSignals[] = {SIGABRT, SIGBUS, SIGFPE, SIGILL,  SIGSEGV, SIGSYS,
+                                   SIGTRAP, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXCPU};
+// The other signals that end the process by default, the real-time ones
+// (SIGRTMIN to SIGRTMAX) too. Taken only while they stand at the default: a
+// handler set for one of them is the program's way of using it (a timer, a
+// profiler, a wake-up), and ends nothing.
+constexpr int otherEndingSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                      SIGIO,   SIGPWR,  SIGSTKFLT, SIGPIPE, SIGXFSZ};
 
-// A pass-on begins only from holding; from then until passedOn the hold's
-// descriptors are the pass-on's, and nothing closes them.
-enum class HoldState { none, holding, passingOn, passedOn };
+bool isHandedOn(int signal) {
+    for (const int s : handedOnSignals) {
+        if (s == signal) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool endsByDefault(int signal) {
+    for (const int s : otherEndingSignals) {
+        if (s == signal) {
+            return true;
+        }
+    }
+    return signal >= SIGRTMIN && signal <= SIGRTMAX;
+}
+
+// A pass-on begins only from holding. Whichever of the pass-on and the end of
+// the hold finishes last closes the hold's descriptors and puts the state back
+// to none: the end, when the pass-on is done (passedOn); the pass-on, when the
+// hold ended while it was still writing (endedWhilePassingOn).
+enum class HoldState { none, holding, passingOn, passedOn, endedWhilePassingOn };
 
 // Read by signal handlers: lock-free, so safe in them.
 static_assert(std::atomic<HoldState>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
-              std::atomic<bool>::is_always_lock_free);
+              std::atomic<bool>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free);
 
 void endWithTheProcess(int signal, siginfo_t* info, void* context);
 
@@ -60,6 +87,10 @@ public:
     void giveSignalsBack();
     // Puts back what took the signal before the hold, whatever stands now.
     void giveBack(int signal);
+    // Marks the signal as being handed on by this thread; true when it already
+    // was, so that the hold's handler has been reached again through the one
+    // it handed on to.
+    bool reachedAgain(int signal);
 
 private:
     void takeSignals();
@@ -67,17 +98,22 @@ private:
     std::atomic<HoldState> state{HoldState::none};
     std::atomic<int> memory{-1};
     std::atomic<int> real{-1};
-    // Written before the hold's handler is set, so read safely by it.
-    struct sigaction previous[signalCount]{};
-    std::atomic<bool> taken[signalCount]{};
+    // By signal number. Written before the hold's handler is set, so read
+    // safely by it.
+    struct sigaction previous[NSIG]{};
+    std::atomic<bool> taken[NSIG]{};
+    // The thread that hands each signal on, 0 for none. Cleared as a hold
+    // takes the signals: a program's handler that let the process go on has
+    // finished by then.
+    std::atomic<pid_t> handingOn[NSIG]{};
 };
 
 StandardErrorHold standardErrorHold;
 
 bool StandardErrorHold::begin() {
-    // One hold at a time. A closed standard error is left closed: the memory
-    // file would take its number and stay behind as standard error after the
-    // hold.
+    // One hold at a time, and none while an earlier one's descriptors are
+    // still open. A closed standard error is left closed: the memory file
+    // would take its number and stay behind as standard error after the hold.
     if (state.load() != HoldState::none || ::fcntl(STDERR_FILENO, F_GETFD) < 0) {
         return false;
     }
@@ -113,11 +149,14 @@ OpenDescriptor StandardErrorHold::end() {
     // Back first: a pass-on that begins meanwhile puts back the same.
     moveDescriptor(real.load(), STDERR_FILENO);
     HoldState was = HoldState::holding;
-    state.compare_exchange_strong(was, HoldState::none);
+    if (!state.compare_exchange_strong(was, HoldState::none) && was == HoldState::passingOn) {
+        // Fails when the pass-on finished just now: was is then passedOn.
+        state.compare_exchange_strong(was, HoldState::endedWhilePassingOn);
+    }
     giveSignalsBack();
     if (was == HoldState::passingOn) {
-        // The end of the process is passing the hold on, on another thread:
-        // the descriptors stay its own, open until the process has ended.
+        // A pass-on still writes, on another thread: it closes the
+        // descriptors when done.
         return OpenDescriptor();
     }
     // No pass-on can use them now.
@@ -163,8 +202,18 @@ void StandardErrorHold::passOn() {
     if (last != '\n') {
         writeAll(to, "\n", 1);
     }
-    moveDescriptor(to, STDERR_FILENO);
-    state = HoldState::passedOn;
+    if (state.load() == HoldState::passingOn) {
+        // Once the hold has ended it has put the real one back itself, and
+        // standard error is the program's again.
+        moveDescriptor(to, STDERR_FILENO);
+    }
+    expected = HoldState::passingOn;
+    if (!state.compare_exchange_strong(expected, HoldState::passedOn)) {
+        // The hold ended meanwhile and left the descriptors to this pass-on.
+        ::close(memory.exchange(-1));
+        ::close(real.exchange(-1));
+        state = HoldState::none;
+    }
     errno = savedErrno;
 }
 
@@ -174,47 +223,60 @@ int StandardErrorHold::realStandardError() const {
 }
 
 void StandardErrorHold::takeSignals() {
-    for (std::size_t i = 0; i < signalCount; ++i) {
-        struct sigaction before {};
-        if (::sigaction(endingSignals[i], nullptr, &before) != 0 || before.sa_handler == SIG_IGN) {
-            // An ignored signal ends nothing: it stays ignored.
+    for (int signal = 1; signal < NSIG; ++signal) {
+        handingOn[signal] = 0;
+        const bool handedOn = isHandedOn(signal);
+        if (!handedOn && !endsByDefault(signal)) {
             continue;
         }
-        if (!isTheHoldsHandler(before)) {
+        struct sigaction before {};
+        if (::sigaction(signal, nullptr, &before) != 0) {
+            continue;
+        }
+        const bool ours = isTheHoldsHandler(before);
+        // An ignored signal ends nothing, nor one of the others that the
+        // program handles: either stays as it is.
+        if (!ours && (handedOn ? before.sa_handler == SIG_IGN : before.sa_handler != SIG_DFL)) {
+            continue;
+        }
+        if (!ours) {
             // Ours may stand from an earlier hold, put back by a library that
             // had set its own over it; what stood before that stays saved.
-            previous[i] = before;
+            previous[signal] = before;
         }
-        struct sigaction ours {};
-        ours.sa_sigaction = endWithTheProcess;
-        sigemptyset(&ours.sa_mask);
+        struct sigaction handler {};
+        handler.sa_sigaction = endWithTheProcess;
+        sigemptyset(&handler.sa_mask);
         // On the alternate stack where one is set (the sanitizers set one), so
         // that a stack overflow still reaches it.
-        ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
-        if (::sigaction(endingSignals[i], &ours, nullptr) == 0) {
-            taken[i] = true;
+        handler.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        if (::sigaction(signal, &handler, nullptr) == 0) {
+            taken[signal] = true;
         }
     }
 }
 
 void StandardErrorHold::giveSignalsBack() {
-    for (std::size_t i = 0; i < signalCount; ++i) {
-        if (!taken[i].exchange(false)) {
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (!taken[signal].exchange(false)) {
             continue;
         }
         struct sigaction now {};
-        if (::sigaction(endingSignals[i], nullptr, &now) == 0 && isTheHoldsHandler(now)) {
-            ::sigaction(endingSignals[i], &previous[i], nullptr);
+        if (::sigaction(signal, nullptr, &now) == 0 && isTheHoldsHandler(now)) {
+            ::sigaction(signal, &previous[signal], nullptr);
         }
     }
 }
 
 void StandardErrorHold::giveBack(int signal) {
-    for (std::size_t i = 0; i < signalCount; ++i) {
-        if (endingSignals[i] == signal) {
-            ::sigaction(signal, &previous[i], nullptr);
-        }
+    if (signal > 0 && signal < NSIG) {
+        ::sigaction(signal, &previous[signal], nullptr);
     }
+}
+
+bool StandardErrorHold::reachedAgain(int signal) {
+    const pid_t thread = ::gettid();
+    return signal > 0 && signal < NSIG && handingOn[signal].exchange(thread) == thread;
 }
 
 bool isFault(int signal, const siginfo_t* info) {
@@ -222,13 +284,26 @@ bool isFault(int signal, const siginfo_t* info) {
            info->si_code > 0;
 }
 
+// What ours hands on to may lead back to it: a library's handler set over ours
+// during one hold hands on to the one it found (ours), and the next hold
+// saves that handler as the one before. So each signal handed on is marked
+// with the thread handing it on (raised again or retried, it comes back on
+// that thread); reached again there, nothing before ours is left to try, and
+// the default action ends the process.
 void endWithTheProcess(int signal, siginfo_t* info, void*) {
     standardErrorHold.passOn();
     standardErrorHold.giveSignalsBack();
-    // Also when ours was reached through a handler that a library set over it
-    // during the hold and that hands on to the one it found: left standing,
-    // that handler would only bring the signal back here.
-    standardErrorHold.giveBack(signal);
+    if (standardErrorHold.reachedAgain(signal)) {
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        ::sigaction(signal, &byDefault, nullptr);
+    } else {
+        // Also when ours was reached through a handler that a library set over
+        // it during the hold and that hands on to the one it found: left
+        // standing, that handler would only bring the signal back here.
+        standardErrorHold.giveBack(signal);
+    }
     // A fault comes again as its instruction is retried, to the handler
     // before ours or to the default, with the context of the fault itself
     // (a sanitizer's handler reports where it was). Anything else is raised

@@ -14,9 +14,13 @@ namespace orva {
 // it was written, before the process ends as it would have: a library that
 // prints its complaint and then aborts keeps its only message. One hold at a
 // time, on the main thread; when standard error cannot be held (it is closed,
-// or no memory file can be made) nothing is held.
-// Ending the hold puts back the signal handlers it took, save where a library
-// set its own meanwhile: that one stays.
+// no memory file can be made, or an earlier hold's pass-on still writes)
+// nothing is held.
+// The hold takes each signal that ends the process by default, the real-time
+// ones too, where it stands at the default; an abort, a fault, SIGTERM,
+// SIGINT, SIGHUP, SIGQUIT and SIGXCPU also from a handler that is set, which
+// it hands them on to. Ending the hold puts back the signal handlers it took,
+// save where a library set its own meanwhile: that one stays.
 class LibraryOutput {
 public:
     LibraryOutput();

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 
 #include "ChildProcess.h"
+#include "FullDisk.h"
 #include "LogCapture.h"
 #include "StandardErrorCapture.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -102,6 +104,11 @@ TEST(LibraryOutputTest, WhatWasHeldReachesStandardErrorWhenTheProcessEndsDuringT
              Log::error("the reason");
          }, 1, 0, "error: the reason\n"},
         {"an end of the engine's own", [] { orva::exitWithError("monitor error"); }, 1, 0, "error: monitor error\n"},
+        // The other signals that end a process by default; the real-time
+        // ones are known only at run time.
+        {"a SIGUSR1", [] { ::raise(SIGUSR1); }, -1, SIGUSR1, ""},
+        {"the first real-time signal", [] { ::raise(SIGRTMIN); }, -1, SIGRTMIN, ""},
+        {"the last real-time signal", [] { ::raise(SIGRTMAX); }, -1, SIGRTMAX, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,6 +133,36 @@ SignalHandler handlerOf(int signal) {
     struct sigaction now {};
     ::sigaction(signal, nullptr, &now);
     return now.sa_handler;
+}
+
+// Sets a library's handler that hands the signal on to the one it found, as
+// crash reporters do. Should the signal go round between it and the one it
+// found, it would never end the process: taken a fourth time, it ends it with 9.
+void setHandingOnHandler(int signal) {
+    static struct sigaction found {};
+    struct sigaction library {};
+    library.sa_sigaction = [](int signal, siginfo_t* info, void* context) {
+        static volatile std::sig_atomic_t calls = 0;
+        if (++calls > 3) {
+            std::_Exit(9);
+        }
+        if ((found.sa_flags & SA_SIGINFO) != 0) {
+            found.sa_sigaction(signal, info, context);
+        } else if (found.sa_handler != SIG_DFL && found.sa_handler != SIG_IGN) {
+            found.sa_handler(signal);
+        }
+    };
+    library.sa_flags = SA_SIGINFO;
+    sigemptyset(&library.sa_mask);
+    ::sigaction(signal, &library, &found);
+}
+
+// The lowest descriptor number free: back where it was once what was opened
+// meanwhile is closed.
+int lowestFreeDescriptor() {
+    const int probe = ::fcntl(STDERR_FILENO, F_DUPFD, 0);
+    ::close(probe);
+    return probe;
 }
 
 // The hold takes the ending signals only while it lives and gives back what
@@ -249,6 +286,167 @@ TEST(LibraryOutputTest, TheHoldTakesTheEndingSignalsOnlyWhileItLives) {
              Log::warn(after == EDOM ? "errno kept" : std::string("errno now ") + std::strerror(after));
          },
          0, "warning: errno kept\n"},
+        // The sound device opens under a new hold at each start of the
+        // engine: a library's handler set during the first hold is the one
+        // the second finds, and it hands on to the first hold's handler.
+        {"a handler a library set during an earlier hold, and a termination during a later hold",
+         [] {
+             {
+                 orva::LibraryOutput first;
+                 setHandingOnHandler(SIGTERM);
+             }
+             orva::LibraryOutput second;
+             std::fputs("held by the second\n", stderr);
+             ::raise(SIGTERM);
+         },
+         SIGTERM, "held by the second\n"},
+        {"a handler a library set during an earlier hold, and a termination after a later hold",
+         [] {
+             {
+                 orva::LibraryOutput first;
+                 setHandingOnHandler(SIGTERM);
+             }
+             std::string report;
+             {
+                 orva::LibraryOutput second;
+                 std::fputs("held by the second\n", stderr);
+                 report = std::to_string(second.release()) + " lines held";
+             }
+             Log::warn(report);
+             ::raise(SIGTERM);
+         },
+         SIGTERM, "warning: 1 lines held\n"},
+        // A library puts back the handler it found, the first hold's, once
+        // that hold has ended: the next hold finds its own standing, and
+        // hands on to what stood before it, the program's.
+        {"the hold's own handler standing as a hold begins",
+         [] {
+             static volatile std::sig_atomic_t caught = 0;
+             std::signal(SIGTERM, [](int) { caught = 1; });
+             struct sigaction found {};
+             {
+                 orva::LibraryOutput first;
+                 struct sigaction library {};
+                 library.sa_handler = [](int) {};
+                 sigemptyset(&library.sa_mask);
+                 ::sigaction(SIGTERM, &library, &found);
+             }
+             ::sigaction(SIGTERM, &found, nullptr);
+             std::string report;
+             {
+                 orva::LibraryOutput second;
+                 std::fputs("held\n", stderr);
+                 ::raise(SIGTERM);
+                 report = caught == 1 ? "caught" : "not caught";
+             }
+             Log::warn(report);
+         },
+         0, "held\nwarning: caught\n"},
+        // A handler set for one of the signals beyond the faults and the
+        // player's is the program's way of using it: the signal ends nothing,
+        // and the hold leaves it alone.
+        {"a handler of the program's own for a signal it uses",
+         [] {
+             static volatile std::sig_atomic_t caught = 0;
+             std::signal(SIGUSR1, [](int) { caught = 1; });
+             const auto before = handlerOf(SIGUSR1);
+             std::string report;
+             {
+                 orva::LibraryOutput held;
+                 report = handlerOf(SIGUSR1) == before ? "left alone" : "taken";
+                 std::fputs("held\n", stderr);
+                 ::raise(SIGUSR1);
+                 report += caught == 1 ? ", caught, " : ", not caught, ";
+                 report += std::to_string(held.release()) + " lines held";
+             }
+             Log::warn(report);
+         },
+         0, "warning: left alone, caught, 1 lines held\n"},
+        {"a later hold after a pass-on the program lived through",
+         [] {
+             static volatile std::sig_atomic_t caught = 0;
+             std::signal(SIGTERM, [](int) { caught = 1; });
+             std::string report;
+             {
+                 orva::LibraryOutput held;
+                 std::fputs("passed on\n", stderr);
+                 ::raise(SIGTERM);
+                 report = caught == 1 ? "caught" : "not caught";
+             }
+             {
+                 orva::LibraryOutput later;
+                 std::fputs("held later\n", stderr);
+                 report += ", then " + std::to_string(later.release()) + " lines held";
+             }
+             Log::warn(report);
+         },
+         0, "passed on\nwarning: caught, then 1 lines held\n"},
+        // Refused while the earlier one's descriptors are open: what is
+        // written meanwhile goes to standard error, and the earlier hold's
+        // end still closes them.
+        {"a hold begun after a pass-on, before the earlier hold has ended",
+         [] {
+             const int firstFree = lowestFreeDescriptor();
+             std::string report;
+             {
+                 orva::LibraryOutput earlier;
+                 std::fputs("passed on\n", stderr);
+                 orva::passHeldOutputOn();
+                 {
+                     orva::LibraryOutput refused;
+                     std::fputs("not held\n", stderr);
+                     report = std::to_string(refused.release());
+                 }
+                 report += ", " + std::to_string(earlier.release());
+             }
+             report += lowestFreeDescriptor() == firstFree ? ", closed" : ", left open";
+             {
+                 orva::LibraryOutput later;
+                 std::fputs("held later\n", stderr);
+                 report += ", then " + std::to_string(later.release()) + " lines held";
+             }
+             Log::warn(report);
+         },
+         0, "passed on\nnot held\nwarning: 0, 0, closed, then 1 lines held\n"},
+        // The end of the hold comes on the main thread while a pass-on on
+        // another writes (its program's handler let the process go on):
+        // the pass-on, done last, closes the hold's descriptors.
+        {"a pass-on that outlives its hold",
+         [] {
+             const int firstFree = lowestFreeDescriptor();
+             std::string report;
+             {
+                 HeldWrite write(STDERR_FILENO);
+                 orva::LibraryOutput held;
+                 std::fputs("passed on\n", stderr);
+                 std::thread passer([] { orva::passHeldOutputOn(); });
+                 write.awaitWriter();
+                 report = std::to_string(held.release()) + " lines at the end";
+                 write.letGo();
+                 passer.join();
+             }
+             report += lowestFreeDescriptor() == firstFree ? ", closed" : ", left open";
+             {
+                 orva::LibraryOutput later;
+                 std::fputs("held later\n", stderr);
+                 report += ", then " + std::to_string(later.release()) + " lines held";
+             }
+             Log::warn(report);
+         },
+         0, "passed on\nwarning: 0 lines at the end, closed, then 1 lines held\n"},
+        // Standard error is still the memory file until the pass-on is done.
+        {"a message logged while a pass-on writes",
+         [] {
+             HeldWrite write(STDERR_FILENO);
+             orva::LibraryOutput held;
+             std::fputs("passed on\n", stderr);
+             std::thread passer([] { orva::passHeldOutputOn(); });
+             write.awaitWriter();
+             Log::warn("logged meanwhile");
+             write.letGo();
+             passer.join();
+         },
+         0, "warning: logged meanwhile\npassed on\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

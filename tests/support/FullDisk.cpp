@@ -1,8 +1,12 @@
 #include "FullDisk.h"
 
+#include <gtest/gtest.h>
+
+#include <atomic>
 #include <cerrno>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -11,6 +15,14 @@ std::size_t roomLeft = 0;
 int writeRefusals = 0;
 bool stalling = false;
 int stalls = 0;
+
+// HeldWrite's file, and the pipes its write waits on: it says it has come on
+// the first, and waits for a byte on the second.
+std::atomic<bool> holdingAWrite{false};
+dev_t heldDevice = 0;
+ino_t heldInode = 0;
+int heldArrived = -1;
+int heldGoOn = -1;
 
 } // namespace
 
@@ -21,6 +33,13 @@ ssize_t __real_write(int descriptor, const void* bytes, std::size_t size);
 
 ssize_t __wrap_write(int descriptor, const void* bytes, std::size_t size) {
     struct stat status {};
+    if (holdingAWrite.load() && size > 0 && ::fstat(descriptor, &status) == 0 && status.st_dev == heldDevice &&
+        status.st_ino == heldInode && holdingAWrite.exchange(false)) {
+        char byte = 0;
+        __real_write(heldArrived, &byte, 1);
+        while (::read(heldGoOn, &byte, 1) < 0 && errno == EINTR) {
+        }
+    }
     if ((!full && !stalling) || size == 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         return __real_write(descriptor, bytes, size);
     }
@@ -66,4 +85,41 @@ StalledDisk::~StalledDisk() {
 
 int StalledDisk::stalled() const {
     return stalls;
+}
+
+HeldWrite::HeldWrite(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || ::pipe(arrived) != 0 || ::pipe(goOn) != 0) {
+        ADD_FAILURE() << "no write can be held";
+        return;
+    }
+    heldDevice = status.st_dev;
+    heldInode = status.st_ino;
+    heldArrived = arrived[1];
+    heldGoOn = goOn[0];
+    holdingAWrite = true;
+}
+
+HeldWrite::~HeldWrite() {
+    holdingAWrite = false;
+    letGo();
+    for (const int end : {arrived[0], arrived[1], goOn[0], goOn[1]}) {
+        if (end >= 0) {
+            ::close(end);
+        }
+    }
+}
+
+void HeldWrite::awaitWriter() {
+    char byte = 0;
+    while (::read(arrived[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+void HeldWrite::letGo() {
+    if (!letGoAlready && goOn[1] >= 0) {
+        letGoAlready = true;
+        const char byte = 0;
+        __real_write(goOn[1], &byte, 1);
+    }
 }

@@ -31,3 +31,25 @@ public:
     // The writes that took nothing so far.
     int stalled() const;
 };
+
+// While one lives, the first write to the file that the given descriptor
+// names, through whichever descriptor it comes, waits once it has begun until
+// the test lets it go on: a writer on another thread is then known to be in
+// the middle of what it writes. Other writes go on as ever.
+class HeldWrite {
+public:
+    explicit HeldWrite(int descriptor);
+    // Lets the write go on if it still waits.
+    ~HeldWrite();
+    HeldWrite(const HeldWrite&) = delete;
+    HeldWrite& operator=(const HeldWrite&) = delete;
+
+    // Returns once the write has begun and waits.
+    void awaitWriter();
+    void letGo();
+
+private:
+    int arrived[2] = {-1, -1};
+    int goOn[2] = {-1, -1};
+    bool letGoAlready = false;
+};
