@@ -11,6 +11,8 @@ std::size_t roomLeft = 0;
 int writeRefusals = 0;
 bool stalling = false;
 int stalls = 0;
+int writeFailure = 0;
+int failedWrites = 0;
 
 } // namespace
 
@@ -21,8 +23,14 @@ ssize_t __real_write(int descriptor, const void* bytes, std::size_t size);
 
 ssize_t __wrap_write(int descriptor, const void* bytes, std::size_t size) {
     struct stat status {};
-    if ((!full && !stalling) || size == 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if ((!full && !stalling && writeFailure == 0) || size == 0 || ::fstat(descriptor, &status) != 0 ||
+        !S_ISREG(status.st_mode)) {
         return __real_write(descriptor, bytes, size);
+    }
+    if (writeFailure != 0) {
+        ++failedWrites;
+        errno = writeFailure;
+        return -1;
     }
     if (stalling) {
         ++stalls;
@@ -66,4 +74,17 @@ StalledDisk::~StalledDisk() {
 
 int StalledDisk::stalled() const {
     return stalls;
+}
+
+FailingDisk::FailingDisk(int error) {
+    failedWrites = 0;
+    writeFailure = error;
+}
+
+FailingDisk::~FailingDisk() {
+    writeFailure = 0;
+}
+
+int FailingDisk::refused() const {
+    return failedWrites;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 
 // While one lives, the disk has room for the given number of bytes more: a
@@ -30,4 +31,18 @@ public:
 
     // The writes that took nothing so far.
     int stalled() const;
+};
+
+// While one lives, a write to a regular file fails with the given error number
+// (EIO by default), as on a disk that cannot be written; writes to pipes and
+// terminals go on as ever.
+class FailingDisk {
+public:
+    explicit FailingDisk(int error = EIO);
+    ~FailingDisk();
+    FailingDisk(const FailingDisk&) = delete;
+    FailingDisk& operator=(const FailingDisk&) = delete;
+
+    // The writes refused so far.
+    int refused() const;
 };
