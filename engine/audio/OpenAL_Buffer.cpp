@@ -4,9 +4,61 @@
 #include "core/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <sndfile.h>
 #include <string>
+#include <unistd.h>
+
+namespace {
+
+// The checked descriptor, read for libsndfile through its virtual I/O so that
+// a failed read keeps the system's error number: libsndfile keeps none, and
+// would name a format it could not recognise, or end the sound early.
+struct SoundInput {
+    int descriptor;
+    sf_count_t size;
+    // The error of the first read that failed; then nothing more is read.
+    int error = 0;
+};
+
+sf_count_t inputLength(void* user) {
+    return static_cast<SoundInput*>(user)->size;
+}
+
+sf_count_t inputSeek(sf_count_t offset, int whence, void* user) {
+    return ::lseek(static_cast<SoundInput*>(user)->descriptor, static_cast<off_t>(offset), whence);
+}
+
+sf_count_t inputRead(void* into, sf_count_t count, void* user) {
+    SoundInput& input = *static_cast<SoundInput*>(user);
+    sf_count_t got = 0;
+    while (input.error == 0 && got < count) {
+        const ssize_t n =
+            ::read(input.descriptor, static_cast<char*>(into) + got, static_cast<std::size_t>(count - got));
+        if (n > 0) {
+            got += n;
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            input.error = errno;
+        }
+    }
+    return got;
+}
+
+sf_count_t inputTell(void* user) {
+    return ::lseek(static_cast<SoundInput*>(user)->descriptor, 0, SEEK_CUR);
+}
+
+std::string unread(const char* file, int error) {
+    return orva::withAdviceFor("Sound file \"" + std::string(file) + "\" could not be read (" +
+                                   std::strerror(error) + ").",
+                               error);
+}
+
+} // namespace
 
 OpenAL_Buffer::OpenAL_Buffer(const char* file, long long allowedSamples) : NodeResource(true) {
     alGenBuffers(1, &bufferId);
@@ -38,10 +90,17 @@ bool OpenAL_Buffer::decode(const char* file, long long allowedSamples) {
         return false;
     }
     SF_INFO info{};
-    // The decoder leaves the descriptor open; it closes with checked.
-    SNDFILE* sound = sf_open_fd(checked.fd(), SFM_READ, &info, SF_FALSE);
-    if (sound == nullptr) {
-        Log::warn("Sound file \"" + std::string(file) + "\" could not be decoded: " + sf_strerror(nullptr));
+    SoundInput input{checked.fd(), static_cast<sf_count_t>(checked.size())};
+    SF_VIRTUAL_IO io{inputLength, inputSeek, inputRead, nullptr, inputTell};
+    // The decoder never closes the descriptor; it closes with checked.
+    SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &input);
+    if (sound == nullptr || input.error != 0) {
+        if (sound != nullptr) {
+            sf_close(sound);
+        }
+        Log::warn(input.error != 0 ? unread(file, input.error)
+                                   : "Sound file \"" + std::string(file) + "\" could not be decoded: " +
+                                         sf_strerror(nullptr));
         return false;
     }
     // OpenAL plays mono or stereo: wider files keep their first two channels
@@ -84,6 +143,13 @@ bool OpenAL_Buffer::decode(const char* file, long long allowedSamples) {
     }
     sf_close(sound);
 
+    // A read that failed partway: the sound is refused, never played cut short.
+    if (input.error != 0) {
+        samples.clear();
+        samples.shrink_to_fit();
+        Log::warn(unread(file, input.error));
+        return false;
+    }
     if (passed) {
         samples.clear();
         samples.shrink_to_fit();

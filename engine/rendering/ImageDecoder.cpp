@@ -96,6 +96,11 @@ private:
         }
         std::size_t got = 0;
         const unsigned char* head = input.head(pictureHeadBytes, got);
+        // A read that failed says why: the file is neither empty nor of an unknown format.
+        if (input.error() != 0) {
+            problem = named(path) + failure();
+            return;
+        }
         if (got == 0) {
             problem = named(path) + "the file is empty.";
             return;

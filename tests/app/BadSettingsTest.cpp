@@ -5,6 +5,7 @@
 
 #include "ChildProcess.h"
 #include "FailingOpen.h"
+#include "FailingRead.h"
 #include "FullDisk.h"
 #include "GLContext.h"
 #include "GameWindowTest.h"
@@ -275,6 +276,8 @@ TEST_F(BadSettingsTest, ASettingsFileThatIsThereButCannotBeReadIsRefusedAndLeftA
         bool needsRoot;
         std::string message;
         int openFails = 0; // the error the open fails with, before the system is asked
+        int readFails = 0; // the error its reads fail with, as the disk's would
+        bool partway = false; // from the middle of the file on, not from its first byte
     };
     // One kind of file that is no file shows the wiring; BadFileTest has them all.
     const SpoiledFile& pipe = spoiledFile("a pipe");
@@ -293,9 +296,16 @@ TEST_F(BadSettingsTest, ASettingsFileThatIsThereButCannotBeReadIsRefusedAndLeftA
     // The player's file, but the game has no descriptor left: the file is not to blame.
     cases.push_back({"a file opened with no descriptor left",
                      [] { std::ofstream(kPath) << R"({"title": "Mine"})"; }, false,
-                     "File \"data/config.json\" could not be opened for reading (Too many open files). The program has "
-                     "too many files open: raise its limit on open files (ulimit -n) and start it again.",
+                     "File \"data/config.json\" could not be opened for reading (Too many open files). " +
+                         orva::adviceFor(EMFILE),
                      EMFILE});
+    // The player's file, on a disk that fails as it is read: at once, or halfway through.
+    for (const bool partway : {false, true}) {
+        cases.push_back({partway ? "a file the disk fails halfway through" : "a file the disk fails at once",
+                         [] { std::ofstream(kPath) << R"({"title": "Mine"})"; }, false,
+                         "File \"data/config.json\" could not be read (Input/output error). " + orva::adviceFor(EIO),
+                         0, EIO, partway});
+    }
     for (const Case& c : cases) {
         if (c.needsRoot && !runningAsRoot()) {
             continue;
@@ -308,8 +318,11 @@ TEST_F(BadSettingsTest, ASettingsFileThatIsThereButCannotBeReadIsRefusedAndLeftA
         const auto start = std::chrono::steady_clock::now();
 
         const int openFails = c.openFails;
-        const ChildOutcome child = runAsPlayer([openFails] {
+        const int readFails = c.readFails;
+        const std::uint64_t from = c.partway ? std::filesystem::file_size(kPath) / 2 : 0;
+        const ChildOutcome child = runAsPlayer([openFails, readFails, from] {
             const FailingOpen failing(openFails != 0 ? kPath : "", openFails);
+            const FailingRead unread(readFails != 0 ? kPath : "", readFails, from);
             Configuration settings;
             settings.load(kPath);
         });
@@ -326,7 +339,7 @@ TEST_F(BadSettingsTest, ASettingsFileThatIsThereButCannotBeReadIsRefusedAndLeftA
 // naming the folder or the file and the system's reason, and what to do about
 // that reason; the load stops there, and everything is as it was.
 TEST_F(BadSettingsTest, DefaultsThatCannotBeWrittenAreAnErrorSayingWhereWhyAndWhatToDo) {
-    enum class Limit { None, FullDisk, FileSize };
+    enum class Limit { None, FullDisk, FileSize, FailingDisk };
     const std::string checkFolder = " Check that its folder exists, lets this user write and has room on its disk.";
     const struct {
         const char* what;
@@ -340,6 +353,12 @@ TEST_F(BadSettingsTest, DefaultsThatCannotBeWrittenAreAnErrorSayingWhereWhyAndWh
         {"an empty file past the file-size limit", [] { std::ofstream(kPath).flush(); }, Limit::FileSize,
          " is empty and the default settings could not be written to it: \"data/config.json\" could not be written "
          "(File too large). The file-size limit the game runs under is too small for it: raise the limit (ulimit -f)."},
+        // The folder is fine: the disk is not, and says so.
+        {"an empty file on a disk that fails as it is written", [] { std::ofstream(kPath).flush(); },
+         Limit::FailingDisk,
+         " is empty and the default settings could not be written to it: \"data/config.json\" could not be written "
+         "(Input/output error). " +
+             orva::adviceFor(EIO)},
         {"a file where the folder \"data\" should be",
          [] {
              std::filesystem::remove("data");
@@ -377,6 +396,8 @@ TEST_F(BadSettingsTest, DefaultsThatCannotBeWrittenAreAnErrorSayingWhereWhyAndWh
             const std::unique_ptr<FullDisk> full = limit == Limit::FullDisk ? std::make_unique<FullDisk>() : nullptr;
             const std::unique_ptr<FileSizeLimit> cap =
                 limit == Limit::FileSize ? std::make_unique<FileSizeLimit>(0) : nullptr;
+            const std::unique_ptr<FailingDisk> failing =
+                limit == Limit::FailingDisk ? std::make_unique<FailingDisk>(EIO) : nullptr;
             Configuration settings;
             settings.load(kPath);
         });
@@ -702,7 +723,7 @@ TEST_F(BadRateLoopTest, AScreenshotDependsOnItsOwnFolderAloneAndAFailureIsAWarni
         void (*make)();
         rlim_t fileSizeLimit;
         std::size_t diskRoom;
-        const char* reason; // null: saved
+        std::string reason; // empty: saved
         int openFails = 0;  // the error the shot's open fails with, before the system is asked
     } cases[] = {
         {"a file where the folder should be",
@@ -722,16 +743,14 @@ TEST_F(BadRateLoopTest, AScreenshotDependsOnItsOwnFolderAloneAndAFailureIsAWarni
          "(ulimit -f)."},
         // The folder is fine: the game has no descriptor left.
         {"no descriptor left", [] {}, RLIM_INFINITY, roomy,
-         "(Too many open files). The program has too many files open: raise its limit on open files (ulimit -n) and "
-         "start it again.",
-         EMFILE},
+         "(Too many open files). " + orva::adviceFor(EMFILE), EMFILE},
         {"a file where the images folder should be",
          [] {
              std::filesystem::remove("data/images");
              orva::createFile("data/images");
          },
-         RLIM_INFINITY, roomy, nullptr},
-        {"no images folder", [] { std::filesystem::remove("data/images"); }, RLIM_INFINITY, roomy, nullptr},
+         RLIM_INFINITY, roomy, ""},
+        {"no images folder", [] { std::filesystem::remove("data/images"); }, RLIM_INFINITY, roomy, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -762,7 +781,7 @@ TEST_F(BadRateLoopTest, AScreenshotDependsOnItsOwnFolderAloneAndAFailureIsAWarni
                 shots.push_back(entry.path().string());
             }
         }
-        if (c.reason == nullptr) {
+        if (c.reason.empty()) {
             ASSERT_EQ(shots.size(), 1u);
             EXPECT_EQ(shots[0].substr(shots[0].size() - 9), "_4000.png");
             EXPECT_EQ(log.texts(Log::Level::Info), Texts{"Screenshot \"" + shots[0] + "\" saved"});

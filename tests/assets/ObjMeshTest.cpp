@@ -1,6 +1,7 @@
 #include "AssetFolders.h"
 #include "ColourShaderSources.h"
 #include "FailingOpen.h"
+#include "FailingRead.h"
 #include "GLContext.h"
 #include "JsonText.h"
 #include "LogCapture.h"
@@ -9,6 +10,7 @@
 #include "assets/AssetMesh.h"
 #include "assets/ObjLoader.h"
 #include "core/Configuration.h"
+#include "core/FileUtils.h"
 #include "core/MatrixStack.h"
 #include "rendering/MeshInterface.h"
 #include "rendering/RenderOptions.h"
@@ -345,22 +347,27 @@ TEST(ObjMeshDeathTest, AFileThatCannotBeReadWhollyEndsTheProgram) {
     }
 }
 
-TEST(ObjMeshDeathTest, AFileThatCannotBeOpenedIsRefusedWithTheSystemsReason) {
+TEST(ObjMeshDeathTest, AFileThatCannotBeOpenedOrReadIsRefusedWithTheSystemsReason) {
     const std::string path = "assets/meshes/bad.obj";
+    const std::string goodMesh = TOWER_SOURCE_DIR "/assets/meshes/cube.obj";
+    const std::string diskFailed = "could not be read (Input/output error). " + orva::adviceFor(EIO);
     const struct {
         const char* what;
-        const char* linkTo; // null: nothing at the path
-        const char* reason;
-        int openFails = 0;      // the error the open fails with, before the system is asked
-        const char* advice = ""; // after the reason
+        std::string linkTo; // empty: nothing at the path
+        std::string problem;
+        int openFails = 0;    // the error the open fails with, before the system is asked
+        int readFails = 0;    // the error its reads fail with, as the disk's would
+        bool partway = false; // from the middle of the file on, not from its first byte
     } cases[] = {
-        {"no file", nullptr, "No such file or directory"},
-        {"a link to no file", "gone.obj", "No such file or directory"},
-        {"a link to itself", "bad.obj", "Too many levels of symbolic links"},
+        {"no file", "", "could not be opened for reading (No such file or directory)."},
+        {"a link to no file", "gone.obj", "could not be opened for reading (No such file or directory)."},
+        {"a link to itself", "bad.obj", "could not be opened for reading (Too many levels of symbolic links)."},
         // A good mesh, but the process has no descriptor left: the file is not to blame.
-        {"a good mesh opened with no descriptor left", TOWER_SOURCE_DIR "/assets/meshes/cube.obj",
-         "Too many open files", EMFILE,
-         " The program has too many files open: raise its limit on open files (ulimit -n) and start it again."},
+        {"a good mesh opened with no descriptor left", goodMesh,
+         "could not be opened for reading (Too many open files). " + orva::adviceFor(EMFILE), EMFILE},
+        // A good mesh on a disk that fails as it is read.
+        {"a good mesh the disk fails at once", goodMesh, diskFailed, 0, EIO},
+        {"a good mesh the disk fails halfway through", goodMesh, diskFailed, 0, EIO, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -368,15 +375,15 @@ TEST(ObjMeshDeathTest, AFileThatCannotBeOpenedIsRefusedWithTheSystemsReason) {
             {
                 ScratchDir scratch;
                 std::filesystem::create_directories("assets/meshes");
-                if (c.linkTo != nullptr) {
+                if (!c.linkTo.empty()) {
                     std::filesystem::create_symlink(c.linkTo, path);
                 }
                 const FailingOpen failing(c.openFails != 0 ? path : "", c.openFails);
+                const std::uint64_t from = c.partway ? std::filesystem::file_size(path) / 2 : 0;
+                const FailingRead unread(c.readFails != 0 ? path : "", c.readFails, from);
                 orva::loadMeshesFromObj(path, false);
             },
-            testing::ExitedWithCode(1),
-            testing::EndsWith("OBJ file \"" + path + "\" could not be opened for reading (" + c.reason + ")." +
-                              c.advice + "\n"));
+            testing::ExitedWithCode(1), testing::EndsWith("OBJ file \"" + path + "\" " + c.problem + "\n"));
     }
 }
 

@@ -3,10 +3,14 @@
 // once each within their bounds, and its warnings are shown once each, the
 // first few of them. Each case is told by what the reader held and read.
 #include "DecoderCalls.h"
+#include "FailingRead.h"
 #include "ScratchDir.h"
 
 #include "assets/ObjLoader.h"
+#include "core/FileUtils.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -69,6 +73,8 @@ TEST(ObjReaderBoundsTest, WhatTheReaderKeepsOfHostileFilesIsBounded) {
         int materialFilesParsed;
         Texts warnings;
         std::vector<Link> links = {}; // beside the files
+        std::string unread = "";      // a file whose reads fail as the disk's would (EIO)
+        bool partway = false;         // from its middle on, not from its first byte
     } cases[] = {
         // The reader sets aside 8,192 values of each kind for each such line.
         {"tag lines", objTriangle + repeatedText("t crease 8192/8192/8192 1 2\n", 64), {}, 0, 0, 0, 0, {}},
@@ -103,6 +109,17 @@ TEST(ObjReaderBoundsTest, WhatTheReaderKeepsOfHostileFilesIsBounded) {
         {"many lines naming missing material files", missingLibraries(1000) + objTriangle, {}, 0, 0, 0, 0,
          {"Material files past the first 16 named (mtllib) were not read.", notOpened("missing0.mtl"),
           noMaterialLoaded, notOpened("missing1.mtl"), notOpened("missing2.mtl"), "... and 13 more warnings."}},
+        // A disk that fails is named with its own advice; nothing of the file is taken.
+        {"a material file the disk fails at once", "mtllib m.mtl\n" + objTriangle, {{"m.mtl", materials(64)}}, 0, 0,
+         0, 0,
+         {"Material file [ m.mtl ] could not be read (Input/output error). " + orva::adviceFor(EIO),
+          noMaterialLoaded},
+         {}, "m.mtl"},
+        {"a material file the disk fails halfway through", "mtllib m.mtl\n" + objTriangle,
+         {{"m.mtl", materials(64)}}, 0, 0, 0, 0,
+         {"Material file [ m.mtl ] could not be read (Input/output error). " + orva::adviceFor(EIO),
+          noMaterialLoaded},
+         {}, "m.mtl", true},
         {"comments at the end of lines",
          "mtllib m.mtl # the materials\nv 0 0 0 # a corner\nv 1 0 0\nv 0 1 0\nf 1 2 3 # a triangle\n",
          {{"m.mtl", "newmtl red # the only one\n"}}, 0, 0, 1, 1, {}},
@@ -122,6 +139,8 @@ TEST(ObjReaderBoundsTest, WhatTheReaderKeepsOfHostileFilesIsBounded) {
             }
         }
         const int materialFilesBefore = decoderCalls::materialFilesParsed();
+        const std::uint64_t from = c.partway ? std::filesystem::file_size(c.unread) / 2 : 0;
+        const FailingRead unread(c.unread, c.unread.empty() ? 0 : EIO, from);
 
         orva::ObjText obj;
         std::string problem;

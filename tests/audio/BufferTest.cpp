@@ -2,10 +2,12 @@
 
 #include "DecoderCalls.h"
 #include "FailingOpen.h"
+#include "FailingRead.h"
 #include "LogCapture.h"
 #include "ScratchDir.h"
 
 #include "audio/OpenAL_Buffer.h"
+#include "core/FileUtils.h"
 
 #include <AL/al.h>
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <string>
@@ -213,28 +216,45 @@ TEST(BufferTest, AFileIsDecodedOnlyWithinTheAllowanceItsCallerGives) {
     }
 }
 
-TEST(BufferTest, FilesThatCannotBeDecodedGiveEmptyBuffersAndAWarning) {
+TEST(BufferTest, FilesThatCannotBeDecodedOrReadGiveEmptyBuffersAndAWarning) {
     ScratchDir dir;
     dir.write("notes.wav", "These are not sounds.\n");
     dir.write("nothing.ogg", "");
     dir.write("opened-last.wav", "These are not sounds.\n");
+    writeSoundFile("good.wav", 2, 44100, sines(44100, 2));
+    writeSoundFile("good.flac", 2, 44100, sines(44100, 2), flac);
+    writeSoundFile("good.ogg", 2, 44100, sines(44100, 2), vorbis);
+    // A disk that fails is named with its own advice, never the decoder's
+    // guess at the format, and a sound it cuts short is not played.
+    const auto diskFailed = [](const std::string& file) {
+        return "Sound file \"" + file + "\" could not be read (Input/output error). " + orva::adviceFor(EIO);
+    };
     const struct {
         const char* file;
-        int openFails = 0;            // the error the open fails with, before the system is asked
-        const char* reason = nullptr; // the whole reason, where the case names it
+        int openFails = 0;    // the error the open fails with, before the system is asked
+        std::string warning = ""; // the whole warning, where the case names it
+        int readFails = 0;    // the error its reads fail with, as the disk's would
+        bool partway = false; // from the middle of the file on, not from its first byte
     } cases[] = {
         {"missing.wav"},
         {"notes.wav"},
         {"nothing.ogg"},
         // Whatever the file holds, the process has no descriptor left: the file is not to blame.
         {"opened-last.wav", EMFILE,
-         "could not be opened for reading (Too many open files). The program has too many files open: raise its "
-         "limit on open files (ulimit -n) and start it again."},
+         "Sound file \"opened-last.wav\" could not be decoded: could not be opened for reading (Too many open "
+         "files). " +
+             orva::adviceFor(EMFILE)},
+        {"good.wav", 0, diskFailed("good.wav"), EIO},
+        {"good.wav", 0, diskFailed("good.wav"), EIO, true},
+        {"good.flac", 0, diskFailed("good.flac"), EIO, true},
+        {"good.ogg", 0, diskFailed("good.ogg"), EIO, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(std::string(c.file) + (c.partway ? ", failing halfway" : ""));
         LogCapture log;
         const FailingOpen failing(c.openFails != 0 ? c.file : "", c.openFails);
+        const std::uint64_t from = c.partway ? std::filesystem::file_size(c.file) / 2 : 0;
+        const FailingRead unread(c.readFails != 0 ? c.file : "", c.readFails, from);
         const OpenAL_Buffer buffer(c.file);
 
         EXPECT_EQ(buffer.sampleCount, 0);
@@ -242,11 +262,12 @@ TEST(BufferTest, FilesThatCannotBeDecodedGiveEmptyBuffersAndAWarning) {
         EXPECT_EQ(bufferInt(buffer, AL_SIZE), 0);
         const std::vector<std::string> warnings = log.texts(Log::Level::Warning);
         ASSERT_EQ(warnings.size(), 1u);
+        if (!c.warning.empty()) {
+            EXPECT_EQ(warnings[0], c.warning);
+            continue;
+        }
         const std::string prefix = "Sound file \"" + std::string(c.file) + "\" could not be decoded: ";
         EXPECT_EQ(warnings[0].rfind(prefix, 0), 0u) << warnings[0];
-        if (c.reason != nullptr) {
-            EXPECT_EQ(warnings[0].substr(prefix.size()), c.reason);
-        }
     }
 }
 

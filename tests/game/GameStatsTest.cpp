@@ -3,6 +3,7 @@
 #include "ScratchDir.h"
 
 #include "GameStats.h"
+#include "core/FileUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -103,9 +104,8 @@ TEST_F(GameStatsTest, AMissingFileIsReportedByTheReader) {
         GameStats unopened;
         EXPECT_TRUE(unopened.stats.isNull());
     }
-    EXPECT_EQ(errors(), Texts{"File \"assets/stats.json\" could not be opened for reading (Too many open files). The "
-                              "program has too many files open: raise its limit on open files (ulimit -n) and start "
-                              "it again."});
+    EXPECT_EQ(errors(), Texts{"File \"assets/stats.json\" could not be opened for reading (Too many open files). " +
+                              orva::adviceFor(EMFILE)});
 }
 
 TEST_F(GameStatsTest, TheGameEndsAtABrokenFileOrAMissingStat) {

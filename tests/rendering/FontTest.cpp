@@ -1,6 +1,7 @@
 #include "DrawingFixture.h"
 #include "FailingAllocations.h"
 #include "FailingOpen.h"
+#include "FailingRead.h"
 #include "FileContent.h"
 #include "GLContext.h"
 #include "PixelTexture.h"
@@ -8,6 +9,7 @@
 #include "ScratchDir.h"
 
 #include "app/Engine.h"
+#include "core/FileUtils.h"
 #include "core/Log.h"
 #include "rendering/Font.h"
 #include "rendering/Glyph.h"
@@ -22,6 +24,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 #include <limits>
@@ -627,6 +630,7 @@ TEST_F(FontGLTest, AFontThatDidNotOpenGivesNoGlyphs) {
         std::string path;
         std::string message;
         int openFails = 0; // the error the open fails with, before the system is asked
+        int readFails = 0; // the error its reads fail with from its middle on, as the disk's would
     } cases[] = {
         {"/nonexistent/orva/font.ttf",
          "File \"/nonexistent/orva/font.ttf\" could not be opened for reading (No such file or directory). Put the "
@@ -641,9 +645,9 @@ TEST_F(FontGLTest, AFontThatDidNotOpenGivesNoGlyphs) {
              "font file."},
         // A good font, but the process has no descriptor left: the font is not to blame.
         {dejaVu,
-         "File \"" + dejaVu + "\" could not be opened for reading (Too many open files). The program has too many "
-         "files open: raise its limit on open files (ulimit -n) and start it again.",
+         "File \"" + dejaVu + "\" could not be opened for reading (Too many open files). " + orva::adviceFor(EMFILE),
          EMFILE},
+        {dejaVu, "File \"" + dejaVu + "\" could not be read (Input/output error). " + orva::adviceFor(EIO), 0, EIO},
     };
     for (const auto& c : cases) {
         const std::string& path = c.path;
@@ -653,6 +657,8 @@ TEST_F(FontGLTest, AFontThatDidNotOpenGivesNoGlyphs) {
         Font* f = nullptr;
         {
             const FailingOpen failing(c.openFails != 0 ? path : "", c.openFails);
+            const FailingRead unread(c.readFails != 0 ? path : "", c.readFails,
+                                     c.readFails != 0 ? std::filesystem::file_size(path) / 2 : 0);
             f = new Font(path, 12.0f, Font::Pixels, false);
             EXPECT_EQ(failing.refused(), c.openFails != 0 ? 1 : 0);
         }

@@ -1,11 +1,14 @@
 #include "ChildProcess.h"
 #include "FailingOpen.h"
+#include "FailingRead.h"
 #include "FullDisk.h"
 #include "GLContext.h"
+#include "JpegFile.h"
 #include "LogCapture.h"
 #include "PixelTexture.h"
 #include "ScratchDir.h"
 #include "SpoiledFiles.h"
+#include "core/FileUtils.h"
 #include "rendering/ProgrammaticTexture.h"
 #include "rendering/Texture.h"
 
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -289,8 +293,15 @@ struct UnreadableCase {
     const char* file;
     const char* content; // null: the file does not exist
     int openFails = 0;   // the error the open fails with, before the system is asked
-    const char* reason = nullptr; // the whole reason, where the case names it
+    std::string reason = ""; // the whole reason, where the case names it
+    int readFails = 0;   // the error its reads fail with, as the disk's would
+    bool partway = false; // from the middle of the file on, not from its first byte
+    bool picture = false; // a whole picture of the file's format in place of content
 };
+
+// A disk that fails is named with its own advice, whatever the file holds and
+// however far it was read.
+const std::string diskFailed = "it could not be read (Input/output error). " + orva::adviceFor(EIO);
 
 const std::vector<UnreadableCase> unreadableCases = {
     {"missing.png", nullptr},
@@ -298,9 +309,20 @@ const std::vector<UnreadableCase> unreadableCases = {
     {"empty.png", ""},
     // Whatever the file holds, the process has no descriptor left: the file is not to blame.
     {"opened-last.png", "these are not pixels", EMFILE,
-     "could not be opened for reading (Too many open files). The program has too many files open: raise its limit "
-     "on open files (ulimit -n) and start it again."},
+     "could not be opened for reading (Too many open files). " + orva::adviceFor(EMFILE)},
+    {"unread.png", "these are not pixels", 0, diskFailed, EIO},
+    {"read-halfway.png", "", 0, diskFailed, EIO, true, true},
+    {"read-halfway.jpg", "", 0, diskFailed, EIO, true, true},
 };
+
+// A picture of the file's format, large enough that its header lies in its first half.
+void writePicture(const std::string& file) {
+    if (file.substr(file.size() - 4) == ".jpg") {
+        std::ofstream(file, std::ios::binary) << jpegFile({64, 64}).bytes;
+    } else {
+        writePng(file, 64, 64, 3, noise(64 * 64 * 3));
+    }
+}
 
 } // namespace
 
@@ -308,7 +330,9 @@ TEST_F(TextureTest, AnUnreadableFileIsReportedByNameAndLeavesTheTextureEmpty) {
     ScratchDir scratch;
     for (const UnreadableCase& c : unreadableCases) {
         SCOPED_TRACE(c.file);
-        if (c.content != nullptr) {
+        if (c.picture) {
+            writePicture(c.file);
+        } else if (c.content != nullptr) {
             scratch.write(c.file, c.content);
         }
         LogCapture log;
@@ -317,6 +341,8 @@ TEST_F(TextureTest, AnUnreadableFileIsReportedByNameAndLeavesTheTextureEmpty) {
 
         {
             const FailingOpen failing(c.openFails != 0 ? c.file : "", c.openFails);
+            const std::uint64_t half = c.partway ? std::filesystem::file_size(c.file) / 2 : 0;
+            const FailingRead unread(c.readFails != 0 ? c.file : "", c.readFails, half);
             EXPECT_NO_THROW(texture.load());
         }
 
@@ -325,7 +351,7 @@ TEST_F(TextureTest, AnUnreadableFileIsReportedByNameAndLeavesTheTextureEmpty) {
         const std::string prefix = std::string("Texture \"") + c.file + "\" could not be loaded: ";
         EXPECT_EQ(errors[0].rfind(prefix, 0), 0u) << errors[0];
         EXPECT_GT(errors[0].size(), prefix.size()) << "the decoder's reason follows";
-        if (c.reason != nullptr) {
+        if (!c.reason.empty()) {
             EXPECT_EQ(errors[0].substr(prefix.size()), c.reason);
         }
         EXPECT_EQ(texture.data, nullptr);

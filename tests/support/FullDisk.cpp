@@ -15,6 +15,8 @@ std::size_t roomLeft = 0;
 int writeRefusals = 0;
 bool stalling = false;
 int stalls = 0;
+int writeFailure = 0;
+int failedWrites = 0;
 
 // HeldWrite's file, and the pipes its write waits on: it says it has come on
 // the first, and waits for a byte on the second.
@@ -40,8 +42,14 @@ ssize_t __wrap_write(int descriptor, const void* bytes, std::size_t size) {
         while (::read(heldGoOn, &byte, 1) < 0 && errno == EINTR) {
         }
     }
-    if ((!full && !stalling) || size == 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if ((!full && !stalling && writeFailure == 0) || size == 0 || ::fstat(descriptor, &status) != 0 ||
+        !S_ISREG(status.st_mode)) {
         return __real_write(descriptor, bytes, size);
+    }
+    if (writeFailure != 0) {
+        ++failedWrites;
+        errno = writeFailure;
+        return -1;
     }
     if (stalling) {
         ++stalls;
@@ -122,4 +130,17 @@ void HeldWrite::letGo() {
         const char byte = 0;
         __real_write(goOn[1], &byte, 1);
     }
+}
+
+FailingDisk::FailingDisk(int error) {
+    failedWrites = 0;
+    writeFailure = error;
+}
+
+FailingDisk::~FailingDisk() {
+    writeFailure = 0;
+}
+
+int FailingDisk::refused() const {
+    return failedWrites;
 }

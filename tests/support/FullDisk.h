@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 
 // While one lives, the disk has room for the given number of bytes more: a
@@ -52,4 +53,18 @@ private:
     int arrived[2] = {-1, -1};
     int goOn[2] = {-1, -1};
     bool letGoAlready = false;
+};
+
+// While one lives, a write to a regular file fails with the given error number
+// (EIO by default), as on a disk that cannot be written; writes to pipes and
+// terminals go on as ever.
+class FailingDisk {
+public:
+    explicit FailingDisk(int error = EIO);
+    ~FailingDisk();
+    FailingDisk(const FailingDisk&) = delete;
+    FailingDisk& operator=(const FailingDisk&) = delete;
+
+    // The writes refused so far.
+    int refused() const;
 };
