@@ -9,6 +9,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 #include <limits>
+#include <string>
 
 namespace orva {
 
@@ -264,6 +265,37 @@ void cmykToRgb(const JSAMPLE* cmyk, unsigned char* rgb, JDIMENSION width, bool i
     }
 }
 
+// What kind of JPEG it is when libjpeg gave up on a file of a kind it does
+// not decode, told by its message and the number the message quotes; empty
+// for damage. A JPEG may declare 2 to 16 bits a sample: other precisions are
+// damage.
+std::string unreadKind(const jpeg_error_mgr& errors) {
+    const int quoted = errors.msg_parm.i[0];
+    if (errors.msg_code == JERR_BAD_PRECISION && quoted >= 2 && quoted <= 16) {
+        return "a " + std::to_string(quoted) + "-bit JPEG";
+    }
+    if (errors.msg_code != JERR_SOF_UNSUPPORTED) {
+        return "";
+    }
+    switch (quoted) {
+    case 0xc3: // Huffman
+    case 0xcb: // arithmetic
+        return "a lossless JPEG";
+    case 0xc5: // differential: sequential, progressive, lossless; Huffman
+    case 0xc6:
+    case 0xc7:
+    case 0xcd: // the same, arithmetic
+    case 0xce:
+    case 0xcf:
+        return "a hierarchical JPEG";
+    default: {
+        char marker[8];
+        std::snprintf(marker, sizeof marker, "0x%02x", static_cast<unsigned>(quoted & 0xff));
+        return std::string("a JPEG of an unusual process (its frame marker is ") + marker + ")";
+    }
+    }
+}
+
 } // namespace
 
 JpegReader::JpegReader(PictureInput& input, DecodeBudget& budget)
@@ -281,9 +313,15 @@ JpegReader::~JpegReader() {
 void JpegReader::failed() {
     const Decompressor& d = *state;
     switch (d.refusal) {
-    case Refusal::None:
-        damaged("JPEG", "libjpeg", d.said);
+    case Refusal::None: {
+        const std::string kind = unreadKind(d.errors);
+        if (kind.empty()) {
+            damaged("JPEG", "libjpeg", d.said);
+        } else {
+            why = "it is " + kind + ", which the engine does not read; save it as an 8-bit JPEG or as PNG.";
+        }
         break;
+    }
     case Refusal::TooManyScans:
         why = "it is a progressive JPEG of more than " + std::to_string(maxScans) +
               " scans; save it again from a picture editor.";

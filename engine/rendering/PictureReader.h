@@ -32,9 +32,11 @@ public:
 
     // To follow "could not be loaded: ".
     const std::string& problem() const { return why; }
-    // What a decode that made every pixel passed over in the file (bytes
-    // between its parts), to follow "Texture \"path\": "; empty when it
-    // passed over nothing.
+    // What the decoder said it passed over in the file (bytes between its
+    // parts), to follow "Texture \"path\": ". Only a decode that returned
+    // pixels sets it, and only the JPEG reader has any; empty when the
+    // decoder said nothing of the kind, which need not mean it passed over
+    // nothing (see JpegReader).
     const std::string& remark() const { return passedOver; }
 
 protected:

@@ -1,10 +1,10 @@
 // Pictures that ask for more than the engine gives a picture, that are cut
-// short, damaged or in a format the engine does not read. Each is refused with
-// one message naming the file, before the decoder holds more than the header's
-// size allows; the header's own checks come first, in readImageSize as in the
-// decode. Well-formed pictures of the layouts that need the most memory still
-// decode within that budget, and what the decoder only warns of decodes (bytes
-// it passes over with one line naming the file).
+// short, damaged or in a format or a kind of JPEG the engine does not read.
+// Each is refused with one message naming the file, before the decoder holds
+// more than the header's size allows; the header's own checks come first, in
+// readImageSize as in the decode. Well-formed pictures of the layouts that
+// need the most memory still decode within that budget, and what the decoder
+// only warns of decodes (bytes it passes over with one line naming the file).
 
 #include "BmpTgaHeader.h"
 #include "FileContent.h"
@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,6 +34,30 @@ std::string jpegDeclaring(unsigned width, unsigned height, std::string file = jp
     file[frame + 7] = static_cast<char>(width >> 8);
     file[frame + 8] = static_cast<char>(width & 0xffu);
     return file;
+}
+
+// A JPEG whose frame header names another process (its marker) or another
+// precision than the 8 bits it was made with.
+std::string jpegFrame(unsigned char marker, unsigned char precision) {
+    std::string file = jpegFile({16, 16}).bytes;
+    const std::size_t frame = file.find("\xff\xc0");
+    file[frame + 1] = static_cast<char>(marker);
+    file[frame + 4] = static_cast<char>(precision);
+    return file;
+}
+
+// A segment of `size` bytes after its marker, as cameras and editors add (Exif,
+// a colour profile, XMP), its own bytes made up: no 0xFF among them.
+std::string appSegment(unsigned char marker, const std::string& name, std::size_t size) {
+    std::string segment = "\xff";
+    segment += static_cast<char>(marker);
+    segment += static_cast<char>(size >> 8);
+    segment += static_cast<char>(size & 0xffu);
+    segment += name;
+    for (std::size_t i = segment.size(); i < size + 2; ++i) {
+        segment += static_cast<char>((i * 31 + 7) % 251);
+    }
+    return segment;
 }
 
 // The file with `pad` before each of its restart markers, or before the last
@@ -224,6 +249,28 @@ TEST(BadImageTest, AFormatTheEngineDoesNotReadIsRefusedNamingIt) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(expectRefusedByItsHeader(c), 0u) << "no decoder was started";
     }
+    // JPEGs of the kinds libjpeg does not decode, and of arithmetic coding,
+    // which the engine never read: their headers are enough to tell.
+    const auto jpegRefused = [](const std::string& kind) {
+        return "it is " + kind + ", which the engine does not read; save it as an 8-bit JPEG or as PNG.";
+    };
+    const std::vector<Spoiled> jpegKinds = {
+        {"an arithmetic-coded JPEG", jpegFile({16, 16, 3, false, 2, 2, true}).bytes,
+         "it is an arithmetic-coded JPEG, which the engine does not read; save it again as an ordinary JPEG or as "
+         "PNG."},
+        {"a 12-bit JPEG", jpegFrame(0xc1, 12), jpegRefused("a 12-bit JPEG")},
+        {"a 16-bit JPEG", jpegFrame(0xc0, 16), jpegRefused("a 16-bit JPEG")},
+        {"a lossless JPEG", jpegFrame(0xc3, 8), jpegRefused("a lossless JPEG")},
+        {"a lossless JPEG of 12 bits", jpegFrame(0xc3, 12), jpegRefused("a lossless JPEG")},
+        {"a lossless arithmetic-coded JPEG", jpegFrame(0xcb, 8), jpegRefused("a lossless JPEG")},
+        {"a hierarchical JPEG", jpegFrame(0xc5, 8), jpegRefused("a hierarchical JPEG")},
+        {"a hierarchical progressive arithmetic-coded JPEG", jpegFrame(0xce, 8), jpegRefused("a hierarchical JPEG")},
+        {"a JPEG of the process reserved for extensions", jpegFrame(0xc8, 8),
+         jpegRefused("a JPEG of an unusual process (its frame marker is 0xc8)")},
+    };
+    for (const Spoiled& c : jpegKinds) {
+        expectRefusedByItsHeader(c);
+    }
 }
 
 TEST(BadImageTest, DamagedDataIsRefusedWithWhatTheDecoderSaidAndNothingPrinted) {
@@ -269,6 +316,9 @@ TEST(BadImageTest, DamagedDataIsRefusedWithWhatTheDecoderSaidAndNothingPrinted) 
         {"a JPEG of a scan for each component that ends after the first", firstScan,
          "its JPEG data ends before its picture does (colour component 2 of 3 is in none of its scans); it may "
          "have been cut short: copy or save it again."},
+        // No JPEG has samples of these: no kind of JPEG, but damage.
+        {"a JPEG of 0 bits a sample", jpegFrame(0xc0, 0), jpegDamaged("Unsupported JPEG data precision 0")},
+        {"a JPEG of 17 bits a sample", jpegFrame(0xc1, 17), jpegDamaged("Unsupported JPEG data precision 17")},
     };
     for (const Spoiled& c : cases) {
         SCOPED_TRACE(c.what);
@@ -282,11 +332,45 @@ TEST(BadImageTest, DamagedDataIsRefusedWithWhatTheDecoderSaidAndNothingPrinted) 
         EXPECT_EQ(image.pixels, nullptr);
         EXPECT_EQ(printed.text(), "");
     }
-    // The header is enough to refuse arithmetic coding, which the engine never read.
-    expectRefusedByItsHeader({"an arithmetic-coded JPEG", jpegFile({16, 16, 3, false, 2, 2, true}).bytes,
-                              "it is an arithmetic-coded JPEG, which the engine does not read; save it again as "
-                              "an ordinary JPEG or as PNG."});
 }
+
+namespace {
+
+// A picture that decodes, with the file it was made from.
+struct Warned {
+    const char* what;
+    std::string bytes;
+    std::string clean;
+    std::string remark; // the info line, if any
+};
+
+// The remark on bytes libjpeg passed over, as the info line gives it.
+std::string passedOver(const std::string& said) {
+    return "Texture \"picture\": its JPEG data has bytes between its parts, which were passed over (libjpeg: "
+           "\"Corrupt JPEG data: " + said + "\"); if the picture looks wrong, save it again from a picture editor.";
+}
+
+// The picture decodes with the remark only, nothing printed; returns its
+// pixels and the clean file's.
+std::pair<std::vector<unsigned char>, std::vector<unsigned char>> decodedWithItsRemark(const Warned& c) {
+    ScratchDir scratch;
+    scratch.write("picture", c.bytes);
+    scratch.write("clean", c.clean);
+    const StandardErrorCapture printed;
+    const LogCapture log;
+
+    const orva::DecodedImage image = orva::decodeImage("picture");
+
+    EXPECT_EQ(image.problem, "");
+    EXPECT_EQ(printed.text(), "");
+    EXPECT_EQ(log.texts(Log::Level::Info),
+              c.remark.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.remark});
+    const orva::DecodedImage clean = orva::decodeImage("clean");
+    EXPECT_NE(clean.pixels, nullptr) << clean.problem;
+    return {pixelsOf(image), pixelsOf(clean)};
+}
+
+} // namespace
 
 TEST(BadImageTest, WhatTheDecodersOnlyWarnOfDecodesAsTheCleanFileAndNeverReachesTheTerminal) {
     const PngHeader header{16, 16, 8, 2};
@@ -306,7 +390,8 @@ TEST(BadImageTest, WhatTheDecodersOnlyWarnOfDecodesAsTheCleanFileAndNeverReaches
     // Bytes between the parts of a file, which cameras and editors leave and
     // libjpeg passes over, and which it cannot tell from damage: a stray byte
     // between the two quantization tables or right after the start marker,
-    // zeros or garbage after the last scan, bytes before restart markers.
+    // zeros or garbage after the last scan, bytes before restart markers,
+    // bytes in two places.
     std::string strayByte = jpeg;
     strayByte.insert(jpeg.find("\xff\xdb", jpeg.find("\xff\xdb") + 2), 1, '\x5a');
     std::string afterStart = jpeg;
@@ -325,30 +410,18 @@ TEST(BadImageTest, WhatTheDecodersOnlyWarnOfDecodesAsTheCleanFileAndNeverReaches
     }
     const std::string restarts = jpegFile(restarting(true)).bytes;
     const std::string baselineRestarts = jpegFile(restarting(false)).bytes;
-    // A byte inside coded data: the decoder finishes its scan short of the
-    // marker, and the bytes it leaves look like those above.
-    const auto withByteAt = [](std::string file, std::size_t at, char byte) {
-        file.insert(at, 1, byte);
-        return file;
-    };
-    const std::size_t lastData = scanData(progressive, progressive.rfind("\xff\xda"));
-    const std::string separate =
-        jpegFile({64, 64, 3, false, 1, 1, false, false, JpegInks::AdobeYcck, true}).bytes;
-    const std::size_t firstData = scanData(separate, separate.find("\xff\xda"));
-    const auto passedOver = [](const std::string& said) {
-        return "Texture \"picture\": its JPEG data has bytes between its parts, which were passed over (libjpeg: "
-               "\"Corrupt JPEG data: " + said + "\"); if the picture looks wrong, save it again from a picture "
-               "editor.";
-    };
-    const struct {
-        const char* what;
-        std::string bytes;
-        std::string clean;
-        std::string remark; // the info line, if any
-        // Only bytes between the parts were added: the clean file's pixels;
-        // otherwise pixels of the clean file's size.
-        bool samePixels = true;
-    } cases[] = {
+    std::string twoPlaces = beforeEnd(progressive, std::string(2, '\0'));
+    twoPlaces.insert(2, "\x48\x5c\x01\x02\x03");
+    // Segments the decoder skips, larger than a piece the file is read in
+    // (16 KB): each skip of the two large ones runs past the bytes in hand,
+    // the last one onto the quantization tables, which are lost to a skip one
+    // byte too long.
+    std::string camera = jpeg;
+    camera.insert(camera.find("\xff\xdb"), appSegment(0xe1, std::string("Exif\0\0", 6), 30000) +
+                                                 appSegment(0xe2, std::string("ICC_PROFILE\0\1\1", 14), 3000) +
+                                                 appSegment(0xe1, std::string("http://ns.adobe.com/xap/1.0/\0", 29),
+                                                            20000));
+    const Warned cases[] = {
         {"a PNG with a bad text chunk and data past its rows", png, cleanPng, ""},
         {"a JPEG of a JFIF version yet to come", jfif, jpeg, ""},
         {"a baseline JPEG's scan with progressive parameters", scan, jpeg, ""},
@@ -380,36 +453,44 @@ TEST(BadImageTest, WhatTheDecodersOnlyWarnOfDecodesAsTheCleanFileAndNeverReaches
          passedOver("7 extraneous bytes before marker 0xda")},
         {"a JPEG with a stray byte before its last restart marker",
          paddedRestarts(baselineRestarts, "\x5a", true), baselineRestarts, ""},
+        // Two places: the first is named.
+        {"a progressive JPEG with five bytes after its start marker and two zeros before its end marker",
+         twoPlaces, progressive,
+         passedOver("5 extraneous bytes before marker 0xe0")},
+        {"a JPEG of a camera's large segments, skipped across the pieces the file is read in", camera, jpeg, ""},
+    };
+    for (const Warned& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [pixels, cleanPixels] = decodedWithItsRemark(c);
+        EXPECT_EQ(pixels, cleanPixels);
+    }
+}
+
+TEST(BadImageTest, AByteInsideCodedDataIsRemarkedOnAndThePictureKeepsItsSize) {
+    // The decoder finishes its scan short of the marker, and the bytes it
+    // leaves look like bytes between the parts: its pixels differ from the
+    // clean file's from there on.
+    const auto withByteAt = [](std::string file, std::size_t at, char byte) {
+        file.insert(at, 1, byte);
+        return file;
+    };
+    const std::string progressive = jpegFile({56, 32, 3, true}).bytes;
+    const std::size_t lastData = scanData(progressive, progressive.rfind("\xff\xda"));
+    const std::string separate =
+        jpegFile({64, 64, 3, false, 1, 1, false, false, JpegInks::AdobeYcck, true}).bytes;
+    const std::size_t firstData = scanData(separate, separate.find("\xff\xda"));
+    const Warned cases[] = {
         {"a progressive JPEG with a zero byte inside its last scan's data",
          withByteAt(progressive, (lastData + progressive.size() - 2) / 2, '\0'), progressive,
-         passedOver("2 extraneous bytes before marker 0xd9"), false},
+         passedOver("2 extraneous bytes before marker 0xd9")},
         {"a JPEG of a scan for each component with a byte inside the first one's data",
          withByteAt(separate, firstData + (separate.find("\xff\xc4", firstData) - firstData) * 3 / 4, '\x5a'),
-         separate, passedOver("4 extraneous bytes before marker 0xc4"), false},
+         separate, passedOver("4 extraneous bytes before marker 0xc4")},
     };
-    for (const auto& c : cases) {
+    for (const Warned& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchDir scratch;
-        scratch.write("picture", c.bytes);
-        scratch.write("clean", c.clean);
-        const StandardErrorCapture printed;
-        const LogCapture log;
-
-        const orva::DecodedImage image = orva::decodeImage("picture");
-
-        EXPECT_EQ(image.problem, "");
-        EXPECT_EQ(printed.text(), "");
-        EXPECT_EQ(log.texts(Log::Level::Info),
-                  c.remark.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.remark});
-        const orva::DecodedImage clean = orva::decodeImage("clean");
-        EXPECT_NE(clean.pixels, nullptr) << clean.problem;
-        const std::vector<unsigned char> pixels = pixelsOf(image);
-        const std::vector<unsigned char> cleanPixels = pixelsOf(clean);
-        if (c.samePixels) {
-            EXPECT_EQ(pixels, cleanPixels);
-        } else {
-            EXPECT_EQ(pixels.size(), cleanPixels.size());
-        }
+        const auto [pixels, cleanPixels] = decodedWithItsRemark(c);
+        EXPECT_EQ(pixels.size(), cleanPixels.size());
     }
 }
 
