@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <cstring>
 #include <sndfile.h>
 #include <string>
 #include <unistd.h>
@@ -53,9 +52,7 @@ sf_count_t inputTell(void* user) {
 }
 
 std::string unread(const char* file, int error) {
-    return orva::withAdviceFor("Sound file \"" + std::string(file) + "\" could not be read (" +
-                                   std::strerror(error) + ").",
-                               error);
+    return orva::withAdviceFor("Sound file \"" + std::string(file) + "\" " + orva::couldNotRead(error), error);
 }
 
 } // namespace

@@ -349,6 +349,10 @@ bool syncFolder(const std::string& folder) {
 
 } // namespace
 
+std::string couldNotRead(int error) {
+    return "could not be read" + reasonText(error) + ".";
+}
+
 CheckedFile::CheckedFile(const std::string& path, const FileKind& kind) {
     OpenDescriptor file(openForReading(path));
     if (!file.valid()) {
@@ -360,7 +364,7 @@ CheckedFile::CheckedFile(const std::string& path, const FileKind& kind) {
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) {
         error = errno;
-        why = "could not be read" + reasonText(error) + ".";
+        why = couldNotRead(error);
         return;
     }
     if (!S_ISREG(status.st_mode)) {
@@ -401,7 +405,7 @@ FileRead readRegularFile(const std::string& path, const FileKind& kind) {
                 continue;
             }
             result.error = errno;
-            result.problem = "could not be read" + reasonText(result.error) + ".";
+            result.problem = couldNotRead(result.error);
             result.content.clear();
             return result;
         }

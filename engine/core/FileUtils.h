@@ -48,6 +48,10 @@ std::string adviceFor(int error, const std::string& forTheFile = "");
 // The message, then that advice after a space when there is any.
 std::string withAdviceFor(const std::string& message, int error, const std::string& forTheFile = "");
 
+// What follows a file's name when a read of it failed, with the system's
+// reason: "could not be read (Input/output error)."
+std::string couldNotRead(int error);
+
 // The outcome of reading a file without reporting anything.
 struct FileRead {
     bool ok = false;

@@ -4,12 +4,14 @@
 #include "core/Log.h"
 #include "core/StringUtils.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <iterator>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -33,22 +35,17 @@ constexpr int handedOnSignals[] = {SIGABRT, SIGBUS, SIGFPE, SIGILL,  SIGSEGV, SI
 constexpr int otherEndingSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
                                       SIGIO,   SIGPWR,  SIGSTKFLT, SIGPIPE, SIGXFSZ};
 
+template <std::size_t count>
+bool among(int signal, const int (&signals)[count]) {
+    return std::find(std::begin(signals), std::end(signals), signal) != std::end(signals);
+}
+
 bool isHandedOn(int signal) {
-    for (const int s : handedOnSignals) {
-        if (s == signal) {
-            return true;
-        }
-    }
-    return false;
+    return among(signal, handedOnSignals);
 }
 
 bool endsByDefault(int signal) {
-    for (const int s : otherEndingSignals) {
-        if (s == signal) {
-            return true;
-        }
-    }
-    return signal >= SIGRTMIN && signal <= SIGRTMAX;
+    return among(signal, otherEndingSignals) || (signal >= SIGRTMIN && signal <= SIGRTMAX);
 }
 
 // A pass-on begins only from holding. Whichever of the pass-on and the end of

@@ -8,7 +8,6 @@
 #include "rendering/PictureReader.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace orva {
@@ -67,8 +66,7 @@ public:
                    " may take; save it again from a picture editor.";
         }
         if (input.error() != 0) {
-            return withAdviceFor(std::string("it could not be read (") + std::strerror(input.error()) + ").",
-                                 input.error());
+            return withAdviceFor("it " + couldNotRead(input.error()), input.error());
         }
         if (input.ended()) {
             return "the file ends before its picture does (it has " + sizeText(file.size()) +
